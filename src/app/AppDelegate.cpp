@@ -1,0 +1,218 @@
+#include "app/AppDelegate.h"
+
+#include "core/location/QmMapLocations.h"
+#include "core/net/ImageURL.h"
+#include "core/store/StoreManager.h"
+#include "platform/DebugLog.h"
+#include "platform/Dispatch.h"
+#include "platform/FacebookLoginKit.h"
+#include "platform/Foundation.h"
+#include "platform/KeyboardManager.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PersistentContainer.h"
+#include "platform/SecureStore.h"
+#include "platform/Storyboard.h"
+#include "platform/UserDefaults.h"
+#include "platform/UserNotificationCenter.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+
+#include <QMetaObject>
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+constexpr int kRequestOverlayTag = 99999;
+constexpr int kSideMenuTag = 5676;
+constexpr double kMenuAnimationSeconds = 0.5;
+const QStringList kSecureKeys = {QStringLiteral("auth_key"), QStringLiteral("refresh_token")};
+} // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate()
+{
+    NotificationCenter::defaultCenter().removeObserver(this, QStringLiteral("GeoUpdateLocation"));
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return qobject_cast<AppDelegate *>(Application::shared().delegate());
+}
+
+Window *AppDelegate::window() const
+{
+    return Application::shared().window();
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const QVariantMap &options)
+{
+    Storyboard &main = Storyboard::named(QStringLiteral("Main"));
+
+    // 1. The incoming-request overlay, ready to be laid over the window when a request arrives.
+    req_pop_vc = main.instantiateViewControllerWithIdentifier(QStringLiteral("RequestsReceiveVC"));
+    if (req_pop_vc) {
+        req_pop_vc->setParent(this);
+        setTag(req_pop_vc->view(), kRequestOverlayTag);
+        req_pop_vc->view()->setGeometry(window()->rect());
+    }
+
+    // 2–5.
+    DEVIDE_ID = QStringLiteral("1234567890");
+    str_verify_or_not = QStringLiteral("0");
+    dict_Notification.clear();
+    local_notifications = false;
+    KeyboardManager::shared().setEnable(true);
+    KeyboardManager::shared().setEnableAutoToolbar(true);
+    str_user_id = QString();
+    str_latitude = QStringLiteral("");
+    str_longitude = QStringLiteral("");
+    str_to_customer_id = QStringLiteral("");
+    str_card_type = QStringLiteral("");
+
+    // 6.
+    FacebookLoginKit::shared().didFinishLaunchingWithOptions(application, options);
+
+    // 7. The store's first use copies the device id.
+    StoreManager *store = StoreManager::shared();
+    store->global_auth_key = QStringLiteral("");
+    store->global_refresh_token = QStringLiteral("");
+    store->str_user_id = QStringLiteral("");
+    store->global_personal_image = QStringLiteral("");
+    store->global_business_image = QStringLiteral("");
+
+    // 8. A stored user record means a user is signed in: restore the session.
+    UserDefaults &defaults = UserDefaults::standard();
+    if (defaults.hasObjectForKey(QStringLiteral("userDetails"))) {
+        const QJsonObject record = defaults.dictionaryForKey(QStringLiteral("userDetails"));
+        DebugLog::log(QStringLiteral("User Profile : %1").arg(describe(DebugLog::redacted(record))));
+        // The tokens live in the secure store; its copy is loaded before the first screen shows.
+        SecureStore::shared().load(kSecureKeys);
+        UpdateUserDetailsOnLogin(record);
+        registerForRemoteNotificationsMethod();
+        UserNotificationCenter::current().requestAuthorizationWithOptions(
+            UserNotificationCenter::Badge | UserNotificationCenter::Sound | UserNotificationCenter::Alert,
+            [](bool, const QString &error) {
+                if (error.isEmpty())
+                    DebugLog::log(QStringLiteral("request succeeded!"));
+            });
+        QmMapLocations::sharedInstance()->LocationGettingPermission();
+        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GeoUpdateLocation"),
+                                                        [this](const Notification &) { locationNotification(); });
+        ViewController *home = main.instantiateViewControllerWithIdentifier(QStringLiteral("HomeVC"));
+        auto *navigation = new NavigationController(home);
+        navigation->setNavigationBarHidden(true);
+        window()->setRootViewController(navigation);
+    }
+
+    // 9.
+    sliderHide = true;
+    return true;
+}
+
+void AppDelegate::UpdateUserDetailsOnLogin(const QJsonObject &record)
+{
+    StoreManager *store = StoreManager::shared();
+    UserDefaults &defaults = UserDefaults::standard();
+
+    // A photo path from the record wins; else the full URL kept from the last card fetch.
+    const auto photoURL = [&](const QString &recordKey, const QString &defaultsKey) {
+        const QJsonValue value = record.value(recordKey);
+        if (value.isString() && !value.toString().isEmpty())
+            return imageURLFromBackendValue(value.toString());
+        const QString kept = defaults.stringForKey(defaultsKey);
+        return kept.isEmpty() ? QStringLiteral("") : kept;
+    };
+    store->global_personal_image = photoURL(QStringLiteral("personal_image"), QStringLiteral("UserPersonalImage"));
+    store->global_business_image = photoURL(QStringLiteral("business_image"), QStringLiteral("UserBusinessImage"));
+
+    str_user_id = describe(record.value(QLatin1String("customer_id")));
+    store->str_user_id = str_user_id;
+
+    store->global_refresh_token = SecureStore::shared().stringForKey(QStringLiteral("refresh_token"));
+    store->global_auth_key = SecureStore::shared().stringForKey(QStringLiteral("auth_key"));
+
+    store->setPassword_Yes_No = integerValue(record.value(QLatin1String("is_password_set"))) != 0;
+}
+
+void AppDelegate::registerForRemoteNotificationsMethod()
+{
+    QPointer<AppDelegate> self(this);
+    UserNotificationCenter::current().requestAuthorizationWithOptions(
+        UserNotificationCenter::Badge | UserNotificationCenter::Sound | UserNotificationCenter::Alert,
+        [self](bool, const QString &error) {
+            if (!error.isEmpty() || !self)
+                return;
+            // The answer comes off the main thread; the registration belongs on it.
+            QMetaObject::invokeMethod(self, [] { UserNotificationCenter::current().registerForRemoteNotifications(); },
+                                      Qt::QueuedConnection);
+        });
+}
+
+void AppDelegate::applicationWillTerminate(Application *)
+{
+    saveContext();
+}
+
+int AppDelegate::supportedInterfaceOrientationsForWindow(Application *, Window *)
+{
+    return RotateScreen ? OrientationMaskLandscape : OrientationMaskPortrait;
+}
+
+bool AppDelegate::openURL(Application *application, const QUrl &url, const QString &sourceApplication,
+                          const QVariant &annotation)
+{
+    return FacebookLoginKit::shared().openURL(application, url, sourceApplication, annotation);
+}
+
+PersistentContainer *AppDelegate::persistentContainer()
+{
+    QMutexLocker locker(&m_containerLock);
+    if (!m_persistentContainer) {
+        m_persistentContainer = std::make_unique<PersistentContainer>(QStringLiteral("Quorvantel"));
+        m_persistentContainer->loadPersistentStores([](const QString &storeFile, const QString &error) {
+            if (!error.isEmpty()) {
+                DebugLog::log(QStringLiteral("Unresolved error %1, %2").arg(error, storeFile));
+                std::abort();
+            }
+        });
+    }
+    return m_persistentContainer.get();
+}
+
+void AppDelegate::saveContext()
+{
+    ManagedObjectContext &context = persistentContainer()->viewContext();
+    QString error;
+    if (context.hasChanges() && !context.save(&error)) {
+        DebugLog::log(QStringLiteral("Unresolved error %1, %2").arg(error, persistentContainer()->storeFile()));
+        std::abort();
+    }
+}
+
+void AppDelegate::locationNotification()
+{
+    const QGeoCoordinate coordinate = QmMapLocations::sharedInstance()->locationCoordinate2D;
+    str_latitude = QString::asprintf("%f", coordinate.latitude());
+    str_longitude = QString::asprintf("%f", coordinate.longitude());
+}
+
+void AppDelegate::menuButton()
+{
+    QWidget *menu = viewWithTag(window(), kSideMenuTag);
+    if (menu)
+        window()->bringSubviewToFront(menu);
+    const QRect screen = Window::mainScreenBounds();
+    if (sliderHide) {
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("UpdateSetPasswordNotify"));
+        sliderHide = false;
+        if (menu)
+            animateFrame(menu, QRect(0, 0, screen.width(), screen.height()), kMenuAnimationSeconds);
+    } else {
+        sliderHide = true;
+        if (menu)
+            animateFrame(menu, QRect(-screen.width(), 0, screen.width(), screen.height()), kMenuAnimationSeconds);
+    }
+}

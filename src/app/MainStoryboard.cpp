@@ -1,0 +1,31 @@
+#include "app/MainStoryboard.h"
+
+#include "app/PlaceholderVC.h"
+#include "platform/Storyboard.h"
+
+#include <QStringList>
+
+namespace {
+
+// Scenes whose screens are still to come show their name and a way back.
+const QStringList kPlaceholderScenes = {
+    QStringLiteral("ViewController"),     QStringLiteral("LoginVC"),          QStringLiteral("RegisterVC"),
+    QStringLiteral("OTPVerifyVC"),        QStringLiteral("ForgotVC"),         QStringLiteral("SearchVC"),
+    QStringLiteral("ChangePwdVC"),        QStringLiteral("UpdatePasswordVC"), QStringLiteral("HomeVC"),
+    QStringLiteral("SliderVC"),           QStringLiteral("FriendlyCardVC"),   QStringLiteral("BusinessCardVC"),
+    QStringLiteral("EditPersonalCardVC"), QStringLiteral("EditBusinessCardVC"), QStringLiteral("ViewBusinessCardVC"),
+    QStringLiteral("ProfileVC"),          QStringLiteral("ChatVC"),           QStringLiteral("ClearLinkVC"),
+    QStringLiteral("SharedConnectsVC"),   QStringLiteral("RequestsListVC"),   QStringLiteral("RequestsReceiveVC"),
+    QStringLiteral("FAQVc"),              QStringLiteral("AboutUsVC"),        QStringLiteral("ContactUsVC"),
+};
+
+} // namespace
+
+void registerMainStoryboard()
+{
+    platform::Storyboard &main = platform::Storyboard::named(QStringLiteral("Main"));
+    for (const QString &scene : kPlaceholderScenes)
+        if (!main.hasScene(scene))
+            main.registerScene(scene, [scene] { return new PlaceholderVC(scene); });
+    main.setInitialScene(QStringLiteral("ViewController"));
+}

@@ -1,0 +1,84 @@
+#include "platform/Application.h"
+
+#include "platform/SecureStore.h"
+#include "platform/Storyboard.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace platform {
+
+Application &Application::shared()
+{
+    static Application application;
+    return application;
+}
+
+Window *Application::window() const
+{
+    return m_window;
+}
+
+bool Application::launch(ApplicationDelegate *delegate, const QVariantMap &options, bool showWindow)
+{
+    m_delegate = delegate;
+    delegate->setParent(this);
+    m_window = new Window;
+    if (ViewController *initial = Storyboard::named(QStringLiteral("Main")).instantiateInitialViewController())
+        m_window->setRootViewController(initial);
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (!m_delegate)
+            return;
+        if (state == Qt::ApplicationActive)
+            m_delegate->applicationDidBecomeActive(this);
+        else
+            m_delegate->applicationWillResignActive(this);
+    });
+
+    const bool answer = delegate->didFinishLaunchingWithOptions(this, options);
+    updateSupportedOrientations();
+    if (showWindow)
+        m_window->show();
+    return answer;
+}
+
+void Application::terminate()
+{
+    if (m_delegate)
+        m_delegate->applicationWillTerminate(this);
+    // Writes still on their way to the secure store must land before the process ends.
+    SecureStore::shared().waitForPendingWrites();
+    disconnect(qApp, nullptr, this, nullptr);
+    delete m_window.data();
+    delete m_delegate.data();
+}
+
+bool Application::openURL(const QUrl &url, const QString &sourceApplication)
+{
+    return m_delegate && m_delegate->openURL(this, url, sourceApplication, QVariant());
+}
+
+void Application::updateSupportedOrientations()
+{
+    if (!m_delegate || !m_window)
+        return;
+    const int mask = m_delegate->supportedInterfaceOrientationsForWindow(this, m_window);
+    m_window->setLandscape(!(mask & OrientationMaskPortrait));
+}
+
+int applicationMain(int argc, char *argv[], const std::function<ApplicationDelegate *()> &delegateFactory)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorvantel"));
+    QApplication::setApplicationName(QStringLiteral("Quorvantel"));
+    Application &application = Application::shared();
+    application.launch(delegateFactory());
+    const int status = app.exec();
+    application.terminate();
+    return status;
+}
+
+} // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+// The shared application object: it owns the window, hands the run to the application delegate,
+// and reports the life-cycle events to it.
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class Application;
+class Window;
+
+enum InterfaceOrientationMask {
+    OrientationMaskPortrait = 2,
+    OrientationMaskLandscapeLeft = 16,
+    OrientationMaskLandscapeRight = 8,
+    OrientationMaskLandscape = 24,
+};
+
+class ApplicationDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool didFinishLaunchingWithOptions(Application *application, const QVariantMap &options) = 0;
+    virtual void applicationWillResignActive(Application *) {}
+    virtual void applicationDidEnterBackground(Application *) {}
+    virtual void applicationWillEnterForeground(Application *) {}
+    virtual void applicationDidBecomeActive(Application *) {}
+    virtual void applicationWillTerminate(Application *) {}
+    virtual int supportedInterfaceOrientationsForWindow(Application *, Window *) { return OrientationMaskPortrait; }
+    virtual bool openURL(Application *, const QUrl &, const QString &sourceApplication, const QVariant &annotation)
+    {
+        Q_UNUSED(sourceApplication) Q_UNUSED(annotation) return false;
+    }
+};
+
+class Application : public QObject
+{
+    Q_OBJECT
+public:
+    static Application &shared();
+
+    // Makes the window with the main storyboard's initial scene as root, hands the launch to the
+    // delegate, and shows the window. The application owns the delegate from here on.
+    bool launch(ApplicationDelegate *delegate, const QVariantMap &options = QVariantMap(), bool showWindow = true);
+    // Tells the delegate the application ends, then releases the window and the delegate.
+    void terminate();
+
+    ApplicationDelegate *delegate() const { return m_delegate; }
+    Window *window() const;
+
+    // Hands a URL that opens the application to the delegate.
+    bool openURL(const QUrl &url, const QString &sourceApplication = QString());
+    // Asks the delegate for the orientations it supports now and turns the window to match.
+    void updateSupportedOrientations();
+
+private:
+    Application() = default;
+    QPointer<ApplicationDelegate> m_delegate;
+    QPointer<Window> m_window;
+};
+
+// The program's hand-off to the platform (UIApplicationMain): runs the application with a
+// delegate made by the factory until the last window closes; returns the exit status.
+int applicationMain(int argc, char *argv[], const std::function<ApplicationDelegate *()> &delegateFactory);
+
+} // namespace platform

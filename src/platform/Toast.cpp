@@ -1,0 +1,73 @@
+#include "platform/Toast.h"
+
+#include "platform/Dispatch.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+QStringList &recent()
+{
+    static QStringList texts;
+    return texts;
+}
+
+constexpr int kRecentLimit = 32;
+
+void present(QWidget *view, const QString &text, double durationSeconds)
+{
+    recent().append(text);
+    while (recent().size() > kRecentLimit)
+        recent().removeFirst();
+
+    QWidget *host = view->window();
+    auto *label = new QLabel(host);
+    label->setObjectName(QStringLiteral("toast"));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral(
+        "#toast { background-color: rgba(0,0,0,0.8); color: white; border-radius: 10px; padding: 10px; }"));
+    const int width = qMin(host->width() - 40, label->sizeHint().width() + 24);
+    label->setFixedWidth(width);
+    label->adjustSize();
+    label->move((host->width() - label->width()) / 2, host->height() - label->height() - 60);
+    label->show();
+    label->raise();
+    dispatchAfter(durationSeconds, label, [label] { label->deleteLater(); });
+}
+
+} // namespace
+
+void Toast::show(QWidget *view, const QString &text, double delaySeconds, double durationSeconds)
+{
+    if (!view)
+        return;
+    QPointer<QWidget> guard(view);
+    dispatchAfter(delaySeconds, view, [guard, text, durationSeconds] {
+        if (guard)
+            present(guard, text, durationSeconds);
+    });
+}
+
+QStringList Toast::recentTexts()
+{
+    return recent();
+}
+
+QString Toast::lastText()
+{
+    return recent().isEmpty() ? QString() : recent().last();
+}
+
+void Toast::clearRecent()
+{
+    recent().clear();
+}
+
+} // namespace platform

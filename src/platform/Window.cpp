@@ -1,0 +1,122 @@
+#include "platform/Window.h"
+
+#include "platform/Application.h"
+#include "platform/ViewController.h"
+
+namespace platform {
+
+Window::Window(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvantel"));
+    resize(kPortraitSize);
+    setFixedSize(kPortraitSize);
+}
+
+QRect Window::mainScreenBounds()
+{
+    if (Window *window = Application::shared().window())
+        return window->rect();
+    return QRect(QPoint(0, 0), kPortraitSize);
+}
+
+ViewController *Window::rootViewController() const
+{
+    return m_root;
+}
+
+void Window::setRootViewController(ViewController *controller)
+{
+    if (controller == m_root)
+        return;
+    ViewController *previous = m_root;
+    if (previous)
+        previous->beginDisappearance(false);
+    m_root = controller;
+    if (controller) {
+        controller->setParent(this);
+        QWidget *view = controller->view();
+        view->setParent(this);
+        view->setGeometry(rect());
+        view->show();
+        view->lower();
+        controller->beginAppearance(false);
+    }
+    if (previous) {
+        previous->endDisappearance(false);
+        // The window released the old root; so do we.
+        previous->deleteLater();
+    }
+    if (controller)
+        controller->endAppearance(false);
+}
+
+void Window::addSubview(QWidget *view)
+{
+    view->setParent(this);
+    view->show();
+    view->raise();
+}
+
+void Window::bringSubviewToFront(QWidget *view)
+{
+    if (view && view->parentWidget() == this)
+        view->raise();
+}
+
+QList<ViewController *> Window::presentedViewControllers() const
+{
+    QList<ViewController *> list;
+    for (const auto &controller : m_presented)
+        if (controller)
+            list.append(controller);
+    return list;
+}
+
+ViewController *Window::topPresentedViewController() const
+{
+    const auto list = presentedViewControllers();
+    return list.isEmpty() ? nullptr : list.last();
+}
+
+void Window::presentOver(ViewController *controller, bool animated)
+{
+    controller->setParent(this);
+    m_presented.append(controller);
+    QWidget *view = controller->view();
+    view->setParent(this);
+    view->setGeometry(rect());
+    controller->beginAppearance(animated);
+    view->show();
+    view->raise();
+    controller->endAppearance(animated);
+}
+
+void Window::dismissPresented(ViewController *controller, bool animated)
+{
+    if (!m_presented.contains(controller))
+        return;
+    m_presented.removeAll(controller);
+    controller->beginDisappearance(animated);
+    if (controller->isViewLoaded())
+        controller->view()->hide();
+    controller->endDisappearance(animated);
+    controller->deleteLater();
+}
+
+void Window::setLandscape(bool landscape)
+{
+    const QSize size = landscape ? kPortraitSize.transposed() : kPortraitSize;
+    setFixedSize(size);
+}
+
+void Window::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_root && m_root->isViewLoaded())
+        m_root->view()->setGeometry(rect());
+    for (const auto &controller : std::as_const(m_presented))
+        if (controller && controller->isViewLoaded())
+            controller->view()->setGeometry(rect());
+}
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+// The application's one window: phone-sized and portrait. Its root controller's view fills it;
+// other views (overlays, menus, banners) can be added over it, and presented controllers cover it.
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+class ViewController;
+
+class Window : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr QSize kPortraitSize = QSize(375, 667);
+
+    explicit Window(QWidget *parent = nullptr);
+
+    // The main screen's bounds in points: the window's own size.
+    static QRect mainScreenBounds();
+
+    void setRootViewController(ViewController *controller);
+    ViewController *rootViewController() const;
+
+    void addSubview(QWidget *view);
+    void bringSubviewToFront(QWidget *view);
+
+    // Presented controllers, bottom first.
+    QList<ViewController *> presentedViewControllers() const;
+    ViewController *topPresentedViewController() const;
+    void presentOver(ViewController *controller, bool animated);
+    void dismissPresented(ViewController *controller, bool animated);
+
+    void setLandscape(bool landscape);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPointer<ViewController> m_root;
+    QList<QPointer<ViewController>> m_presented;
+};
+
+} // namespace platform

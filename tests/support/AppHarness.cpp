@@ -1,0 +1,99 @@
+#include "support/AppHarness.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainStoryboard.h"
+#include "core/location/QmMapLocations.h"
+#include "core/store/StoreManager.h"
+#include "platform/Application.h"
+#include "platform/DebugLog.h"
+#include "platform/SecureStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/UserNotificationCenter.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace harness {
+
+namespace {
+QTemporaryDir &stateFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+} // namespace
+
+void initTestEnvironment()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvantel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvantel"));
+    QStandardPaths::setTestModeEnabled(true);
+    platform::UserDefaults::standard().resetForTesting(stateFolder().filePath(QStringLiteral("defaults.ini")));
+    registerMainStoryboard();
+}
+
+AppDelegate *launch()
+{
+    auto *delegate = new AppDelegate;
+    platform::Application::shared().launch(delegate, QVariantMap(), false);
+    return delegate;
+}
+
+void terminate()
+{
+    platform::Application::shared().terminate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    StoreManager::resetForTesting();
+    QmMapLocations::resetForTesting();
+    platform::UserNotificationCenter::current().resetForTesting();
+    platform::UserDefaults::standard().synchronize();
+    platform::SecureStore::shared().forgetMemoryForTesting();
+}
+
+void clearStoredState()
+{
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    for (const QString &key : {QStringLiteral("userDetails"), QStringLiteral("UserPersonalImage"),
+                               QStringLiteral("UserBusinessImage"), QStringLiteral("devToken")})
+        defaults.removeObjectForKey(key);
+    defaults.synchronize();
+    platform::SecureStore &secure = platform::SecureStore::shared();
+    secure.setString(QString(), QStringLiteral("auth_key"));
+    secure.setString(QString(), QStringLiteral("refresh_token"));
+    secure.waitForPendingWrites();
+}
+
+platform::ViewController *rootViewController()
+{
+    platform::Window *window = platform::Application::shared().window();
+    return window ? window->rootViewController() : nullptr;
+}
+
+QString saveScreenshot(const QString &name)
+{
+    QString folder = qEnvironmentVariable("QV_TEST_OUTPUT");
+    if (folder.isEmpty())
+        folder = QDir::temp().filePath(QStringLiteral("quorvantel-test-output"));
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (platform::Window *window = platform::Application::shared().window())
+        platform::renderToPng(window, file);
+    return file;
+}
+
+LogCapture::LogCapture() : m_lines(std::make_shared<QStringList>())
+{
+    auto lines = m_lines;
+    m_id = platform::DebugLog::addListener([lines](const QString &line) { lines->append(line); });
+}
+
+LogCapture::~LogCapture()
+{
+    platform::DebugLog::removeListener(m_id);
+}
+
+} // namespace harness
