@@ -29,9 +29,10 @@ QString FloorConvertions(const QString &number)
     const float whole = std::floor(value);
     const float fraction = value - whole;
     float result = value;
-    if (fraction > 0.0f && fraction <= 0.7f)
+    // The single-precision fraction is compared with double limits, as the rule has always done.
+    if (fraction > 0.0f && fraction <= 0.7)
         result = whole + 0.5f;
-    else if (fraction > 0.7f && fraction <= 0.9f)
+    else if (fraction > 0.7 && fraction <= 0.9)
         result = whole + 1.0f;
     return QString::asprintf("%.2f", static_cast<double>(result));
 }

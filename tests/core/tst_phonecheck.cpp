@@ -1,0 +1,53 @@
+// The phone check: its two toasts and the library's validity test.
+#include "app/AppDelegate.h"
+#include "core/store/StoreManager.h"
+#include "platform/Toast.h"
+#include "support/AppHarness.h"
+
+#include <QTest>
+
+class PhoneCheckTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        harness::initTestEnvironment();
+        harness::launch();
+    }
+    void cleanupTestCase() { harness::terminate(); }
+
+    void answersAndToasts_data()
+    {
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("empty") << "GB" << "" << false << "Please enter phone number";
+        QTest::newRow("letters do not parse") << "GB" << "hello" << false << "Invalid mobile number";
+        QTest::newRow("parses, not a real number") << "GB" << "12345" << false << "";
+        QTest::newRow("valid UK mobile") << "GB" << "07400 123456" << true << "";
+        QTest::newRow("valid with region in lower case") << "in" << "9876543210" << true << "";
+        QTest::newRow("international form ignores region") << "US" << "+44 7400 123456" << true << "";
+    }
+    void answersAndToasts()
+    {
+        QFETCH(QString, region);
+        QFETCH(QString, number);
+        QFETCH(bool, valid);
+        QFETCH(QString, toast);
+        platform::Toast::clearRecent();
+        QCOMPARE(StoreManager::shared()->MobileNumberValidationDialCode(region, number), valid);
+        if (toast.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(platform::Toast::recentTexts().isEmpty());
+        } else {
+            QVERIFY(platform::Toast::recentTexts().isEmpty()); // shown only after its delay
+            QTRY_COMPARE(platform::Toast::lastText(), toast);
+        }
+    }
+};
+
+QTEST_MAIN(PhoneCheckTest)
+#include "tst_phonecheck.moc"

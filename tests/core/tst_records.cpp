@@ -1,0 +1,195 @@
+// The "%@" conversion rule, null scrubbing, and the records the session store builds from them.
+#include "core/net/QmRemoveNull.h"
+#include "core/store/StoreManager.h"
+#include "platform/Foundation.h"
+#include "support/AppHarness.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+QJsonValue parseValue(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
+}
+} // namespace
+
+class RecordsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { harness::initTestEnvironment(); }
+    void cleanup() { StoreManager::resetForTesting(); }
+
+    void describeRendersLikeThePlatform_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "(null)";
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "<null>";
+        QTest::newRow("text") << parseValue("\"Ada\"") << "Ada";
+        QTest::newRow("integer") << parseValue("91") << "91";
+        QTest::newRow("negative") << parseValue("-7") << "-7";
+        QTest::newRow("fraction") << parseValue("2.5") << "2.5";
+        QTest::newRow("large id") << parseValue("1234567890123") << "1234567890123";
+        QTest::newRow("true") << parseValue("true") << "1";
+        QTest::newRow("false") << parseValue("false") << "0";
+        QTest::newRow("empty list") << parseValue("[]") << "(\n)";
+        QTest::newRow("list") << parseValue("[1,\"a b\"]") << "(\n    1,\n    \"a b\"\n)";
+        QTest::newRow("object") << parseValue("{\"k\":\"v\"}") << "{\n    k = v;\n}";
+    }
+    void describeRendersLikeThePlatform()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, text);
+        QCOMPARE(platform::describe(value), text);
+    }
+
+    void integerValueReadsNumbersAndNumericTexts_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<qint64>("integer");
+        QTest::newRow("number") << parseValue("410000") << qint64(410000);
+        QTest::newRow("text") << parseValue("\"1\"") << qint64(1);
+        QTest::newRow("text with tail") << parseValue("\"12abc\"") << qint64(12);
+        QTest::newRow("letters") << parseValue("\"abc\"") << qint64(0);
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << qint64(0);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << qint64(0);
+        QTest::newRow("true") << parseValue("true") << qint64(1);
+    }
+    void integerValueReadsNumbersAndNumericTexts()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(qint64, integer);
+        QCOMPARE(platform::integerValue(value), integer);
+    }
+
+    void scrubbingReplacesTopLevelNullLikeValues_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("empty form") << QByteArray(R"j({"a":null,"b":"(null)","c":"x","d":5})j") << true
+                                    << QByteArray(R"j({"a":"","b":"","c":"x","d":5})j");
+        QTest::newRow("NA form") << QByteArray(R"j({"a":null,"b":"(null)","c":"x","d":5})j") << false
+                                 << QByteArray(R"j({"a":"NA","b":"NA","c":"x","d":5})j");
+        QTest::newRow("every null-like text")
+            << QByteArray(R"j({"a":"<nil>","b":"<null>","c":"NULL","d":"nil","e":"(null)"})j") << true
+            << QByteArray(R"j({"a":"","b":"","c":"","d":"","e":""})j");
+        QTest::newRow("look-alikes stay") << QByteArray(R"j({"a":"Null","b":"null","c":" nil","d":"NIL"})j") << true
+                                          << QByteArray(R"j({"a":"Null","b":"null","c":" nil","d":"NIL"})j");
+        QTest::newRow("nested untouched") << QByteArray(R"j({"list":[null],"obj":{"k":null},"t":true})j") << true
+                                          << QByteArray(R"j({"list":[null],"obj":{"k":null},"t":true})j");
+        QTest::newRow("empty dictionary") << QByteArray("{}") << true << QByteArray("{}");
+    }
+    void scrubbingReplacesTopLevelNullLikeValues()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, empty);
+        QFETCH(QByteArray, expected);
+        const QJsonObject original = QJsonDocument::fromJson(input).object();
+        const QJsonObject scrubbed = QmRemoveNull::sharedInstance().filterNullsDictionary(original, empty);
+        QCOMPARE(scrubbed, QJsonDocument::fromJson(expected).object());
+        QCOMPARE(original, QJsonDocument::fromJson(input).object()); // the input is left alone
+    }
+
+    void scrubbingAnAbsentDictionaryGivesNone()
+    {
+        QVERIFY(!QmRemoveNull::sharedInstance().filterNullsDictionary(std::optional<QJsonObject>(), true));
+    }
+
+    void scrubbingAListReplacesEverythingButNumbers()
+    {
+        const QJsonArray list = QJsonDocument::fromJson(R"j([1, null, "nil", "x", [2], {"k": 1}])j").array();
+        const QJsonArray expected = QJsonDocument::fromJson(R"j([1, "NA", "NA", "x", "NA", "NA"])j").array();
+        QCOMPARE(QmRemoveNull::sharedInstance().filterNullsArray(list), expected);
+    }
+
+    void buildersUseTheConversionRule()
+    {
+        StoreManager *store = StoreManager::shared();
+        const QJsonObject connection{{"contact_id", 7},        {"full_name", "Grace"}, {"created_on", "2024-01-31 23:30:00"},
+                                     {"connection_type", "3"}, {"is_shared", true}};
+        store->ConnectionsUpdate(connection);
+        QCOMPARE(store->Connections_list.size(), 1);
+        QCOMPARE(store->connections_model, store->Connections_list.first());
+        const ConnectionsModel &row = *store->connections_model;
+        QCOMPARE(row.contact_id, QString("7"));
+        QCOMPARE(row.nick_name, QString("(null)")); // missing key, not ""
+        QCOMPARE(row.is_shared, QString("1"));
+        QCOMPARE(row.customer_id, QString(""));
+
+        const QJsonObject request{{"req_id", "9"}, {"full_name", "Alan"}, {"extra", "kept"}};
+        store->RequestListUpdate(request);
+        QCOMPARE(store->requests_model->request_dict, request);
+        QCOMPARE(store->Requests_list.last(), store->requests_model);
+
+        // Country rows arrive unscrubbed.
+        store->CountriesList(QJsonObject{{"id", 99}, {"phonecode", 91}, {"iso", "IN"}, {"iso3", QJsonValue::Null}});
+        QCOMPARE(store->country_list.last()->phonecode, QString("91"));
+        QCOMPARE(store->country_list.last()->iso3, QString("<null>"));
+    }
+
+    void countryListKeepsDuplicates()
+    {
+        StoreManager *store = StoreManager::shared();
+        const QJsonArray rows = QJsonDocument::fromJson(R"j([{"id":1,"name":"India"},{"id":2,"name":"Peru"}])j").array();
+        for (int fetch = 0; fetch < 2; ++fetch)
+            for (const QJsonValue &row : rows)
+                store->CountriesList(row.toObject());
+        QCOMPARE(store->country_list.size(), 4);
+        QCOMPARE(store->country_list.at(2)->name, QString("India"));
+    }
+
+    void profileListsKeepTheValueItself()
+    {
+        StoreManager *store = StoreManager::shared();
+        const QJsonArray hobbies{"chess", "rowing"};
+        store->PersonalProfileUpdate(QJsonObject{{"hobbies", hobbies}, {"full_name", "Ada"}});
+        QCOMPARE(store->personal_profile_model->hobbies, QJsonValue(hobbies));
+        QVERIFY(store->personal_profile_model->gender_interests.isUndefined()); // absent, not an empty list
+        QCOMPARE(store->global_Personal_profile->value("full_name").toString(), QString("Ada"));
+
+        store->BusinessProfileUpdate(QJsonObject{{"experience", QJsonArray{}}, {"company_name", "Acme"}});
+        QCOMPARE(store->business_profile_model->company_name, QString("Acme"));
+        QCOMPARE(store->business_profile_model->experience, QJsonValue(QJsonArray{}));
+    }
+
+    void passwordFlagFromTheSignInAnswer_data()
+    {
+        QTest::addColumn<QJsonValue>("flag");
+        QTest::addColumn<bool>("set");
+        QTest::newRow("text 1") << QJsonValue("1") << true;
+        QTest::newRow("number 1") << QJsonValue(1) << true;
+        QTest::newRow("text 0") << QJsonValue("0") << false;
+        QTest::newRow("number 0") << QJsonValue(0) << false;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << false;
+    }
+    void passwordFlagFromTheSignInAnswer()
+    {
+        QFETCH(QJsonValue, flag);
+        QFETCH(bool, set);
+        QJsonObject data{{"customer_id", "5"}, {"auth_key", "a"}, {"refresh_token", "r"}};
+        if (!flag.isUndefined())
+            data.insert("is_password_set", flag);
+        StoreManager *store = StoreManager::shared();
+        store->userProfile(data);
+        QCOMPARE(store->setPassword_Yes_No, set);
+        QCOMPARE(store->profile_model->is_password_set, set);
+        QCOMPARE(*store->global_login_data, data);
+    }
+
+    void jsonTextIsCompact()
+    {
+        StoreManager *store = StoreManager::shared();
+        QCOMPARE(store->gettingJSONString_withDictionary(QJsonObject{{"a", 1}, {"b", QJsonArray{"x"}}}),
+                 QString(R"j({"a":1,"b":["x"]})j"));
+        QCOMPARE(store->gettingJSONString_withArray(QJsonArray{1, "two"}), QString(R"j([1,"two"])j"));
+        QCOMPARE(store->gettingJSONString_withDictionary(QJsonObject{}), QString("{}"));
+    }
+};
+
+QTEST_MAIN(RecordsTest)
+#include "tst_records.moc"

@@ -1,0 +1,8 @@
+#pragma once
+// Each area of the HTTP interface registers its endpoints on the backend from its own file.
+// A new area adds its function here and one call in LocalBackend's constructor.
+class LocalBackend;
+
+void registerAccountEndpoints(LocalBackend &backend);  // login, getToken
+void registerCountryEndpoints(LocalBackend &backend);  // getCountries
+void registerEchoEndpoint(LocalBackend &backend);      // echo, for request-shape tests

@@ -1,0 +1,240 @@
+#include "LocalBackend.h"
+
+#include "Endpoints.h"
+#include "HttpFront.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServerResponder>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+#ifndef QV_LOCAL_BACKEND_FIXTURES
+#error "QV_LOCAL_BACKEND_FIXTURES must name the folder of the demo fixture"
+#endif
+
+namespace {
+
+const QString kBasePrefix = QStringLiteral("/quorvantel/");
+
+QByteArray mimeTypeOf(const QString &fileName)
+{
+    const QString lower = fileName.toLower();
+    if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg")))
+        return "image/jpeg";
+    if (lower.endsWith(QLatin1String(".png")))
+        return "image/png";
+    if (lower.endsWith(QLatin1String(".gif")))
+        return "image/gif";
+    return "application/octet-stream";
+}
+
+} // namespace
+
+LocalBackend::LocalBackend(QObject *parent)
+    : QObject(parent),
+      m_front(new HttpFront(
+          [this](const QHttpServerRequest &request, QTcpSocket *socket) { handleHttp(request, socket); },
+          this))
+{
+    if (!loadFixture(defaultFixturePath()))
+        qWarning("local backend: %s", qPrintable(m_error));
+    setImagesDir(defaultImagesDir());
+
+    registerAccountEndpoints(*this);
+    registerCountryEndpoints(*this);
+    registerEchoEndpoint(*this);
+}
+
+LocalBackend::~LocalBackend() = default;
+
+QString LocalBackend::defaultFixturePath()
+{
+    return QStringLiteral(QV_LOCAL_BACKEND_FIXTURES "/demo.json");
+}
+
+QString LocalBackend::defaultImagesDir()
+{
+    return QStringLiteral(QV_LOCAL_BACKEND_FIXTURES "/images");
+}
+
+bool LocalBackend::loadFixture(const QString &path)
+{
+    QString error;
+    if (!m_state.loadFixture(path, &error)) {
+        m_error = error;
+        return false;
+    }
+    return true;
+}
+
+void LocalBackend::setImagesDir(const QString &dir)
+{
+    m_images.setRoot(dir);
+}
+
+bool LocalBackend::start(quint16 httpPort)
+{
+    if (m_port != 0)
+        return true;
+    const quint16 port = m_front->listen(QHostAddress::LocalHost, httpPort);
+    if (port == 0) {
+        m_error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(httpPort);
+        return false;
+    }
+    m_port = port;
+    return true;
+}
+
+QUrl LocalBackend::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+void LocalBackend::addEndpoint(const QString &name, QHttpServerRequest::Methods methods,
+                               Access access, Handler handler)
+{
+    m_endpoints.insert(name, Endpoint{methods, access, std::move(handler)});
+}
+
+void LocalBackend::setAccessTokenLifetime(int seconds)
+{
+    m_state.tokens().setAccessLifetime(seconds);
+}
+
+TokenStore::Pair LocalBackend::issueTokens(const QString &customerId)
+{
+    if (!m_state.accountById(customerId))
+        return {};
+    return m_state.tokens().issue(customerId);
+}
+
+void LocalBackend::expireAccessToken(const QString &accessToken)
+{
+    m_state.tokens().expireAccess(accessToken);
+}
+
+void LocalBackend::answerOnce(const QString &endpoint, bool status, int code, const QString &message)
+{
+    Fault fault;
+    fault.reply.status = status;
+    fault.reply.code = code;
+    fault.reply.message = message;
+    m_faults[endpoint].append(fault);
+}
+
+void LocalBackend::dropOnce(const QString &endpoint)
+{
+    Fault fault;
+    fault.drop = true;
+    m_faults[endpoint].append(fault);
+}
+
+void LocalBackend::setAnswerDelay(const QString &endpoint, int milliseconds)
+{
+    if (milliseconds > 0)
+        m_delays.insert(endpoint, milliseconds);
+    else
+        m_delays.remove(endpoint);
+}
+
+void LocalBackend::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
+{
+    ReceivedRequest request = ReceivedRequest::fromHttp(httpRequest);
+    m_journal.append(request);
+    const qsizetype journalIndex = m_journal.size() - 1;
+
+    if (request.endpoint.isEmpty()) {
+        answerImage(httpRequest, socket, request);
+        return;
+    }
+
+    const QString name = request.endpoint;
+    BackendReply reply;
+    auto faults = m_faults.find(name);
+    if (faults != m_faults.end() && !faults->isEmpty()) {
+        const Fault fault = faults->takeFirst();
+        if (fault.drop) {
+            // A bare close before any answer byte makes Qt's HTTP client quietly resend a GET, so
+            // the answer is cut off after its head instead: every client sees the request fail.
+            // Done after the server is through with this request, so it never meets a closed socket.
+            QTimer::singleShot(0, socket, [socket] {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                              "Content-Length: 1024\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+            return;
+        }
+        reply = fault.reply;
+    } else {
+        reply = answerApi(httpRequest.method(), request);
+        m_journal[journalIndex].customerId = request.customerId;
+    }
+    send(httpRequest, socket, reply.httpStatus, "application/json", reply.toJson(),
+         m_delays.value(name));
+}
+
+BackendReply LocalBackend::answerApi(QHttpServerRequest::Method method, ReceivedRequest &request)
+{
+    const auto endpoint = m_endpoints.constFind(request.endpoint);
+    if (endpoint == m_endpoints.constEnd())
+        return BackendReply::failure(BackendCode::UnknownEndpoint,
+                                     QStringLiteral("Unknown request \"%1\"").arg(request.endpoint),
+                                     404);
+    if (!endpoint->methods.testFlag(method))
+        return BackendReply::failure(BackendCode::MethodNotAllowed,
+                                     QStringLiteral("Method not allowed"), 405);
+
+    if (endpoint->access == Access::SignedIn) {
+        const QString token = QString::fromUtf8(request.header("authentication"));
+        QString customerId;
+        switch (m_state.tokens().checkAccess(token, &customerId)) {
+        case TokenStore::AccessCheck::Expired:
+            return BackendReply::failure(BackendCode::AccessExpired,
+                                         QStringLiteral("Access token expired"));
+        case TokenStore::AccessCheck::Unknown:
+            return BackendReply::failure(BackendCode::NotSignedIn,
+                                         QStringLiteral("Not signed in: missing or unknown access token"));
+        case TokenStore::AccessCheck::Valid:
+            request.customerId = customerId;
+            break;
+        }
+    }
+    return endpoint->handler(request);
+}
+
+void LocalBackend::answerImage(const QHttpServerRequest &httpRequest, QTcpSocket *socket,
+                               const ReceivedRequest &request)
+{
+    QString file;
+    if (httpRequest.method() == QHttpServerRequest::Method::Get
+        && request.path.startsWith(kBasePrefix))
+        file = m_images.resolve(request.path.mid(kBasePrefix.size()));
+    QFile image(file);
+    if (file.isEmpty() || !image.open(QIODevice::ReadOnly)) {
+        const BackendReply notFound =
+            BackendReply::failure(BackendCode::UnknownEndpoint, QStringLiteral("Not found"), 404);
+        send(httpRequest, socket, notFound.httpStatus, "application/json", notFound.toJson(), 0);
+        return;
+    }
+    send(httpRequest, socket, 200, mimeTypeOf(file), image.readAll(), 0);
+}
+
+void LocalBackend::send(const QHttpServerRequest &httpRequest, QTcpSocket *socket, int httpStatus,
+                        const QByteArray &mimeType, const QByteArray &body, int delayMs)
+{
+    auto responder =
+        std::make_shared<QHttpServerResponder>(HttpFront::responderFor(httpRequest, socket));
+    auto write = [responder, socket, httpStatus, mimeType, body] {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        responder->write(body, mimeType, QHttpServerResponder::StatusCode(httpStatus));
+    };
+    if (delayMs <= 0)
+        write();
+    else
+        QTimer::singleShot(delayMs, socket, write); // skipped when the client has gone meanwhile
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The local backend: the HTTP interface on 127.0.0.1 over in-memory state, for tests and local runs.
+// Everything runs on the thread that owns it; tests use it in-process beside the app under test.
+#include "BackendReply.h"
+#include "BackendState.h"
+#include "ImageFolder.h"
+#include "ReceivedRequest.h"
+
+#include <QHash>
+#include <QHttpServerRequest>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+class HttpFront;
+class QTcpSocket;
+
+class LocalBackend : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Access { Public, SignedIn };
+    // For SignedIn endpoints the request's customerId is the caller's.
+    using Handler = std::function<BackendReply(const ReceivedRequest &)>;
+
+    // Seeded from the demo fixture and serving the demo images.
+    explicit LocalBackend(QObject *parent = nullptr);
+    ~LocalBackend() override;
+
+    static QString defaultFixturePath();
+    static QString defaultImagesDir();
+
+    // Replaces the state and forgets every token; false (see errorString) leaves it as it was.
+    bool loadFixture(const QString &path);
+    void setImagesDir(const QString &dir);
+    QString errorString() const { return m_error; }
+
+    // Listens on 127.0.0.1 only; 0 picks a free port.
+    bool start(quint16 httpPort = 0);
+    quint16 httpPort() const { return m_port; }
+    QUrl baseUrl() const;
+
+    // Serves "/quorvantel/api/<name>".
+    void addEndpoint(const QString &name, QHttpServerRequest::Methods methods, Access access,
+                     Handler handler);
+    BackendState &state() { return m_state; }
+
+    // Sign-in helpers for tests.
+    void setAccessTokenLifetime(int seconds);
+    TokenStore::Pair issueTokens(const QString &customerId);
+    void expireAccessToken(const QString &accessToken);
+
+    // Every request received, in order.
+    QList<ReceivedRequest> journal() const { return m_journal; }
+    void clearJournal() { m_journal.clear(); }
+
+    // Faults for tests, by endpoint name (the path after "/quorvantel/api/", without query).
+    // The next request to the endpoint gets this envelope instead of its own answer.
+    void answerOnce(const QString &endpoint, bool status, int code, const QString &message);
+    // The next request to the endpoint gets no complete answer: its connection is closed after
+    // the answer's head, so the client sees a transport error (and does not resend).
+    void dropOnce(const QString &endpoint);
+    // Every answer of the endpoint leaves this much later; 0 ends the delay.
+    void setAnswerDelay(const QString &endpoint, int milliseconds);
+
+private:
+    struct Endpoint
+    {
+        QHttpServerRequest::Methods methods;
+        Access access = Access::Public;
+        Handler handler;
+    };
+    struct Fault
+    {
+        bool drop = false;
+        BackendReply reply;
+    };
+
+    void handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *socket);
+    BackendReply answerApi(QHttpServerRequest::Method method, ReceivedRequest &request);
+    void answerImage(const QHttpServerRequest &httpRequest, QTcpSocket *socket,
+                     const ReceivedRequest &request);
+    void send(const QHttpServerRequest &httpRequest, QTcpSocket *socket, int httpStatus,
+              const QByteArray &mimeType, const QByteArray &body, int delayMs);
+
+    HttpFront *m_front = nullptr;
+    quint16 m_port = 0;
+    QString m_error;
+    BackendState m_state;
+    ImageFolder m_images;
+    QHash<QString, Endpoint> m_endpoints;
+    QList<ReceivedRequest> m_journal;
+    QHash<QString, QList<Fault>> m_faults;
+    QHash<QString, int> m_delays;
+};

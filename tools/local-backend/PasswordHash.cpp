@@ -1,0 +1,64 @@
+#include "PasswordHash.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace {
+
+const QString kScheme = QStringLiteral("pbkdf2-sha256");
+constexpr int kKeyLength = 32;
+constexpr int kSaltLength = 16;
+
+QByteArray derive(const QString &password, const QByteArray &salt, int iterations, int length)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                              iterations, quint64(length));
+}
+
+// Same time whatever bytes differ, so a comparison tells nothing about how close a guess was.
+bool equalConstantTime(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+namespace PasswordHash {
+
+QString make(const QString &password, int iterations)
+{
+    QByteArray salt(kSaltLength, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
+                                          kSaltLength / int(sizeof(quint32)));
+    const QByteArray key = derive(password, salt, iterations, kKeyLength);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kScheme)
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+}
+
+bool verify(const QString &password, const QString &hash)
+{
+    const QStringList pieces = hash.split(QLatin1Char('$'));
+    if (pieces.size() != 4 || pieces[0] != kScheme)
+        return false;
+    bool ok = false;
+    const int iterations = pieces[1].toInt(&ok);
+    if (!ok || iterations <= 0)
+        return false;
+    const QByteArray salt = QByteArray::fromBase64(pieces[2].toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(pieces[3].toLatin1());
+    if (salt.isEmpty() || expected.isEmpty())
+        return false;
+    return equalConstantTime(derive(password, salt, iterations, int(expected.size())), expected);
+}
+
+} // namespace PasswordHash
