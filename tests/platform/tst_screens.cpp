@@ -1,0 +1,199 @@
+// The screen machinery: life cycle through a navigation stack and presentations, storyboard
+// scenes, and the overlays every screen uses (toast, progress overlay, alerts).
+#include "platform/AlertController.h"
+#include "platform/Application.h"
+#include "platform/NavigationController.h"
+#include "platform/ProgressHUD.h"
+#include "platform/Storyboard.h"
+#include "platform/Toast.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+
+// Records its life-cycle calls into a shared journal.
+class ProbeVC : public ViewController
+{
+public:
+    ProbeVC(QString name, QStringList *journal) : m_name(std::move(name)), m_journal(journal) {}
+
+protected:
+    void viewDidLoad() override { m_journal->append(m_name + ":load"); }
+    void viewWillAppear(bool) override { m_journal->append(m_name + ":willAppear"); }
+    void viewWillDisappear(bool) override { m_journal->append(m_name + ":willDisappear"); }
+
+private:
+    QString m_name;
+    QStringList *m_journal;
+};
+
+class EmptyDelegate : public ApplicationDelegate
+{
+public:
+    bool didFinishLaunchingWithOptions(Application *, const QVariantMap &) override { return true; }
+};
+
+} // namespace
+
+class ScreensTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Application::shared().launch(new EmptyDelegate, {}, false); }
+    void cleanup()
+    {
+        Application::shared().terminate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void navigationDrivesTheLifeCycle()
+    {
+        QStringList journal;
+        auto *root = new ProbeVC("root", &journal);
+        auto *navigation = new NavigationController(root);
+        Application::shared().window()->setRootViewController(navigation);
+        QCOMPARE(journal, QStringList({"root:load", "root:willAppear"}));
+
+        journal.clear();
+        QPointer<ProbeVC> second = new ProbeVC("second", &journal);
+        navigation->pushViewController(second);
+        QCOMPARE(journal, QStringList({"second:load", "root:willDisappear", "second:willAppear"}));
+        QCOMPARE(navigation->viewControllers(), (QList<ViewController *>{root, second}));
+        QCOMPARE(second->navigationController(), navigation);
+        QVERIFY(second->view()->isVisible() || !Application::shared().window()->isVisible());
+        QVERIFY(root->view()->isHidden());
+
+        journal.clear();
+        navigation->popViewControllerAnimated(true);
+        // The root appears again without loading again; the popped screen is released.
+        QCOMPARE(journal, QStringList({"second:willDisappear", "root:willAppear"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(second.isNull());
+        QVERIFY(!navigation->popViewControllerAnimated(true)); // never pops the root
+    }
+
+    void popToAControllerReleasesEverythingAbove()
+    {
+        QStringList journal;
+        auto *root = new ProbeVC("root", &journal);
+        auto *navigation = new NavigationController(root);
+        Application::shared().window()->setRootViewController(navigation);
+        auto *middle = new ProbeVC("middle", &journal);
+        QPointer<ProbeVC> top = new ProbeVC("top", &journal);
+        navigation->pushViewController(middle);
+        navigation->pushViewController(top);
+        journal.clear();
+        navigation->popToViewController(root);
+        QCOMPARE(journal, QStringList({"top:willDisappear", "root:willAppear"}));
+        QCOMPARE(navigation->viewControllers(), QList<ViewController *>{root});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(top.isNull());
+    }
+
+    void aNewRootReleasesTheOldOne()
+    {
+        QStringList journal;
+        QPointer<ProbeVC> first = new ProbeVC("first", &journal);
+        Application::shared().window()->setRootViewController(first);
+        Application::shared().window()->setRootViewController(new ProbeVC("second", &journal));
+        QCOMPARE(journal, QStringList({"first:load", "first:willAppear", "first:willDisappear", "second:load",
+                                       "second:willAppear"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+    }
+
+    void storyboardMakesScenesByIdentifier()
+    {
+        QStringList journal;
+        Storyboard &board = Storyboard::named("TestBoard");
+        board.registerScene("ProbeVC", [&] { return new ProbeVC("made", &journal); });
+        ViewController *made = board.instantiateViewControllerWithIdentifier("ProbeVC");
+        QVERIFY(made);
+        QCOMPARE(made->storyboardIdentifier(), QString("ProbeVC"));
+        QVERIFY(journal.isEmpty()); // the view loads when first asked for
+        QVERIFY(!board.instantiateViewControllerWithIdentifier("NoSuchScene"));
+        QCOMPARE(&Storyboard::named("TestBoard"), &board);
+        delete made;
+    }
+
+    void toastShowsAfterItsDelayAndGoes()
+    {
+        Toast::clearRecent();
+        QWidget *view = Application::shared().window();
+        Toast::show(view, "Saved <b>not bold</b>", 0.1, 0.3);
+        QVERIFY(Toast::recentTexts().isEmpty());
+        QTRY_COMPARE(Toast::lastText(), QString("Saved <b>not bold</b>"));
+        auto *label = view->findChild<QLabel *>("toast");
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QTRY_VERIFY(!view->findChild<QLabel *>("toast"));
+    }
+
+    void progressOverlayIsIdempotent()
+    {
+        QWidget view;
+        view.resize(200, 300);
+        ProgressHUD::hide(&view); // nothing to hide
+        ProgressHUD::show(&view);
+        ProgressHUD::show(&view);
+        QVERIFY(ProgressHUD::isShown(&view));
+        QCOMPARE(view.findChildren<QWidget *>("progressHUD").size(), 1);
+        QCOMPARE(view.findChild<QWidget *>("progressHUD")->geometry(), view.rect());
+        ProgressHUD::hide(&view);
+        QVERIFY(!ProgressHUD::isShown(&view));
+        ProgressHUD::show(&view); // a show right after a hide covers the view again
+        QVERIFY(ProgressHUD::isShown(&view));
+    }
+
+    void alertActionDismissesThenRuns()
+    {
+        auto *root = new ViewController;
+        Application::shared().window()->setRootViewController(root);
+        auto *alert = new AlertController("Alert!", "Something happened", AlertController::Style::Alert);
+        bool dismissedFirst = false;
+        alert->addAction("Cancel", AlertController::ActionStyle::Cancel);
+        alert->addAction("Yes", AlertController::ActionStyle::Default,
+                         [&] { dismissedFirst = AlertController::visibleAlerts().isEmpty(); });
+        root->presentViewController(alert, true);
+        QCOMPARE(AlertController::visibleAlerts(), QList<AlertController *>{alert});
+        QCOMPARE(alert->actionTitles(), QStringList({"Cancel", "Yes"}));
+
+        // Tapped as a person would: the button with the title.
+        QPushButton *yes = nullptr;
+        for (QPushButton *button : alert->view()->findChildren<QPushButton *>())
+            if (button->text() == "Yes")
+                yes = button;
+        QVERIFY(yes);
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QVERIFY(dismissedFirst);
+        QVERIFY(AlertController::visibleAlerts().isEmpty());
+        QVERIFY(!root->presentedViewController());
+    }
+
+    void tagsAndPngRendering()
+    {
+        QWidget root;
+        root.resize(100, 100);
+        auto *child = new QWidget(&root);
+        auto *grandChild = new QWidget(child);
+        setTag(grandChild, 5676);
+        QCOMPARE(viewWithTag(&root, 5676), grandChild);
+        QCOMPARE(viewWithTag(&root, 1), nullptr);
+        const QString file = QDir::temp().filePath("qv-render-test.png");
+        QVERIFY(renderToPng(&root, file));
+        QCOMPARE(QImage(file).size(), QSize(100, 100));
+        QFile::remove(file);
+    }
+};
+
+QTEST_MAIN(ScreensTest)
+#include "tst_screens.moc"
