@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 QString digitsOf(const QString &text)
@@ -27,6 +29,37 @@ QString sha256Hex(const QString &text)
 QString Account::customerId() const
 {
     return BackendState::idText(record.value(QStringLiteral("customer_id")));
+}
+
+int Account::defaultProfile() const
+{
+    return BackendState::idText(record.value(QStringLiteral("default_profile"))).toInt();
+}
+
+int Account::cardTypeToSend() const
+{
+    const int type = defaultProfile();
+    return type >= CardType::Friendly && type <= CardType::Both ? type : CardType::Business;
+}
+
+QJsonObject Account::personalProfile() const
+{
+    QJsonObject profile{{QStringLiteral("id"), record.value(QStringLiteral("customer_id"))}};
+    for (const char *key : {"full_name", "email", "dial_code", "mobile", "personal_image"})
+        profile.insert(QLatin1String(key), record.value(QLatin1String(key)));
+    for (auto it = personalCard.constBegin(); it != personalCard.constEnd(); ++it)
+        profile.insert(it.key(), it.value());
+    return profile;
+}
+
+QJsonObject Account::businessProfile() const
+{
+    QJsonObject profile{{QStringLiteral("id"), record.value(QStringLiteral("customer_id"))}};
+    for (const char *key : {"full_name", "business_image"})
+        profile.insert(QLatin1String(key), record.value(QLatin1String(key)));
+    for (auto it = businessCard.constBegin(); it != businessCard.constEnd(); ++it)
+        profile.insert(it.key(), it.value());
+    return profile;
 }
 
 QString BackendState::idText(const QJsonValue &value)
@@ -58,6 +91,19 @@ bool BackendState::loadFixture(const QString &path, QString *error)
         Account account;
         account.passwordHash = record.take(QStringLiteral("password_hash")).toString();
         account.facebookId = idText(record.take(QStringLiteral("facebook_id")));
+        account.personalCard = record.take(QStringLiteral("personal_card")).toObject();
+        account.businessCard = record.take(QStringLiteral("business_card")).toObject();
+        const QJsonValue simulation = record.take(QStringLiteral("simulation"));
+        if (simulation.isObject()) {
+            QString simulationError;
+            account.simulation = Simulation::fromJson(simulation.toObject(), &simulationError);
+            if (!account.simulation) {
+                *error = QStringLiteral("fixture %1: simulated person %2 %3")
+                             .arg(path, idText(record.value(QStringLiteral("customer_id"))),
+                                  simulationError);
+                return false;
+            }
+        }
         if (!record.contains(QStringLiteral("is_password_set")))
             record.insert(QStringLiteral("is_password_set"), account.passwordHash.isEmpty() ? 0 : 1);
         account.record = record;
@@ -79,14 +125,21 @@ bool BackendState::loadFixture(const QString &path, QString *error)
     m_countries = root.value(QStringLiteral("countries")).toArray();
     m_facebookTokenHashes = facebookTokens;
     m_tokens.clear();
+    m_connections.clear();
+    m_livePositions.clear();
     return true;
 }
 
 Account *BackendState::accountById(const QString &customerId)
 {
+    return const_cast<Account *>(std::as_const(*this).accountById(customerId));
+}
+
+const Account *BackendState::accountById(const QString &customerId) const
+{
     if (customerId.isEmpty())
         return nullptr;
-    for (Account &account : m_accounts) {
+    for (const Account &account : m_accounts) {
         if (account.customerId() == customerId)
             return &account;
     }
@@ -146,4 +199,61 @@ bool BackendState::facebookTokenMatches(const QString &accessToken, const QStrin
     if (accessToken.isEmpty() || facebookId.isEmpty())
         return false;
     return m_facebookTokenHashes.value(sha256Hex(accessToken)) == facebookId;
+}
+
+void BackendState::setLivePosition(const QString &customerId, const GeoPoint &position)
+{
+    m_livePositions.insert(customerId, position);
+}
+
+void BackendState::clearLivePosition(const QString &customerId)
+{
+    m_livePositions.remove(customerId);
+}
+
+std::optional<GeoPoint> BackendState::position(const QString &customerId) const
+{
+    const auto live = m_livePositions.constFind(customerId);
+    if (live != m_livePositions.constEnd())
+        return *live;
+    const Account *account = accountById(customerId);
+    if (account && account->simulation)
+        return account->simulation->position;
+    return std::nullopt;
+}
+
+QStringList BackendState::customersNear(const QString &customerId, double radiusMetres) const
+{
+    const auto centre = position(customerId);
+    if (!centre)
+        return {};
+    QList<QPair<double, QString>> near;
+    for (const Account &account : m_accounts) {
+        const QString id = account.customerId();
+        if (id == customerId)
+            continue;
+        const auto live = m_livePositions.constFind(id);
+        const GeoPoint *where = live != m_livePositions.constEnd() ? &*live
+            : account.simulation                                  ? &account.simulation->position
+                                                                  : nullptr;
+        const double distance = where ? centre->distanceTo(*where) : 0;
+        if (where && distance <= radiusMetres)
+            near.append({distance, id});
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList ids;
+    for (const auto &entry : near)
+        ids.append(entry.second);
+    return ids;
+}
+
+QStringList BackendState::simulatedPeople() const
+{
+    QStringList ids;
+    for (const Account &account : m_accounts) {
+        if (account.simulation)
+            ids.append(account.customerId());
+    }
+    return ids;
 }

@@ -2,6 +2,7 @@
 
 #include "Endpoints.h"
 #include "HttpFront.h"
+#include "LiveChannel.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,8 @@ LocalBackend::LocalBackend(QObject *parent)
     : QObject(parent),
       m_front(new HttpFront(
           [this](const QHttpServerRequest &request, QTcpSocket *socket) { handleHttp(request, socket); },
-          this))
+          this)),
+      m_live(std::make_unique<LiveChannel>(m_state))
 {
     if (!loadFixture(defaultFixturePath()))
         qWarning("local backend: %s", qPrintable(m_error));
@@ -68,6 +70,7 @@ bool LocalBackend::loadFixture(const QString &path)
         m_error = error;
         return false;
     }
+    m_live->stateReplaced();
     return true;
 }
 
@@ -76,22 +79,58 @@ void LocalBackend::setImagesDir(const QString &dir)
     m_images.setRoot(dir);
 }
 
-bool LocalBackend::start(quint16 httpPort)
+bool LocalBackend::start(quint16 httpPort, quint16 webSocketPort)
 {
     if (m_port != 0)
         return true;
+    if (!m_live->listen(webSocketPort)) {
+        m_error = m_live->errorString();
+        return false;
+    }
     const quint16 port = m_front->listen(QHostAddress::LocalHost, httpPort);
     if (port == 0) {
+        m_live->close();
         m_error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(httpPort);
         return false;
     }
     m_port = port;
+    m_live->setImageBase(baseUrl().toString() + kBasePrefix);
     return true;
 }
 
 QUrl LocalBackend::baseUrl() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+quint16 LocalBackend::webSocketPort() const
+{
+    return m_live->port();
+}
+
+QUrl LocalBackend::webSocketUrl() const
+{
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(webSocketPort()));
+}
+
+void LocalBackend::setNearbyRadius(double metres)
+{
+    m_live->setNearbyRadius(metres);
+}
+
+void LocalBackend::setSimulationDelay(int milliseconds)
+{
+    m_live->setSimulationDelay(milliseconds);
+}
+
+QList<LiveMessage> LocalBackend::liveJournal(const QString &customerId) const
+{
+    return m_live->journal(customerId);
+}
+
+void LocalBackend::clearLiveJournal()
+{
+    m_live->clearJournal();
 }
 
 void LocalBackend::addEndpoint(const QString &name, QHttpServerRequest::Methods methods,

@@ -1,9 +1,11 @@
 #pragma once
-// The local backend: the HTTP interface on 127.0.0.1 over in-memory state, for tests and local runs.
-// Everything runs on the thread that owns it; tests use it in-process beside the app under test.
+// The local backend: the HTTP interface and the live channel on 127.0.0.1 over in-memory state,
+// for tests and local runs. Everything runs on the thread that owns it; tests use it in-process
+// beside the app under test.
 #include "BackendReply.h"
 #include "BackendState.h"
 #include "ImageFolder.h"
+#include "LiveMessage.h"
 #include "ReceivedRequest.h"
 
 #include <QHash>
@@ -13,8 +15,10 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class HttpFront;
+class LiveChannel;
 class QTcpSocket;
 
 class LocalBackend : public QObject
@@ -38,10 +42,12 @@ public:
     void setImagesDir(const QString &dir);
     QString errorString() const { return m_error; }
 
-    // Listens on 127.0.0.1 only; 0 picks a free port.
-    bool start(quint16 httpPort = 0);
+    // Listens on 127.0.0.1 only, HTTP and the live channel; 0 picks a free port.
+    bool start(quint16 httpPort = 0, quint16 webSocketPort = 0);
     quint16 httpPort() const { return m_port; }
     QUrl baseUrl() const;
+    quint16 webSocketPort() const;
+    QUrl webSocketUrl() const; // ws://127.0.0.1:<port>, no path
 
     // Serves "/quorvantel/api/<name>".
     void addEndpoint(const QString &name, QHttpServerRequest::Methods methods, Access access,
@@ -52,6 +58,14 @@ public:
     void setAccessTokenLifetime(int seconds);
     TokenStore::Pair issueTokens(const QString &customerId);
     void expireAccessToken(const QString &accessToken);
+
+    // Live channel: "near_by_customer" lists the people within this distance (default 1000 m).
+    void setNearbyRadius(double metres);
+    // How long simulated people take to act (default 500 ms; 0 in tests).
+    void setSimulationDelay(int milliseconds);
+    // Every live-channel message received and sent, in order; one customer's only when named.
+    QList<LiveMessage> liveJournal(const QString &customerId = QString()) const;
+    void clearLiveJournal();
 
     // Every request received, in order.
     QList<ReceivedRequest> journal() const { return m_journal; }
@@ -90,6 +104,7 @@ private:
     quint16 m_port = 0;
     QString m_error;
     BackendState m_state;
+    std::unique_ptr<LiveChannel> m_live; // after m_state, which it uses: it goes first
     ImageFolder m_images;
     QHash<QString, Endpoint> m_endpoints;
     QList<ReceivedRequest> m_journal;

@@ -58,7 +58,8 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOption({QStringLiteral("port"), QStringLiteral("HTTP port (0: any free port)."),
                       QStringLiteral("N"), QStringLiteral("8080")});
-    parser.addOption({QStringLiteral("ws-port"), QStringLiteral("WebSocket port."),
+    parser.addOption({QStringLiteral("ws-port"),
+                      QStringLiteral("Live channel (WebSocket) port (0: any free port)."),
                       QStringLiteral("N"), QStringLiteral("9913")});
     parser.addOption({QStringLiteral("fixture"), QStringLiteral("JSON fixture that seeds the state."),
                       QStringLiteral("file"), LocalBackend::defaultFixturePath()});
@@ -69,7 +70,7 @@ int main(int argc, char *argv[])
     bool portOk = false;
     bool wsPortOk = false;
     const quint16 port = portOption(parser, QStringLiteral("port"), &portOk);
-    portOption(parser, QStringLiteral("ws-port"), &wsPortOk); // the live channel is not served yet
+    const quint16 wsPort = portOption(parser, QStringLiteral("ws-port"), &wsPortOk);
     if (!portOk || !wsPortOk) {
         std::fprintf(stderr, "quorvantel-local-backend: a port must be a number from 0 to 65535\n");
         return 2;
@@ -82,7 +83,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     backend.setImagesDir(parser.value(QStringLiteral("images")));
-    if (!backend.start(port)) {
+    if (!backend.start(port, wsPort)) {
         std::fprintf(stderr, "quorvantel-local-backend: %s\n", qPrintable(backend.errorString()));
         return 1;
     }
@@ -91,5 +92,7 @@ int main(int argc, char *argv[])
 
     std::printf("Quorvantel local backend: %s\n", qPrintable(backend.baseUrl().toString()));
     std::fflush(stdout);
+    // Standard output keeps its one line, the HTTP address that scripts read.
+    std::fprintf(stderr, "Live channel: %s\n", qPrintable(backend.webSocketUrl().toString()));
     return app.exec();
 }

@@ -1,0 +1,65 @@
+#pragma once
+// Who shared which card with whom, and the requests still waiting for an answer.
+// Card types are the app's codes: 1 friendly, 2 business, 3 both (so they combine as bits).
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace CardType {
+constexpr int None = 0;
+constexpr int Friendly = 1;
+constexpr int Business = 2;
+constexpr int Both = 3;
+} // namespace CardType
+
+// fromCustomerId shared connectionType with toCustomerId, who accepted it.
+struct Connection
+{
+    qint64 id = 0;
+    QString fromCustomerId;
+    QString toCustomerId;
+    int connectionType = CardType::None;
+    QDateTime createdOn; // UTC
+};
+
+// fromCustomerId offers connectionType to toCustomerId, who has not answered yet.
+struct ConnectionRequest
+{
+    qint64 id = 0;
+    QString fromCustomerId;
+    QString toCustomerId;
+    int connectionType = CardType::None;
+    QDateTime createdOn; // UTC
+};
+
+class ConnectionBook
+{
+public:
+    const QList<Connection> &connections() const { return m_connections; }
+    const QList<ConnectionRequest> &requests() const { return m_requests; }
+
+    ConnectionRequest addRequest(const QString &from, const QString &to, int connectionType);
+    const ConnectionRequest *request(qint64 id) const;
+    // The waiting request from one customer to the other, if any (one direction only).
+    const ConnectionRequest *pendingRequest(const QString &from, const QString &to) const;
+    bool hasPendingRequestBetween(const QString &a, const QString &b) const;
+    // Removes the request: it has been answered.
+    std::optional<ConnectionRequest> takeRequest(qint64 id);
+
+    // Records that from shared connectionType with to; sharing more cards later widens the
+    // same connection.
+    Connection share(const QString &from, const QString &to, int connectionType);
+    // The cards from has shared with to; CardType::None when none.
+    int sharedType(const QString &from, const QString &to) const;
+
+    // Ids keep counting, so an id from before never names a later request.
+    void clear();
+
+private:
+    QList<Connection> m_connections;
+    QList<ConnectionRequest> m_requests;
+    qint64 m_lastConnectionId = 0;
+    qint64 m_lastRequestId = 0;
+};

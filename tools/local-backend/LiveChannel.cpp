@@ -1,0 +1,331 @@
+#include "LiveChannel.h"
+
+#include "BackendState.h"
+#include "GeoPoint.h"
+#include "LiveRows.h"
+#include "SimulatedPeople.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace {
+
+QJsonObject status(bool ok, const QString &message)
+{
+    return QJsonObject{{QStringLiteral("status"), ok ? 1 : 0}, {QStringLiteral("message"), message}};
+}
+
+QJsonObject status(bool ok, const QString &message, const QJsonObject &data)
+{
+    QJsonObject response = status(ok, message);
+    response.insert(QStringLiteral("data"), data);
+    return response;
+}
+
+// The key of the message that carries the sender's own customer id, per case.
+QString customerKeyOf(const QString &caseValue)
+{
+    return caseValue == QLatin1String("4") ? QStringLiteral("from_customer_id")
+                                           : QStringLiteral("customer_id");
+}
+
+} // namespace
+
+LiveChannel::LiveChannel(BackendState &state, QObject *parent)
+    : QObject(parent),
+      m_state(state),
+      m_server(new QWebSocketServer(QStringLiteral("Quorvantel local backend"),
+                                    QWebSocketServer::NonSecureMode, this)),
+      m_people(new SimulatedPeople(state, *this, this))
+{
+    connect(m_server, &QWebSocketServer::newConnection, this, &LiveChannel::acceptConnections);
+}
+
+LiveChannel::~LiveChannel() = default;
+
+bool LiveChannel::listen(quint16 port)
+{
+    if (m_server->isListening())
+        return true;
+    if (!m_server->listen(QHostAddress::LocalHost, port)) {
+        m_error = QStringLiteral("cannot listen for the live channel on 127.0.0.1:%1: %2")
+                      .arg(port)
+                      .arg(m_server->errorString());
+        return false;
+    }
+    return true;
+}
+
+void LiveChannel::close()
+{
+    m_server->close();
+}
+
+quint16 LiveChannel::port() const
+{
+    return m_server->isListening() ? m_server->serverPort() : 0;
+}
+
+void LiveChannel::setSimulationDelay(int milliseconds)
+{
+    m_people->setDelay(milliseconds);
+}
+
+void LiveChannel::stateReplaced()
+{
+    m_people->forgetSightings();
+}
+
+QList<LiveMessage> LiveChannel::journal(const QString &customerId) const
+{
+    if (customerId.isEmpty())
+        return m_journal;
+    QList<LiveMessage> messages;
+    for (const LiveMessage &message : m_journal) {
+        if (message.customerId == customerId)
+            messages.append(message);
+    }
+    return messages;
+}
+
+void LiveChannel::receiveSimulated(const QString &customerId, const QJsonObject &message)
+{
+    handleText(Sender{customerId, nullptr},
+               QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+void LiveChannel::acceptConnections()
+{
+    while (QWebSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this); // closed with the channel
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] { socketGone(socket); });
+        // The upgrade has to carry a valid access token: it names the customer of the channel.
+        const QString token = QString::fromUtf8(socket->request().rawHeader("authentication"));
+        QString customerId;
+        if (m_state.tokens().checkAccess(token, &customerId) != TokenStore::AccessCheck::Valid) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                          QStringLiteral("Not signed in: missing, unknown or expired access token"));
+            continue;
+        }
+        m_customers.insert(socket, customerId);
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) {
+            const auto customer = m_customers.constFind(socket);
+            if (customer != m_customers.constEnd())
+                handleText(Sender{*customer, socket}, text);
+        });
+    }
+}
+
+void LiveChannel::socketGone(QWebSocket *socket)
+{
+    const QString customerId = m_customers.take(socket);
+    socket->deleteLater();
+    // A user whose channel is closed is no longer discoverable.
+    if (!customerId.isEmpty() && !m_customers.key(customerId))
+        m_state.clearLivePosition(customerId);
+}
+
+void LiveChannel::handleText(const Sender &sender, const QString &text)
+{
+    LiveMessage received;
+    received.direction = LiveMessage::Direction::Received;
+    received.customerId = sender.customerId;
+    received.text = text;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    received.message = document.object();
+    received.simulated = isSimulated(sender.customerId);
+    m_journal.append(received);
+    const qsizetype index = m_journal.size() - 1;
+
+    const QString refusal = document.isObject() ? dispatch(sender, received.message)
+                                                : QStringLiteral("Messages must be JSON objects");
+    if (refusal.isEmpty())
+        return;
+    m_journal[index].refusal = refusal;
+    reply(sender, QStringLiteral("error"), status(false, refusal));
+}
+
+QString LiveChannel::dispatch(const Sender &sender, const QJsonObject &message)
+{
+    const QString caseValue = BackendState::idText(message.value(QStringLiteral("case_value")));
+    static const QStringList kCases = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                       QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                                       QStringLiteral("7")};
+    if (!kCases.contains(caseValue))
+        return QStringLiteral("Unknown case_value \"%1\"").arg(caseValue);
+
+    if (!m_state.accountById(sender.customerId))
+        return QStringLiteral("Unknown customer");
+    // Nobody speaks for another customer on a channel signed in as themselves.
+    const QString claimed = BackendState::idText(message.value(customerKeyOf(caseValue)));
+    if (claimed != sender.customerId)
+        return QStringLiteral("\"%1\" is not the signed-in customer").arg(customerKeyOf(caseValue));
+
+    if (caseValue == QLatin1String("1")) {
+        reply(sender, QStringLiteral("socket_connected"),
+              status(true, QStringLiteral("Socket connected")));
+    } else if (caseValue == QLatin1String("2") || caseValue == QLatin1String("3")) {
+        return reportPosition(sender, message);
+    } else if (caseValue == QLatin1String("4")) {
+        shareCard(sender, message);
+    } else {
+        answerRequest(sender, caseValue, message);
+    }
+    return QString();
+}
+
+QString LiveChannel::reportPosition(const Sender &sender, const QJsonObject &message)
+{
+    const auto position = GeoPoint::fromValues(message.value(QStringLiteral("lat")),
+                                               message.value(QStringLiteral("lng")));
+    if (!position)
+        return QStringLiteral("\"lat\" and \"lng\" must be a latitude and a longitude");
+    m_state.setLivePosition(sender.customerId, *position);
+
+    QJsonArray people;
+    for (const QString &id : m_state.customersNear(sender.customerId, m_radius)) {
+        if (const Account *person = m_state.accountById(id))
+            people.append(LiveRows::nearbyRow(m_state, sender.customerId, *person));
+    }
+    const Account *self = m_state.accountById(sender.customerId);
+    QJsonObject response = status(true, people.isEmpty() ? QStringLiteral("No one is near you right now")
+                                                         : QStringLiteral("People near you"));
+    response.insert(QStringLiteral("default_profile"), self ? self->defaultProfile() : 0);
+    response.insert(QStringLiteral("customer_info"), people);
+    reply(sender, QStringLiteral("near_by_customer"), response);
+
+    m_people->positionReported(sender.customerId, m_radius);
+    return QString();
+}
+
+void LiveChannel::shareCard(const Sender &sender, const QJsonObject &message)
+{
+    const QString from = sender.customerId;
+    const QString to = BackendState::idText(message.value(QStringLiteral("to_customer_id")));
+    const QString typeText = BackendState::idText(message.value(QStringLiteral("connection_type")));
+    const int type = typeText.toInt();
+    auto refuse = [&](const QString &why) {
+        reply(sender, QStringLiteral("connection_request"), status(false, why));
+    };
+
+    ConnectionBook &book = m_state.connections();
+    const Account *recipient = m_state.accountById(to);
+    if (!recipient || !m_state.accountById(from))
+        return refuse(QStringLiteral("This person is not available"));
+    if (to == from)
+        return refuse(QStringLiteral("You cannot share a card with yourself"));
+    if (type < CardType::Friendly || type > CardType::Both)
+        return refuse(QStringLiteral("Invalid card type \"%1\"").arg(typeText));
+    if (book.pendingRequest(from, to))
+        return refuse(
+            QStringLiteral("Your request to %1 is still waiting for an answer").arg(nameOf(to)));
+    if ((book.sharedType(from, to) & type) == type)
+        return refuse(QStringLiteral("%1 already has this card").arg(nameOf(to)));
+
+    const ConnectionRequest request = book.addRequest(from, to, type);
+    push(to, QStringLiteral("new_request"),
+         status(true, QStringLiteral("%1 wants to share a card with you").arg(nameOf(from)),
+                LiveRows::requestRow(request, *m_state.accountById(from), m_imageBase)));
+    const QJsonObject sent{
+        {QStringLiteral("request_id"), request.id},
+        {QStringLiteral("to_customer_id"), recipient->record.value(QStringLiteral("customer_id"))},
+        {QStringLiteral("connection_type"), QString::number(type)}};
+    reply(sender, QStringLiteral("connection_request"),
+          status(true, QStringLiteral("Request sent successfully"), sent));
+    if (isSimulated(to))
+        m_people->requestReceived(request.id);
+}
+
+void LiveChannel::answerRequest(const Sender &sender, const QString &caseValue,
+                                const QJsonObject &message)
+{
+    const QString replyKey = caseValue == QLatin1String("5") ? QStringLiteral("accept_request")
+        : caseValue == QLatin1String("6")                    ? QStringLiteral("reject_request")
+                                                             : QStringLiteral("accept_send_request");
+    bool isNumber = false;
+    const qint64 requestId =
+        BackendState::idText(message.value(QStringLiteral("request_id"))).toLongLong(&isNumber);
+    ConnectionBook &book = m_state.connections();
+    const ConnectionRequest *pending = isNumber ? book.request(requestId) : nullptr;
+    // Only the recipient answers a request.
+    if (!pending || pending->toCustomerId != sender.customerId) {
+        reply(sender, replyKey, status(false, QStringLiteral("This request is no longer available")));
+        return;
+    }
+    const ConnectionRequest request = *book.takeRequest(requestId);
+    const QString requester = request.fromCustomerId;
+    const QString me = sender.customerId;
+    const QJsonObject answered{{QStringLiteral("request_id"), request.id},
+                               {QStringLiteral("customer_id"),
+                                m_state.accountById(me)->record.value(QStringLiteral("customer_id"))}};
+
+    if (caseValue == QLatin1String("6")) {
+        reply(sender, replyKey, status(true, QStringLiteral("Request rejected")));
+        push(requester, QStringLiteral("reject_request"),
+             status(true, QStringLiteral("%1 declined your request").arg(nameOf(me)), answered));
+        return;
+    }
+
+    book.share(requester, me, request.connectionType);
+    if (caseValue == QLatin1String("5")) {
+        reply(sender, replyKey, status(true, QStringLiteral("Request accepted")));
+        push(requester, QStringLiteral("request_accepted"),
+             status(true, QStringLiteral("%1 accepted your request").arg(nameOf(me)), answered));
+        return;
+    }
+
+    const Account *self = m_state.accountById(me);
+    const int sentType = self->cardTypeToSend();
+    book.share(me, requester, sentType);
+    reply(sender, replyKey, status(true, QStringLiteral("Request accepted and your card sent")));
+    push(requester, QStringLiteral("request_accepted_send"),
+         status(true,
+                QStringLiteral("%1 accepted your request and shared a card with you").arg(nameOf(me)),
+                LiveRows::cardData(*self, sentType, m_imageBase)));
+}
+
+void LiveChannel::reply(const Sender &sender, const QString &key, const QJsonObject &response)
+{
+    send(sender.customerId, sender.socket, key, response);
+}
+
+void LiveChannel::push(const QString &customerId, const QString &key, const QJsonObject &response)
+{
+    send(customerId, nullptr, key, response);
+}
+
+void LiveChannel::send(const QString &customerId, QWebSocket *socket, const QString &key,
+                       const QJsonObject &response)
+{
+    LiveMessage sent;
+    sent.direction = LiveMessage::Direction::Sent;
+    sent.customerId = customerId;
+    sent.message = QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("response"), response}};
+    sent.text = QString::fromUtf8(QJsonDocument(sent.message).toJson(QJsonDocument::Compact));
+    sent.simulated = isSimulated(customerId);
+    m_journal.append(sent);
+
+    if (socket) {
+        socket->sendTextMessage(sent.text);
+        return;
+    }
+    for (auto it = m_customers.constBegin(); it != m_customers.constEnd(); ++it) {
+        if (it.value() == customerId)
+            it.key()->sendTextMessage(sent.text);
+    }
+}
+
+bool LiveChannel::isSimulated(const QString &customerId) const
+{
+    const Account *account = m_state.accountById(customerId);
+    return account && account->simulation;
+}
+
+QString LiveChannel::nameOf(const QString &customerId) const
+{
+    const Account *account = m_state.accountById(customerId);
+    return account ? account->record.value(QStringLiteral("full_name")).toString() : QString();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The live channel: a WebSocket server on 127.0.0.1 speaking the app's JSON messages. A connection
+// is tied to the customer of the access token in its upgrade's "authentication" header, and every
+// message must name that customer.
+#include "LiveMessage.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class BackendState;
+class QWebSocket;
+class QWebSocketServer;
+class SimulatedPeople;
+
+class LiveChannel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LiveChannel(BackendState &state, QObject *parent = nullptr);
+    ~LiveChannel() override;
+
+    // Listens on 127.0.0.1 only; 0 picks a free port.
+    bool listen(quint16 port);
+    void close();
+    quint16 port() const;
+    QString errorString() const { return m_error; }
+
+    // Photos in requests and returned cards are full URLs under this base.
+    void setImageBase(const QString &imageBase) { m_imageBase = imageBase; }
+    // "near_by_customer" lists the people within this distance.
+    void setNearbyRadius(double metres) { m_radius = metres; }
+    double nearbyRadius() const { return m_radius; }
+    // How long simulated people take to act.
+    void setSimulationDelay(int milliseconds);
+    // The state was replaced: simulated people forget whom they have already seen.
+    void stateReplaced();
+
+    // Messages received and sent, in order; only those of one customer when one is named.
+    QList<LiveMessage> journal(const QString &customerId = QString()) const;
+    void clearJournal() { m_journal.clear(); }
+
+    // Handles the message as if the customer had sent it: simulated people act through this.
+    void receiveSimulated(const QString &customerId, const QJsonObject &message);
+
+private:
+    struct Sender
+    {
+        QString customerId;
+        QWebSocket *socket = nullptr; // none for a simulated person
+    };
+
+    void acceptConnections();
+    void socketGone(QWebSocket *socket);
+    void handleText(const Sender &sender, const QString &text);
+    // Empty when handled, else why the message is refused.
+    QString dispatch(const Sender &sender, const QJsonObject &message);
+    QString reportPosition(const Sender &sender, const QJsonObject &message);
+    void shareCard(const Sender &sender, const QJsonObject &message);
+    void answerRequest(const Sender &sender, const QString &caseValue, const QJsonObject &message);
+
+    // To the connection the message came from.
+    void reply(const Sender &sender, const QString &key, const QJsonObject &response);
+    // To every open connection of the customer.
+    void push(const QString &customerId, const QString &key, const QJsonObject &response);
+    void send(const QString &customerId, QWebSocket *socket, const QString &key,
+              const QJsonObject &response);
+    bool isSimulated(const QString &customerId) const;
+    QString nameOf(const QString &customerId) const;
+
+    BackendState &m_state;
+    QWebSocketServer *m_server;
+    SimulatedPeople *m_people;
+    QHash<QWebSocket *, QString> m_customers; // open connections and their customer
+    QList<LiveMessage> m_journal;
+    QString m_imageBase;
+    double m_radius = 1000;
+    QString m_error;
+};
