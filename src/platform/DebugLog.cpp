@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QMap>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtGlobal>
@@ -10,10 +11,17 @@ namespace platform {
 
 namespace {
 
+// Saves of contacts log from a worker thread, so the listeners are guarded.
 QMap<int, DebugLog::Listener> &listeners()
 {
     static QMap<int, DebugLog::Listener> all;
     return all;
+}
+
+QMutex &listenersLock()
+{
+    static QMutex lock;
+    return lock;
 }
 
 const QSet<QString> &secretKeys()
@@ -43,7 +51,11 @@ void DebugLog::log(const QString &line)
 {
     const QString safe = maskFreeText(line);
     qDebug().noquote() << safe;
-    const auto current = listeners();
+    QMap<int, Listener> current;
+    {
+        QMutexLocker locker(&listenersLock());
+        current = listeners();
+    }
     for (const Listener &listener : current)
         listener(safe);
 }
@@ -77,12 +89,14 @@ QJsonObject DebugLog::redacted(const QJsonObject &object)
 int DebugLog::addListener(Listener listener)
 {
     static int nextId = 0;
+    QMutexLocker locker(&listenersLock());
     listeners().insert(++nextId, std::move(listener));
     return nextId;
 }
 
 void DebugLog::removeListener(int id)
 {
+    QMutexLocker locker(&listenersLock());
     listeners().remove(id);
 }
 

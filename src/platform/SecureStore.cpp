@@ -17,7 +17,9 @@ SecureStore &SecureStore::shared()
 
 QString SecureStore::serviceName()
 {
-    return QStringLiteral("Quorvantel");
+    // Test runs name their own service, so suites running side by side keep apart entries.
+    const QString override = qEnvironmentVariable("QUORVANTEL_SECURE_STORE_SERVICE");
+    return override.isEmpty() ? QStringLiteral("Quorvantel") : override;
 }
 
 bool SecureStore::load(const QStringList &keys, int timeoutMs)

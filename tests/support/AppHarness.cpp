@@ -32,6 +32,9 @@ void initTestEnvironment()
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvantel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvantel"));
     QStandardPaths::setTestModeEnabled(true);
+    // One keyring entry set per test process: suites run in parallel and must not share tokens.
+    qputenv("QUORVANTEL_SECURE_STORE_SERVICE",
+            QStringLiteral("Quorvantel-test-%1").arg(QCoreApplication::applicationPid()).toUtf8());
     platform::UserDefaults::standard().resetForTesting(stateFolder().filePath(QStringLiteral("defaults.ini")));
     registerMainStoryboard();
 }

@@ -36,13 +36,17 @@ QJsonValue QmRemoveNull::filterNullsString_Empty(const QJsonValue &value) const
 
 QJsonObject QmRemoveNull::filterNullsDictionary(const QJsonObject &dictionary, bool empty) const
 {
+    // Read the original and write into the copy only what changes: the copy then shares its
+    // storage until the first replacement, and rows without nulls are never copied at all.
     QJsonObject copy = dictionary;
-    for (auto it = copy.begin(); it != copy.end(); ++it) {
+    for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it) {
         const QJsonValue value = it.value();
         // JSON true and false are numbers to the platform, so they stay too.
         if (value.isArray() || value.isObject() || value.isDouble() || value.isBool())
             continue;
-        it.value() = empty ? filterNullsString_Empty(value) : filterNullsString(value);
+        const QJsonValue replaced = empty ? filterNullsString_Empty(value) : filterNullsString(value);
+        if (replaced != value)
+            copy.insert(it.key(), replaced);
     }
     return copy;
 }

@@ -40,6 +40,10 @@ public:
     // The phone check: toasts for an empty or unreadable number, then the library's validity.
     bool MobileNumberValidationDialCode(const QString &regionCode, const QString &number) const;
 
+    // Fetches new tokens with the stored refresh token, then posts "UpdateToken" (or
+    // "TokenExpired", or "TokenRefreshFailed") with the tag as object.
+    void AuthenticationRefreshAPIAndType(const QString &tag);
+
     // Fields, in the order the session is described.
     QList<QJsonObject> global_requests_list;
     QString str_user_id;                                   // none until start-up sets ""

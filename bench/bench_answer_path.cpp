@@ -1,0 +1,113 @@
+// The answer path of a long connection list: one "getConnections" answer of 10,000 rows read as
+// the screens read it (envelope, every row scrubbed, every record built), next to parsing the
+// same bytes alone. Prints both and their ratio at the end.
+#include "core/net/BackendAnswer.h"
+#include "core/net/QmRemoveNull.h"
+#include "core/store/StoreManager.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 10000;
+
+QByteArray connectionsAnswer()
+{
+    QJsonArray rows;
+    for (int i = 0; i < kRows; ++i) {
+        const bool sparse = i % 4 == 0;
+        rows.append(QJsonObject{
+            {"contact_id", 1000 + i},
+            {"connection_id", QString::number(50000 + i)},
+            {"connection_type", QString::number(i % 4)},
+            {"full_name", QStringLiteral("Person Number %1").arg(i)},
+            {"nick_name", sparse ? QJsonValue() : QJsonValue(QStringLiteral("nick%1").arg(i))},
+            {"professional_name", sparse ? QJsonValue(QStringLiteral("<null>")) : QJsonValue(QStringLiteral("Dr. P %1").arg(i))},
+            {"designation", sparse ? QJsonValue() : QJsonValue(QStringLiteral("Engineer"))},
+            {"personal_image", QStringLiteral("profile/p%1.jpg").arg(i)},
+            {"business_image", sparse ? QJsonValue() : QJsonValue(QStringLiteral("https://cdn.example.com/b%1.jpg").arg(i))},
+            {"created_on", QStringLiteral("2024-03-%1 10:11:12").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+            {"is_shared", i % 2},
+        });
+    }
+    const QJsonObject answer{{"status", true}, {"code", 200}, {"message", "Connection list"}, {"data", rows}};
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+const QByteArray &answerBytes()
+{
+    static const QByteArray bytes = connectionsAnswer();
+    return bytes;
+}
+
+void BM_BareParse(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QJsonDocument document = QJsonDocument::fromJson(answerBytes());
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_WholeAnswerPath(benchmark::State &state)
+{
+    StoreManager *store = StoreManager::shared();
+    const QmRemoveNull &scrubber = QmRemoveNull::sharedInstance();
+    for (auto _ : state) {
+        const BackendAnswer answer = BackendAnswer::fromBody(answerBytes());
+        store->Connections_list.clear();
+        if (answer.status) {
+            const QJsonArray rows = answer.data.toArray();
+            for (const QJsonValue &row : rows)
+                store->ConnectionsUpdate(scrubber.filterNullsDictionary(row.toObject(), true));
+        }
+        benchmark::DoNotOptimize(store->Connections_list.size());
+    }
+    if (store->Connections_list.size() != kRows)
+        state.SkipWithError("not every row became a record");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WholeAnswerPath)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps the time per iteration of each run to print the ratio after the table.
+class RecordingReporter : public benchmark::ConsoleReporter
+{
+public:
+    RecordingReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (!run.error_occurred)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto bare = reporter.times.find("BM_BareParse");
+    const auto whole = reporter.times.find("BM_WholeAnswerPath");
+    if (bare == reporter.times.end() || whole == reporter.times.end())
+        return 1;
+    std::printf("%-44s %10s %10s %8s %8s\n", "benchmark", "measured", "baseline", "ratio", "target");
+    std::printf("%-44s %8.1fms %8.1fms %8.2f %8s\n", "10,000-row answer to records vs bare parse", whole->second,
+                bare->second, whole->second / bare->second, "<= 2.0");
+    return 0;
+}

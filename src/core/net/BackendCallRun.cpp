@@ -1,0 +1,109 @@
+#include "core/net/BackendCallRun.h"
+
+#include "core/net/DataStoreClass.h"
+#include "core/net/RetryTags.h"
+#include "core/store/StoreManager.h"
+#include "platform/DebugLog.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProgressHUD.h"
+#include "platform/Toast.h"
+
+#include <QPointer>
+
+using OverlayHide = BackendCall::OverlayHide;
+
+// A child of the view: when the screen goes, so does the run, and its answer is dropped.
+BackendCallRun::BackendCallRun(BackendCall call) : QObject(call.m_view.data()), m_call(std::move(call)) {}
+
+BackendCallRun::~BackendCallRun()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void BackendCallRun::start()
+{
+    if (m_call.m_showOverlay)
+        platform::ProgressHUD::show(m_call.m_view, true);
+    DataStoreClass &builder = DataStoreClass::sharedInstance();
+    QPointer<BackendCallRun> self(this);
+    auto task = builder.gettingURLSession()->dataTaskWithRequest(
+        m_call.m_request,
+        [self](const QByteArray &data, const platform::HTTPURLResponse &, const std::optional<platform::URLError> &error) {
+            if (self)
+                self->handleCompletion(data, error);
+        });
+    task->resume();
+}
+
+void BackendCallRun::handleCompletion(const QByteArray &data, const std::optional<platform::URLError> &error)
+{
+    if (error) {
+        hideOverlay();
+        deleteLater();
+        return;
+    }
+    const BackendAnswer answer = BackendAnswer::fromBody(data);
+    if (!m_call.m_label.isEmpty())
+        platform::DebugLog::log(answer.logLine(m_call.m_label));
+    if (m_call.m_overlayHide == OverlayHide::BeforeHandling)
+        hideOverlay();
+
+    QPointer<BackendCallRun> self(this);
+    const bool refreshing = handleAnswer(answer);
+    if (!self)
+        return; // a handler took the screen down
+
+    if (m_call.m_overlayHide == OverlayHide::AfterHandling
+        || (m_call.m_overlayHide == OverlayHide::KeepWhileRefreshing && !refreshing))
+        hideOverlay();
+    if (!refreshing)
+        deleteLater();
+}
+
+bool BackendCallRun::handleAnswer(const BackendAnswer &answer)
+{
+    if (answer.status) {
+        if (m_call.m_success)
+            m_call.m_success(answer);
+        return false;
+    }
+    QPointer<BackendCallRun> self(this);
+    if (m_call.m_failure)
+        m_call.m_failure(answer);
+    if (!self)
+        return false;
+    if (answer.isAccessTokenExpired() && !m_call.m_retryTag.isEmpty()) {
+        waitForRefresh();
+        StoreManager::shared()->AuthenticationRefreshAPIAndType(m_call.m_retryTag);
+        return true;
+    }
+    platform::Toast::show(m_call.m_view, answer.message, BackendCall::kToastDelay);
+    return false;
+}
+
+void BackendCallRun::waitForRefresh()
+{
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    const QString tag = m_call.m_retryTag;
+    // The screen's own observer repeats the request on "UpdateToken"; this run only makes sure
+    // the overlay does not outlive a refresh that got nowhere or ended the session.
+    const auto finish = [this, tag](bool hide) {
+        return [this, tag, hide](const platform::Notification &notification) {
+            if (notification.object.toString() != tag)
+                return;
+            platform::NotificationCenter::defaultCenter().removeObserver(this);
+            if (hide)
+                hideOverlay();
+            deleteLater();
+        };
+    };
+    center.addObserver(this, TokenNotifications::UpdateToken, finish(false));
+    center.addObserver(this, TokenNotifications::TokenExpired, finish(true));
+    center.addObserver(this, TokenNotifications::TokenRefreshFailed, finish(true));
+}
+
+void BackendCallRun::hideOverlay()
+{
+    if (m_call.m_view)
+        platform::ProgressHUD::hide(m_call.m_view, true);
+}

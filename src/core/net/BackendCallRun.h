@@ -1,0 +1,26 @@
+#pragma once
+// A started BackendCall: handles the answer, and when it started a token refresh, waits for the
+// outcome for its own tag so that the overlay never stays up after a failed refresh. It deletes
+// itself when done.
+#include "core/net/BackendCall.h"
+
+#include <QObject>
+
+class BackendCallRun : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BackendCallRun(BackendCall call);
+    ~BackendCallRun() override;
+
+    void start();
+
+private:
+    void handleCompletion(const QByteArray &data, const std::optional<platform::URLError> &error);
+    // True when a refresh was started.
+    bool handleAnswer(const BackendAnswer &answer);
+    void waitForRefresh();
+    void hideOverlay();
+
+    BackendCall m_call;
+};

@@ -1,0 +1,112 @@
+#include "core/net/TokenRefresh.h"
+
+#include "core/net/BackendAnswer.h"
+#include "core/net/DataStoreClass.h"
+#include "core/net/FormBody.h"
+#include "core/net/QmRemoveNull.h"
+#include "core/net/RetryTags.h"
+#include "core/store/StoreManager.h"
+#include "platform/Foundation.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SecureStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+const QString kUserDetails = QStringLiteral("userDetails");
+const QString kAuthKey = QStringLiteral("auth_key");
+const QString kRefreshToken = QStringLiteral("refresh_token");
+} // namespace
+
+TokenRefresh *TokenRefresh::of(StoreManager *store)
+{
+    auto *refresh = store->findChild<TokenRefresh *>(QString(), Qt::FindDirectChildrenOnly);
+    return refresh ? refresh : new TokenRefresh(store);
+}
+
+TokenRefresh::TokenRefresh(StoreManager *store) : QObject(store), m_store(store) {}
+
+void TokenRefresh::refresh(const QString &tag)
+{
+    if (!m_waitingTags.contains(tag))
+        m_waitingTags.append(tag);
+    if (m_running)
+        return;
+    m_running = true;
+
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    if (!defaults.hasObjectForKey(kUserDetails)) {
+        // Nobody is signed in, so there is nothing to refresh; the waiting screens stop waiting
+        // once the caller's handler has returned.
+        QTimer::singleShot(0, this, [this] {
+            m_running = false;
+            announce(TokenNotifications::TokenRefreshFailed);
+        });
+        return;
+    }
+    const QJsonObject record = defaults.dictionaryForKey(kUserDetails);
+    const QString path = QStringLiteral("getToken?refresh_token=%1&customer_id=%2")
+                             .arg(FormBody::encode(platform::SecureStore::shared().stringForKey(kRefreshToken)),
+                                  FormBody::encode(platform::describe(record.value(QLatin1String("customer_id")))));
+
+    DataStoreClass &builder = DataStoreClass::sharedInstance();
+    QPointer<TokenRefresh> self(this);
+    auto task = builder.gettingURLSession()->dataTaskWithRequest(
+        builder.RefreshTokenRequest_GET(path),
+        [self](const QByteArray &data, const platform::HTTPURLResponse &, const std::optional<platform::URLError> &error) {
+            if (!self)
+                return; // the store is gone: a new run has started
+            self->m_running = false;
+            if (error) {
+                self->announce(TokenNotifications::TokenRefreshFailed);
+                return;
+            }
+            // The answer carries tokens: it is never logged.
+            self->handleAnswer(BackendAnswer::fromBody(data));
+        });
+    task->resume();
+}
+
+void TokenRefresh::handleAnswer(const BackendAnswer &answer)
+{
+    if (answer.status && storeTokens(answer))
+        announce(TokenNotifications::UpdateToken);
+    else if (answer.isRefreshRefused())
+        announce(TokenNotifications::TokenExpired);
+    else
+        announce(TokenNotifications::TokenRefreshFailed);
+}
+
+bool TokenRefresh::storeTokens(const BackendAnswer &answer)
+{
+    const QJsonObject data = answer.data.toObject();
+    const QString accessToken = data.value(kAuthKey).toString();
+    const QString refreshToken = data.value(kRefreshToken).toString();
+    // A success without both tokens would overwrite a working session with nothing.
+    if (accessToken.isEmpty() || refreshToken.isEmpty())
+        return false;
+
+    m_store->global_auth_key = accessToken;
+    m_store->global_refresh_token = refreshToken;
+    platform::SecureStore &secure = platform::SecureStore::shared();
+    secure.setString(refreshToken, kRefreshToken);
+    secure.setString(accessToken, kAuthKey);
+
+    QJsonObject record = QmRemoveNull::sharedInstance().filterNullsDictionary(data, true);
+    record.remove(kAuthKey);
+    record.remove(kRefreshToken);
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setDictionary(record, kUserDetails);
+    defaults.synchronize();
+    return true;
+}
+
+void TokenRefresh::announce(const QString &notification)
+{
+    // Tags that arrive from the observers' own handlers start the next refresh, with the new tokens.
+    const QStringList tags = std::exchange(m_waitingTags, {});
+    for (const QString &tag : tags)
+        platform::NotificationCenter::defaultCenter().postNotification(notification, tag);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The token refresh behind StoreManager::AuthenticationRefreshAPIAndType. One refresh runs at a
+// time: a tag that arrives while one is in flight waits for it instead of spending the same
+// refresh token a second time (a rotating backend would refuse that and end the session). When
+// the refresh ends, every waiting tag is announced once:
+//   "UpdateToken"         new tokens and the record are stored: repeat the request;
+//   "TokenExpired"        the backend refused the refresh token (code 400005);
+//   "TokenRefreshFailed"  no answer, or any other refusal: nothing changed, stop waiting.
+#include <QObject>
+#include <QStringList>
+
+class StoreManager;
+struct BackendAnswer;
+
+class TokenRefresh : public QObject
+{
+    Q_OBJECT
+public:
+    // The store's refresh, made on first use; it goes with the store.
+    static TokenRefresh *of(StoreManager *store);
+
+    void refresh(const QString &tag);
+    bool isRunning() const { return m_running; }
+
+private:
+    explicit TokenRefresh(StoreManager *store);
+    void handleAnswer(const BackendAnswer &answer);
+    bool storeTokens(const BackendAnswer &answer);
+    void announce(const QString &notification);
+
+    StoreManager *m_store;
+    QStringList m_waitingTags;
+    bool m_running = false;
+};

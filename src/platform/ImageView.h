@@ -1,0 +1,54 @@
+#pragma once
+// The image view: shows a picture scaled by its content mode, clipped to a rounded corner when its
+// layer (View.h) masks to bounds, and can load its picture from a URL through the image loader.
+#include <QPixmap>
+#include <QUrl>
+#include <QWidget>
+
+namespace platform {
+
+class ImageView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum ContentMode { ScaleToFill = 0, ScaleAspectFit = 1, ScaleAspectFill = 2 };
+
+    explicit ImageView(QWidget *parent = nullptr);
+
+    QPixmap image() const { return m_image; }
+    // Shows the picture (none: empty). Any load still running for this view is forgotten.
+    void setImage(const QPixmap &image);
+
+    ContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(ContentMode mode);
+
+    // Shows the placeholder at once, or the cached picture when there is one, then the loaded
+    // picture; a failed load keeps the placeholder. Loads through ImageLoader::shared().
+    void setImageWithURL(const QUrl &url, const QPixmap &placeholder = QPixmap());
+
+    // A gray activity indicator over the view while a load runs.
+    void setShowActivityIndicatorView(bool show) { m_showsActivityIndicator = show; }
+    bool showsActivityIndicatorView() const { return m_showsActivityIndicator; }
+    bool isActivityIndicatorShown() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class ImageLoader;
+    // The loader's side: what the view waits for, and the picture that came for it.
+    void beginLoad(const QUrl &url, const QPixmap &shown);
+    void finishLoad(const QUrl &url, const QPixmap &image);
+    void setActivityIndicatorShown(bool shown);
+
+    QPixmap m_image;
+    ContentMode m_contentMode = ScaleToFill;
+    QUrl m_pendingURL;
+    bool m_showsActivityIndicator = false;
+    QWidget *m_indicator = nullptr;
+};
+
+} // namespace platform

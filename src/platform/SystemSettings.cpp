@@ -1,0 +1,22 @@
+#include "platform/SystemSettings.h"
+
+#include "platform/Application.h"
+#include "platform/SettingsDialog.h"
+#include "platform/Window.h"
+
+namespace platform {
+
+SettingsDialog *openSettings()
+{
+    Window *window = Application::shared().window();
+    if (!window)
+        return nullptr;
+    for (ViewController *controller : window->presentedViewControllers())
+        if (auto *dialog = qobject_cast<SettingsDialog *>(controller))
+            return dialog;
+    auto *dialog = new SettingsDialog;
+    window->presentOver(dialog, true);
+    return dialog;
+}
+
+} // namespace platform

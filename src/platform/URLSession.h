@@ -1,0 +1,105 @@
+#pragma once
+// URL sessions: a request value, and data tasks whose completion (data, response, error) runs on
+// the main thread. A session and its running tasks stay alive until the last completion has run,
+// so callers may drop them as soon as the task is resumed.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace platform {
+
+using HTTPHeaderFields = QList<QPair<QByteArray, QByteArray>>;
+
+// Case-insensitive lookup, first match; empty when absent.
+QByteArray headerValue(const HTTPHeaderFields &fields, const QByteArray &name);
+
+struct URLRequest
+{
+    static constexpr double kDefaultTimeoutInterval = 60.0;
+
+    URLRequest() = default;
+    explicit URLRequest(const QUrl &url) : URL(url) {}
+
+    QUrl URL;                       // empty or invalid: the task ends with a transport error
+    QByteArray HTTPMethod = "GET";
+    QByteArray HTTPBody;
+    double timeoutInterval = kDefaultTimeoutInterval; // seconds without any transfer
+    HTTPHeaderFields allHTTPHeaderFields;             // in the order they were set
+
+    // Replaces any value of the field.
+    void setValue(const QByteArray &value, const QByteArray &field);
+    // Appends to an existing value with a comma, or sets it.
+    void addValue(const QByteArray &value, const QByteArray &field);
+    QByteArray valueForHTTPHeaderField(const QByteArray &field) const;
+    bool hasHTTPHeaderField(const QByteArray &field) const;
+};
+
+struct HTTPURLResponse
+{
+    QUrl URL;
+    int statusCode = 0;             // 0 when no answer arrived
+    HTTPHeaderFields allHeaderFields;
+
+    QByteArray valueForHTTPHeaderField(const QByteArray &field) const;
+};
+
+// A failure to get an answer at all (no connection, time-out, cut-off body, bad URL). An HTTP
+// answer with an error status is not one: its body is delivered as data.
+struct URLError
+{
+    int code = 0;
+    QString localizedDescription;
+};
+
+class URLSession;
+
+class URLSessionDataTask : public std::enable_shared_from_this<URLSessionDataTask>
+{
+public:
+    using CompletionHandler =
+        std::function<void(const QByteArray &data, const HTTPURLResponse &response, const std::optional<URLError> &error)>;
+
+    // Starts the task; a second call does nothing.
+    void resume();
+    // Ends a running task with a cancellation error.
+    void cancel();
+    const URLRequest &originalRequest() const { return m_request; }
+
+private:
+    friend class URLSession;
+    URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequest request, CompletionHandler completion);
+    void finish(const QByteArray &data, const HTTPURLResponse &response, const std::optional<URLError> &error);
+
+    std::shared_ptr<URLSession> m_session;
+    URLRequest m_request;
+    CompletionHandler m_completion;
+    QNetworkReply *m_reply = nullptr;
+    bool m_started = false;
+    bool m_finished = false;
+};
+
+class URLSession : public std::enable_shared_from_this<URLSession>
+{
+public:
+    // A new session with the default configuration, delivering completions on the main thread.
+    static std::shared_ptr<URLSession> sessionWithDefaultConfiguration();
+    ~URLSession();
+
+    std::shared_ptr<URLSessionDataTask> dataTaskWithRequest(const URLRequest &request,
+                                                            URLSessionDataTask::CompletionHandler completion);
+
+private:
+    friend class URLSessionDataTask;
+    URLSession();
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};
+
+} // namespace platform

@@ -1,0 +1,260 @@
+// The shared caller pattern against the local backend: success, transport error, refusals (with
+// and without a retry tag, and a body that is no JSON), where the overlay goes, and a screen that
+// has gone before its answer.
+#include "NetFixture.h"
+#include "core/net/BackendCall.h"
+#include "core/net/BackendSettings.h"
+#include "core/net/RetryTags.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProgressHUD.h"
+#include "platform/Toast.h"
+
+#include <QJsonArray>
+
+using platform::ProgressHUD;
+using platform::Toast;
+
+namespace {
+
+// What a call's handlers saw.
+struct Seen
+{
+    int successes = 0;
+    int failures = 0;
+    BackendAnswer answer;
+    bool overlayInHandler = false;
+};
+
+int requestsTo(const LocalBackend &backend, const QString &endpoint)
+{
+    int count = 0;
+    for (const ReceivedRequest &request : backend.journal())
+        count += request.endpoint == endpoint;
+    return count;
+}
+
+} // namespace
+
+class BackendCallTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LocalBackend> m_backend;
+    std::unique_ptr<QWidget> m_view;
+    std::unique_ptr<harness::LogCapture> m_log;
+    TokenStore::Pair m_tokens;
+
+    // Starts the call with handlers that record into `seen`; returns once an answer was handled
+    // (or, for a transport error, once the overlay is gone).
+    void run(BackendCall call, Seen &seen)
+    {
+        QWidget *view = m_view.get();
+        call.onSuccess([&seen, view](const BackendAnswer &answer) {
+                ++seen.successes;
+                seen.answer = answer;
+                seen.overlayInHandler = ProgressHUD::isShown(view);
+            })
+            .onFailure([&seen, view](const BackendAnswer &answer) {
+                ++seen.failures;
+                seen.answer = answer;
+                seen.overlayInHandler = ProgressHUD::isShown(view);
+            })
+            .start();
+        QVERIFY(ProgressHUD::isShown(view));
+        QTRY_VERIFY(seen.successes + seen.failures > 0 || !ProgressHUD::isShown(view));
+    }
+
+private slots:
+    void initTestCase() { m_backend = netfixture::startBackend(); }
+
+    void init()
+    {
+        m_view = std::make_unique<QWidget>();
+        m_view->resize(375, 667);
+        m_tokens = netfixture::signIn(*m_backend, "101");
+        m_backend->clearJournal();
+        Toast::clearRecent();
+        m_log = std::make_unique<harness::LogCapture>();
+    }
+
+    void cleanup()
+    {
+        // No token, password or one-time password ever reaches the log.
+        const QString log = m_log->all();
+        m_log.reset();
+        for (const QString &secret : {m_tokens.accessToken, m_tokens.refreshToken,
+                                      platform::SecureStore::shared().stringForKey("auth_key"),
+                                      platform::SecureStore::shared().stringForKey("refresh_token"),
+                                      QString("pw-secret-1"), QString("483920")})
+            QVERIFY2(secret.isEmpty() || !log.contains(secret), qPrintable(secret));
+        m_view.reset();
+        m_backend->setAnswerDelay("echo", 0);
+        m_backend->setAnswerDelay("getToken", 0);
+    }
+
+    void successHandsTheAnswerToTheScreen()
+    {
+        Seen seen;
+        run(BackendCall::post(m_view.get(), "echo", "name=Ann&password=pw-secret-1&otp=483920")
+                .label("All Clear Data :%@"),
+            seen);
+        QCOMPARE(seen.successes, 1);
+        QCOMPARE(seen.failures, 0);
+        QVERIFY(seen.answer.status);
+        QCOMPARE(seen.answer.data.toObject().value("fields").toObject().value("name"), QJsonValue("Ann"));
+        QCOMPARE(seen.answer.message, QString("Echo"));
+        QVERIFY(!ProgressHUD::isShown(m_view.get()));
+        // Logged with the label, secrets masked.
+        QVERIFY(m_log->all().contains("All Clear Data :{"));
+        QVERIFY(m_log->all().contains("password = ***;"));
+        QTest::qWait(200);
+        QVERIFY(Toast::recentTexts().isEmpty());
+    }
+
+    void answersWithoutALabelAreNotLogged()
+    {
+        Seen seen;
+        run(BackendCall::post(m_view.get(), "echo", "otp=483920"), seen);
+        QCOMPARE(seen.successes, 1);
+        QVERIFY(!m_log->all().contains("Echo"));
+        QVERIFY(!m_log->all().contains("fields"));
+    }
+
+    void transportErrorOnlyHidesTheOverlay()
+    {
+        m_backend->dropOnce("echo");
+        Seen seen;
+        run(BackendCall::get(m_view.get(), "echo").label("Request List :%@").retryTag(RetryTags::AllConnectionList),
+            seen);
+        QVERIFY(!ProgressHUD::isShown(m_view.get()));
+        QTest::qWait(300);
+        QCOMPARE(seen.successes + seen.failures, 0);
+        QVERIFY(Toast::recentTexts().isEmpty());
+        QVERIFY(!m_log->all().contains("Request List"));
+        QCOMPARE(requestsTo(*m_backend, "getToken"), 0);
+    }
+
+    // Refusals show "message" after 0.1 s; 410000 is one of them when the request has no tag.
+    void refusalsShowTheMessage_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("retryTag");
+        QTest::newRow("refusal") << 400001 << "Please enter your password" << QString(RetryTags::RequestList);
+        QTest::newRow("410000 without a retry tag") << 410000 << "Access token expired" << QString();
+        QTest::newRow("refusal without message") << 400001 << QString() << QString();
+    }
+
+    void refusalsShowTheMessage()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QFETCH(QString, retryTag);
+        m_backend->answerOnce("echo", false, code, message);
+        Seen seen;
+        run(BackendCall::get(m_view.get(), "echo").retryTag(retryTag), seen);
+        QCOMPARE(seen.failures, 1);
+        QCOMPARE(seen.successes, 0);
+        QCOMPARE(seen.answer.code, qint64(code));
+        QVERIFY(!ProgressHUD::isShown(m_view.get()));
+        QTRY_COMPARE(Toast::recentTexts(), QStringList{message});
+        QTest::qWait(100);
+        QCOMPARE(requestsTo(*m_backend, "getToken"), 0);
+    }
+
+    // A body that is no JSON reads as a refusal with code 0, and the toast gets no text.
+    void nonJsonBodyIsARefusalWithoutText()
+    {
+        const QUrl image(BackendSettings::imageBase() + "profile/demo-personal.jpg");
+        Seen seen;
+        run(BackendCall(m_view.get(), platform::URLRequest(image)).label("Response String :%@"), seen);
+        QCOMPARE(seen.failures, 1);
+        QVERIFY(!seen.answer.status);
+        QCOMPARE(seen.answer.code, qint64(0));
+        QVERIFY(seen.answer.json.isUndefined());
+        QVERIFY(m_log->lines().contains("Response String :(null)"));
+        QTRY_COMPARE(Toast::recentTexts(), QStringList{QString()});
+    }
+
+    void expiredTokenWithATagStartsTheRefreshInsteadOfAToast()
+    {
+        m_backend->expireAccessToken(m_tokens.accessToken);
+        QObject observer;
+        QStringList updated;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &observer, "UpdateToken", [&](const platform::Notification &n) { updated << n.object.toString(); });
+
+        Seen seen;
+        run(BackendCall::get(m_view.get(), "echo")
+                .retryTag(RetryTags::AllConnectionList)
+                .overlay(BackendCall::OverlayHide::KeepWhileRefreshing),
+            seen);
+        QCOMPARE(seen.failures, 1);
+        QCOMPARE(seen.answer.code, qint64(410000));
+        QVERIFY(ProgressHUD::isShown(m_view.get())); // the retry takes it over
+        QTRY_COMPARE(updated, QStringList{RetryTags::AllConnectionList});
+        QCOMPARE(requestsTo(*m_backend, "getToken"), 1);
+        QTest::qWait(150);
+        QVERIFY(Toast::recentTexts().isEmpty());
+    }
+
+    // Where the overlay is hidden: before or after the handlers, or kept while a refresh runs
+    // and hidden when that refresh gets nowhere.
+    void overlayIsHiddenWhereTheScreenSays_data()
+    {
+        QTest::addColumn<BackendCall::OverlayHide>("mode");
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<bool>("shownInHandler");
+        QTest::addColumn<bool>("shownAfterAnswer");
+        using H = BackendCall::OverlayHide;
+        QTest::newRow("before, success") << H::BeforeHandling << false << false << false;
+        QTest::newRow("after, success") << H::AfterHandling << false << true << false;
+        QTest::newRow("by screen, success") << H::ByScreen << false << true << true;
+        QTest::newRow("after, refresh") << H::AfterHandling << true << true << false;
+        QTest::newRow("keep, refresh") << H::KeepWhileRefreshing << true << true << true;
+        QTest::newRow("by screen, refresh") << H::ByScreen << true << true << true;
+    }
+
+    void overlayIsHiddenWhereTheScreenSays()
+    {
+        QFETCH(BackendCall::OverlayHide, mode);
+        QFETCH(bool, expired);
+        QFETCH(bool, shownInHandler);
+        QFETCH(bool, shownAfterAnswer);
+        if (expired) {
+            m_backend->expireAccessToken(m_tokens.accessToken);
+            m_backend->answerOnce("getToken", false, 500000, "Try later");
+            m_backend->setAnswerDelay("getToken", 300); // the overlay is looked at meanwhile
+        }
+        QObject observer;
+        bool refreshFailed = false;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &observer, "TokenRefreshFailed", [&](const platform::Notification &) { refreshFailed = true; });
+
+        Seen seen;
+        run(BackendCall::get(m_view.get(), "echo").retryTag(RetryTags::FAQ).overlay(mode), seen);
+        QCOMPARE(seen.overlayInHandler, shownInHandler);
+        QCOMPARE(ProgressHUD::isShown(m_view.get()), shownAfterAnswer);
+        if (expired) {
+            // A refresh that gets nowhere never leaves the screen blocked.
+            QTRY_VERIFY(refreshFailed);
+            QVERIFY(!ProgressHUD::isShown(m_view.get()));
+        }
+    }
+
+    void screenThatHasGoneGetsNothing()
+    {
+        m_backend->setAnswerDelay("echo", 200);
+        bool handled = false;
+        BackendCall::get(m_view.get(), "echo").onSuccess([&](const BackendAnswer &) { handled = true; }).start();
+        m_view.reset();
+        QTRY_COMPARE(requestsTo(*m_backend, "echo"), 1);
+        QTest::qWait(400);
+        QVERIFY(!handled);
+        m_view = std::make_unique<QWidget>();
+    }
+};
+
+QTEST_MAIN(BackendCallTest)
+#include "tst_backendcall.moc"
