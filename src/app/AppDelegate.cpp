@@ -137,20 +137,6 @@ void AppDelegate::UpdateUserDetailsOnLogin(const QJsonObject &record)
     store->setPassword_Yes_No = integerValue(record.value(QLatin1String("is_password_set"))) != 0;
 }
 
-void AppDelegate::registerForRemoteNotificationsMethod()
-{
-    QPointer<AppDelegate> self(this);
-    UserNotificationCenter::current().requestAuthorizationWithOptions(
-        UserNotificationCenter::Badge | UserNotificationCenter::Sound | UserNotificationCenter::Alert,
-        [self](bool, const QString &error) {
-            if (!error.isEmpty() || !self)
-                return;
-            // The answer comes off the main thread; the registration belongs on it.
-            QMetaObject::invokeMethod(self, [] { UserNotificationCenter::current().registerForRemoteNotifications(); },
-                                      Qt::QueuedConnection);
-        });
-}
-
 void AppDelegate::applicationWillTerminate(Application *)
 {
     saveContext();

@@ -3,6 +3,8 @@
 // incoming-request overlay, the side-menu toggle), the own position as text and the hand-over
 // flags that screens share.
 #include "platform/Application.h"
+#include "platform/UserNotificationCenter.h"
+#include "platform/WebSocketClient.h"
 
 #include <QJsonObject>
 #include <QMutex>
@@ -18,7 +20,11 @@ class ViewController;
 class Window;
 } // namespace platform
 
-class AppDelegate : public platform::ApplicationDelegate
+class AlertNotification;
+
+class AppDelegate : public platform::ApplicationDelegate,
+                    public platform::WebSocketDelegate,
+                    public platform::UserNotificationCenterDelegate
 {
     Q_OBJECT
 public:
@@ -47,6 +53,38 @@ public:
 
     platform::Window *window() const;
 
+    // The live channel (WebSocket): open, stop, and the messages the screens send on it. A send
+    // answers whether the message went out on an open channel.
+    void connectWebSocket();
+    void stopSocket();
+    bool ShareContactsToBusinessOrFriendly();
+    bool AcceptRejectSendSocketRequestType(const QString &type, const QString &requestId);
+    bool connectToPort();
+    bool UpdateUserLocationSocket();
+    void GetNotificationsConnect();
+    bool sendDataToSocket(const QJsonObject &message);
+    QList<QJsonObject> groupsWithDuplicatesRemoved(const QList<QJsonObject> &groups) const;
+
+    void webSocketDidOpen(platform::WebSocketClient *socket) override;
+    void didFailWithError(platform::WebSocketClient *socket, const QString &error) override;
+    void didReceiveMessageWithString(platform::WebSocketClient *socket, const QString &text) override;
+    void didCloseWithCode(platform::WebSocketClient *socket, int code, const QString &reason, bool wasClean) override;
+    void didReceivePong(platform::WebSocketClient *socket, const QByteArray &data) override;
+
+    // Push notifications and the in-app banner.
+    void didRegisterForRemoteNotificationsWithDeviceToken(platform::Application *application, const QByteArray &token) override;
+    void didFailToRegisterForRemoteNotificationsWithError(platform::Application *application, const QString &error) override;
+    void didRegisterUserNotificationSettings(platform::Application *application) override;
+    void didReceiveRemoteNotification(platform::Application *application, const QVariantMap &userInfo) override;
+    int willPresentNotification(const QVariantMap &userInfo) override;
+    void didReceiveNotificationResponse(const QVariantMap &userInfo) override;
+    void notificationAlertMessageView_AddMethod(const QVariantMap &userInfo);
+    void hiddenNotification_ViewMethod(AlertNotification *banner);
+    void LocalNotifiction();
+
+    // Tests shorten the channel's timers.
+    void setLiveChannelTimingForTesting(double pollSeconds, double reconnectSeconds);
+
     // Properties.
     QPointer<platform::ViewController> req_pop_vc;
     bool sliderHide = true;
@@ -60,11 +98,30 @@ public:
     QString str_card_type = QStringLiteral("");
     QString str_verify_or_not = QStringLiteral("0");
     QString str_user_id;
+    QPointer<platform::WebSocketClient> webSocketServer;
+    QPointer<QTimer> socketConnectTimer;
 
 private:
+    // Reads the user record's customer id into str_user_id; false when there is none.
+    bool readCustomerId();
+    QJsonValue customerIdValue() const;
+    void startPollTimer();
+    void mergeNewRequest(const QJsonObject &message);
+    void showResponseToast(const QJsonObject &message);
+    void dropClient(QPointer<platform::WebSocketClient> &client);
+
     // Instance fields without accessors.
     bool local_notifications = false;
+    QJsonValue json;
+    QPointer<AlertNotification> notificationAlertView;
+    QPointer<QTimer> timeChatSchedule;
+    QPointer<platform::WebSocketClient> newWebSocket;
     QVariantMap dict_Notification;
+    QString str_last_group, str_last_offers, str_last_req;
+
+    double m_pollSeconds = 3.0;
+    double m_reconnectSeconds = 10.0;
+    QList<QPointer<QTimer>> m_scheduledReconnects;
 
     QMutex m_containerLock;
     std::unique_ptr<platform::PersistentContainer> m_persistentContainer;

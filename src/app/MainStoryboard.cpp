@@ -1,14 +1,19 @@
 #include "app/MainStoryboard.h"
 
+#include "account/AccountScenes.h"
 #include "app/PlaceholderVC.h"
+#include "cards/CardScenes.h"
+#include "connections/ConnectionScenes.h"
+#include "home/HomeScenes.h"
 #include "platform/Storyboard.h"
 
 #include <QStringList>
 
 namespace {
 
-// Scenes whose screens are still to come show their name and a way back.
-const QStringList kPlaceholderScenes = {
+// Every scene the application names; those whose screens are still to come show their name and
+// a way back.
+const QStringList kScenes = {
     QStringLiteral("ViewController"),     QStringLiteral("LoginVC"),          QStringLiteral("RegisterVC"),
     QStringLiteral("OTPVerifyVC"),        QStringLiteral("ForgotVC"),         QStringLiteral("SearchVC"),
     QStringLiteral("ChangePwdVC"),        QStringLiteral("UpdatePasswordVC"), QStringLiteral("HomeVC"),
@@ -24,7 +29,11 @@ const QStringList kPlaceholderScenes = {
 void registerMainStoryboard()
 {
     platform::Storyboard &main = platform::Storyboard::named(QStringLiteral("Main"));
-    for (const QString &scene : kPlaceholderScenes)
+    registerAccountScenes(main);
+    registerCardScenes(main);
+    registerHomeScenes(main);
+    registerConnectionScenes(main);
+    for (const QString &scene : kScenes)
         if (!main.hasScene(scene))
             main.registerScene(scene, [scene] { return new PlaceholderVC(scene); });
     main.setInitialScene(QStringLiteral("ViewController"));

@@ -36,6 +36,11 @@ public:
     {
         Q_UNUSED(sourceApplication) Q_UNUSED(annotation) return false;
     }
+    // Remote notifications (see UserNotificationCenter).
+    virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application *, const QByteArray &) {}
+    virtual void didFailToRegisterForRemoteNotificationsWithError(Application *, const QString &) {}
+    virtual void didRegisterUserNotificationSettings(Application *) {}
+    virtual void didReceiveRemoteNotification(Application *, const QVariantMap &) {}
 };
 
 class Application : public QObject
@@ -58,10 +63,15 @@ public:
     // Asks the delegate for the orientations it supports now and turns the window to match.
     void updateSupportedOrientations();
 
+    // The number on the application's icon.
+    void setApplicationIconBadgeNumber(int number) { m_badge = number; }
+    int applicationIconBadgeNumber() const { return m_badge; }
+
 private:
     Application() = default;
     QPointer<ApplicationDelegate> m_delegate;
     QPointer<Window> m_window;
+    int m_badge = 0;
 };
 
 // The program's hand-off to the platform (UIApplicationMain): runs the application with a

@@ -1,7 +1,10 @@
 #include "platform/UserNotificationCenter.h"
 
-#include <QRunnable>
+#include "platform/Application.h"
+
+#include <QRandomGenerator>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace platform {
 
@@ -24,7 +27,42 @@ void UserNotificationCenter::requestAuthorizationWithOptions(
 void UserNotificationCenter::registerForRemoteNotifications()
 {
     ++m_registrations;
-    emit remoteNotificationsRegistered();
+    if (m_deviceToken.isEmpty()) {
+        m_deviceToken.resize(32);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_deviceToken.data()), 8);
+    }
+    const QByteArray token = m_deviceToken;
+    QTimer::singleShot(0, this, [token] {
+        Application &application = Application::shared();
+        if (ApplicationDelegate *delegate = application.delegate())
+            delegate->didRegisterForRemoteNotificationsWithDeviceToken(&application, token);
+    });
+}
+
+void UserNotificationCenter::deliverRemoteNotification(const QVariantMap &userInfo)
+{
+    if (m_delegate)
+        m_delegate->willPresentNotification(userInfo);
+    Application &application = Application::shared();
+    if (ApplicationDelegate *delegate = application.delegate())
+        delegate->didReceiveRemoteNotification(&application, userInfo);
+}
+
+void UserNotificationCenter::addLocalNotification(const QString &identifier, const QString &title,
+                                                  const QString &body, int badge, const QDateTime &fireDate,
+                                                  const std::function<void(const QString &error)> &completion)
+{
+    m_pendingLocal.append(identifier);
+    const qint64 delay = qMax<qint64>(0, QDateTime::currentDateTime().msecsTo(fireDate));
+    QTimer::singleShot(delay, this, [this, identifier, title, body, badge] {
+        if (!m_pendingLocal.removeOne(identifier))
+            return;
+        Application::shared().setApplicationIconBadgeNumber(badge);
+        if (m_delegate)
+            m_delegate->willPresentNotification({{QStringLiteral("title"), title}, {QStringLiteral("body"), body}});
+    });
+    if (completion)
+        completion(QString());
 }
 
 void UserNotificationCenter::resetForTesting()
@@ -32,6 +70,8 @@ void UserNotificationCenter::resetForTesting()
     QThreadPool::globalInstance()->waitForDone();
     m_registrations = 0;
     m_authorizationRequests = 0;
+    m_delegate = nullptr;
+    m_pendingLocal.clear();
 }
 
 } // namespace platform

@@ -6,3 +6,5 @@ class LocalBackend;
 void registerAccountEndpoints(LocalBackend &backend);  // login, getToken
 void registerCountryEndpoints(LocalBackend &backend);  // getCountries
 void registerEchoEndpoint(LocalBackend &backend);      // echo, for request-shape tests
+void registerCardEndpoints(LocalBackend &backend); // getUserPersonalProfile, getCustomerPersonalProfile, getBusinessProfile, getCustomerBusinessProfile
+void registerHomeEndpoints(LocalBackend &backend); // getDefaultprofile, setDefaultprofile, logout

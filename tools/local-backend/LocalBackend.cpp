@@ -49,6 +49,8 @@ LocalBackend::LocalBackend(QObject *parent)
     registerAccountEndpoints(*this);
     registerCountryEndpoints(*this);
     registerEchoEndpoint(*this);
+    registerCardEndpoints(*this);
+    registerHomeEndpoints(*this);
 }
 
 LocalBackend::~LocalBackend() = default;

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace platform {
+class Storyboard;
+}
+
+// Registers this area's screens as scenes of the storyboard "Main".
+void registerAccountScenes(platform::Storyboard &main);

@@ -1,0 +1,265 @@
+// The application delegate's live channel: one WebSocket to the backend while the user is
+// discoverable, the sign-on, the 3-second position poll, the messages the screens send, and the
+// dispatch of what the backend pushes.
+#include "app/AppDelegate.h"
+
+#include "core/net/BackendSettings.h"
+#include "core/net/QmRemoveNull.h"
+#include "core/store/StoreManager.h"
+#include "platform/DebugLog.h"
+#include "platform/Foundation.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Toast.h"
+#include "platform/UserDefaults.h"
+#include "platform/View.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
+
+#include <QJsonDocument>
+#include <QSet>
+
+using namespace platform;
+
+namespace {
+constexpr int kRequestOverlayTag = 99999;
+const QString kUserDetails = QStringLiteral("userDetails");
+} // namespace
+
+void AppDelegate::setLiveChannelTimingForTesting(double pollSeconds, double reconnectSeconds)
+{
+    m_pollSeconds = pollSeconds;
+    m_reconnectSeconds = reconnectSeconds;
+}
+
+// --- Opening and closing -------------------------------------------------------------------
+
+void AppDelegate::dropClient(QPointer<WebSocketClient> &client)
+{
+    if (client) {
+        client->setDelegate(nullptr);
+        client->deleteLater();
+    }
+    client = nullptr;
+}
+
+void AppDelegate::connectWebSocket()
+{
+    if (webSocketServer)
+        webSocketServer->setDelegate(nullptr);
+    webSocketServer = nullptr;
+    dropClient(newWebSocket);
+    // The upgrade carries the access token, so the backend can tie the channel to the user.
+    const WebSocketClient::Headers headers{
+        {QByteArrayLiteral("authentication"), StoreManager::shared()->global_auth_key.toUtf8()}};
+    newWebSocket = new WebSocketClient(BackendSettings::webSocketUrl(), headers, this);
+    newWebSocket->setDelegate(this);
+    newWebSocket->open();
+}
+
+void AppDelegate::stopSocket()
+{
+    if (newWebSocket)
+        newWebSocket->close();
+    if (webSocketServer)
+        webSocketServer->close();
+    webSocketServer = nullptr;
+    delete socketConnectTimer.data();
+    // A reconnect scheduled by an earlier failure must not reopen a channel the user has closed.
+    for (const QPointer<QTimer> &reconnect : std::as_const(m_scheduledReconnects))
+        delete reconnect.data();
+    m_scheduledReconnects.clear();
+    DebugLog::log(QStringLiteral("Socket Stopped"));
+}
+
+void AppDelegate::webSocketDidOpen(WebSocketClient *socket)
+{
+    DebugLog::log(QStringLiteral("Websocket Connected"));
+    isSocketConnected = true;
+    webSocketServer = socket;
+    connectToPort();
+}
+
+void AppDelegate::didFailWithError(WebSocketClient *socket, const QString &error)
+{
+    Q_UNUSED(socket)
+    Q_UNUSED(error)
+    isSocketConnected = false;
+    webSocketServer = nullptr;
+    auto *reconnect = new QTimer(this);
+    reconnect->setSingleShot(true);
+    connect(reconnect, &QTimer::timeout, this, [this, reconnect] {
+        m_scheduledReconnects.removeAll(reconnect);
+        reconnect->deleteLater();
+        connectWebSocket();
+    });
+    m_scheduledReconnects.append(reconnect);
+    reconnect->start(static_cast<int>(m_reconnectSeconds * 1000.0));
+}
+
+void AppDelegate::didCloseWithCode(WebSocketClient *socket, int code, const QString &reason, bool wasClean)
+{
+    Q_UNUSED(code) Q_UNUSED(reason) Q_UNUSED(wasClean)
+    isSocketConnected = false;
+    webSocketServer = socket;
+}
+
+void AppDelegate::didReceivePong(WebSocketClient *socket, const QByteArray &data)
+{
+    Q_UNUSED(socket) Q_UNUSED(data)
+    DebugLog::log(QStringLiteral("WebSocket received pong"));
+}
+
+// --- Outgoing messages ---------------------------------------------------------------------
+
+QJsonValue AppDelegate::customerIdValue() const
+{
+    if (!UserDefaults::standard().hasObjectForKey(kUserDetails))
+        return QJsonValue(QJsonValue::Undefined);
+    return UserDefaults::standard().dictionaryForKey(kUserDetails).value(QLatin1String("customer_id"));
+}
+
+bool AppDelegate::readCustomerId()
+{
+    const QJsonValue id = customerIdValue();
+    if (id.isUndefined() || id.isNull()) {
+        str_user_id = QString();
+        return false;
+    }
+    str_user_id = describe(id);
+    return true;
+}
+
+bool AppDelegate::sendDataToSocket(const QJsonObject &message)
+{
+    if (!webSocketServer)
+        return false;
+    return webSocketServer->sendString(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+bool AppDelegate::connectToPort()
+{
+    if (!readCustomerId())
+        return false;
+    return sendDataToSocket({{"case_value", "1"}, {"customer_id", customerIdValue()}});
+}
+
+bool AppDelegate::UpdateUserLocationSocket()
+{
+    if (!readCustomerId() || str_latitude.isEmpty() || str_longitude.isEmpty())
+        return false;
+    return sendDataToSocket(
+        {{"case_value", "2"}, {"customer_id", customerIdValue()}, {"lat", str_latitude}, {"lng", str_longitude}});
+}
+
+void AppDelegate::GetNotificationsConnect()
+{
+    if (!readCustomerId() || str_latitude.isEmpty() || str_longitude.isEmpty())
+        return;
+    UpdateUserLocationSocket();
+    sendDataToSocket(
+        {{"case_value", "3"}, {"customer_id", customerIdValue()}, {"lat", str_latitude}, {"lng", str_longitude}});
+}
+
+bool AppDelegate::ShareContactsToBusinessOrFriendly()
+{
+    if (!readCustomerId())
+        return false;
+    return sendDataToSocket({{"case_value", "4"},
+                             {"from_customer_id", customerIdValue()},
+                             {"to_customer_id", str_to_customer_id},
+                             {"connection_type", str_card_type}});
+}
+
+bool AppDelegate::AcceptRejectSendSocketRequestType(const QString &type, const QString &requestId)
+{
+    if (!readCustomerId())
+        return false;
+    const QString caseValue = type == QLatin1String("1")   ? QStringLiteral("5")
+                              : type == QLatin1String("2") ? QStringLiteral("6")
+                                                           : QStringLiteral("7");
+    return sendDataToSocket({{"case_value", caseValue}, {"customer_id", customerIdValue()}, {"request_id", requestId}});
+}
+
+QList<QJsonObject> AppDelegate::groupsWithDuplicatesRemoved(const QList<QJsonObject> &groups) const
+{
+    QList<QJsonObject> kept;
+    QSet<QString> seen;
+    for (const QJsonObject &group : groups) {
+        const QString dateTime = describe(group.value(QLatin1String("date_time")));
+        if (seen.contains(dateTime))
+            continue;
+        seen.insert(dateTime);
+        kept.append(group);
+    }
+    return kept;
+}
+
+// --- Incoming messages ---------------------------------------------------------------------
+
+void AppDelegate::startPollTimer()
+{
+    delete timeChatSchedule.data();
+    timeChatSchedule = new QTimer(this);
+    connect(timeChatSchedule, &QTimer::timeout, this, [this] { GetNotificationsConnect(); });
+    timeChatSchedule->start(static_cast<int>(m_pollSeconds * 1000.0));
+}
+
+void AppDelegate::showResponseToast(const QJsonObject &message)
+{
+    const QJsonValue text = message.value(QLatin1String("response")).toObject().value(QLatin1String("message"));
+    Toast::show(window(), text.isUndefined() || text.isNull() ? QString() : describe(text), 0.1);
+}
+
+void AppDelegate::mergeNewRequest(const QJsonObject &message)
+{
+    const QJsonValue data = message.value(QLatin1String("response")).toObject().value(QLatin1String("data"));
+    if (!data.isObject())
+        return; // nothing to store, so nothing new to show
+    const QJsonObject request = QmRemoveNull::sharedInstance().filterNullsDictionary(data.toObject(), true);
+    const QString id = describe(request.value(QLatin1String("id")));
+    QList<QJsonObject> &requests = StoreManager::shared()->global_requests_list;
+    requests.removeIf([&](const QJsonObject &entry) { return describe(entry.value(QLatin1String("id"))) == id; });
+    requests.append(request);
+
+    bool overlayShown = false;
+    for (QWidget *child : window()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        overlayShown = overlayShown || tagOf(child) == kRequestOverlayTag;
+    if (!overlayShown && req_pop_vc)
+        window()->addSubview(req_pop_vc->view());
+
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("UpdateNewRequests"), QVariant(),
+                                                         message.toVariantMap());
+}
+
+void AppDelegate::didReceiveMessageWithString(WebSocketClient *socket, const QString &text)
+{
+    local_notifications = true;
+    webSocketServer = socket;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    json = error.error != QJsonParseError::NoError ? QJsonValue(QJsonValue::Undefined)
+           : document.isObject()                   ? QJsonValue(document.object())
+                                                   : QJsonValue(document.array());
+    DebugLog::log(QStringLiteral("Socket Json is : %1").arg(describe(DebugLog::redacted(json))));
+    if (!json.isObject() || !UserDefaults::standard().hasObjectForKey(kUserDetails))
+        return;
+
+    const QJsonObject message = json.toObject();
+    const QString key = message.value(QLatin1String("key")).toString();
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    if (key == QLatin1String("socket_connected")) {
+        startPollTimer();
+    } else if (key == QLatin1String("new_request")) {
+        mergeNewRequest(message);
+    } else if (key == QLatin1String("request_accepted") || key == QLatin1String("accept_request")
+               || key == QLatin1String("reject_request") || key == QLatin1String("accept_send_request")) {
+        showResponseToast(message);
+    } else if (key == QLatin1String("request_accepted_send")) {
+        const QJsonObject data = message.value(QLatin1String("response")).toObject().value(QLatin1String("data")).toObject();
+        center.postNotification(QStringLiteral("ContactSave"), QVariant(),
+                                QmRemoveNull::sharedInstance().filterNullsDictionary(data, true).toVariantMap());
+        showResponseToast(message);
+    } else {
+        center.postNotification(QStringLiteral("NotificationData"), QVariant(), message.toVariantMap());
+    }
+}

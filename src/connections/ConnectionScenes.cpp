@@ -1,0 +1,8 @@
+#include "connections/ConnectionScenes.h"
+
+#include "platform/Storyboard.h"
+
+void registerConnectionScenes(platform::Storyboard &main)
+{
+    Q_UNUSED(main)
+}

@@ -1,0 +1,7 @@
+#include "Endpoints.h"
+#include "LocalBackend.h"
+
+void registerCardEndpoints(LocalBackend &backend)
+{
+    Q_UNUSED(backend)
+}

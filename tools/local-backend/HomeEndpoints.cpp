@@ -1,0 +1,7 @@
+#include "Endpoints.h"
+#include "LocalBackend.h"
+
+void registerHomeEndpoints(LocalBackend &backend)
+{
+    Q_UNUSED(backend)
+}
