@@ -1,7 +1,7 @@
 // The shared caller pattern against the local backend: success, transport error, refusals (with
 // and without a retry tag, and a body that is no JSON), where the overlay goes, and a screen that
 // has gone before its answer.
-#include "NetFixture.h"
+#include "support/BackendFixture.h"
 #include "core/net/BackendCall.h"
 #include "core/net/BackendSettings.h"
 #include "core/net/RetryTags.h"
@@ -66,13 +66,13 @@ private:
     }
 
 private slots:
-    void initTestCase() { m_backend = netfixture::startBackend(); }
+    void initTestCase() { m_backend = backendfixture::startBackend(); }
 
     void init()
     {
         m_view = std::make_unique<QWidget>();
         m_view->resize(375, 667);
-        m_tokens = netfixture::signIn(*m_backend, "101");
+        m_tokens = backendfixture::signIn(*m_backend, "101");
         m_backend->clearJournal();
         Toast::clearRecent();
         m_log = std::make_unique<harness::LogCapture>();

@@ -1,6 +1,6 @@
 // The request builders and the URL session, checked on the wire: the bytes and headers the local
 // backend received (its journal), the percent-encoding of form values, and what a completion gets.
-#include "NetFixture.h"
+#include "support/BackendFixture.h"
 #include "core/net/BackendSettings.h"
 #include "core/net/FormBody.h"
 #include "platform/DebugLog.h"
@@ -60,7 +60,7 @@ private:
     ReceivedRequest sendAndReceive(const URLRequest &request)
     {
         m_backend->clearJournal();
-        const netfixture::Completion completion = netfixture::send(request);
+        const backendfixture::Completion completion = backendfixture::send(request);
         if (!completion.done || completion.error || m_backend->journal().size() != 1)
             qWarning() << "request did not reach the backend" << request.URL;
         return m_backend->journal().value(0);
@@ -69,7 +69,7 @@ private:
 private slots:
     void initTestCase()
     {
-        m_backend = netfixture::startBackend();
+        m_backend = backendfixture::startBackend();
         StoreManager::shared()->global_auth_key = QStringLiteral("access-token-1");
     }
 
@@ -251,21 +251,21 @@ private slots:
     // An HTTP error status is an answer, not a transport error; a path that makes no URL is one.
     void completionsTellAnswersFromTransportErrors()
     {
-        const netfixture::Completion unknown = netfixture::send(builder.gettingURLRequest_GET("noSuchEndpoint"));
+        const backendfixture::Completion unknown = backendfixture::send(builder.gettingURLRequest_GET("noSuchEndpoint"));
         QVERIFY(unknown.done);
         QVERIFY(!unknown.error);
         QCOMPARE(unknown.response.statusCode, 404);
         QCOMPARE(QJsonDocument::fromJson(unknown.data).object().value("status"), QJsonValue(false));
 
         m_backend->clearJournal();
-        const netfixture::Completion invalid = netfixture::send(builder.gettingURLRequest_GET("bad path\"{}"));
+        const backendfixture::Completion invalid = backendfixture::send(builder.gettingURLRequest_GET("bad path\"{}"));
         QVERIFY(invalid.done);
         QVERIFY(invalid.error);
         QVERIFY(invalid.data.isEmpty());
         QVERIFY(m_backend->journal().isEmpty());
 
         m_backend->dropOnce("echo");
-        const netfixture::Completion dropped = netfixture::send(builder.gettingURLRequest_GET("echo"));
+        const backendfixture::Completion dropped = backendfixture::send(builder.gettingURLRequest_GET("echo"));
         QVERIFY(dropped.done);
         QVERIFY(dropped.error);
     }

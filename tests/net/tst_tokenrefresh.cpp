@@ -1,7 +1,7 @@
 // Token refresh against the local backend, whose refresh tokens work once: what is stored and
 // announced for each outcome, the waiting screen that must not stay blocked, and requests that
 // expire together sharing one refresh.
-#include "NetFixture.h"
+#include "support/BackendFixture.h"
 #include "core/net/BackendCall.h"
 #include "core/net/RetryTags.h"
 #include "platform/NotificationCenter.h"
@@ -93,12 +93,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { m_backend = netfixture::startBackend(); }
+    void initTestCase() { m_backend = backendfixture::startBackend(); }
 
     void init()
     {
         // Customer 102's record holds a null ("business_image") for the scrub to replace.
-        m_tokens = netfixture::signIn(*m_backend, "102");
+        m_tokens = backendfixture::signIn(*m_backend, "102");
         m_record = UserDefaults::standard().dictionaryForKey("userDetails");
         QVERIFY(m_record.value("business_image").isNull());
         m_backend->clearJournal();

@@ -1,5 +1,5 @@
 #pragma once
-// What the network suites share: a local backend on a free port that the application's settings
+// What suites against the local backend share: a local backend on a free port that the application's settings
 // point at, a signed-in session, and a way to send one request and wait for its completion.
 #include "LocalBackend.h"
 #include "core/net/DataStoreClass.h"
@@ -12,7 +12,7 @@
 #include <QTest>
 #include <memory>
 
-namespace netfixture {
+namespace backendfixture {
 
 // Starts the backend and points the application at it. Call from initTestCase.
 // The secure store is the real one, under this process's own service name (see the harness).
@@ -77,4 +77,4 @@ inline Completion send(const platform::URLRequest &request)
     return *result;
 }
 
-} // namespace netfixture
+} // namespace backendfixture
