@@ -47,6 +47,24 @@ AlertNotification::AlertNotification(QWidget *parent) : QWidget(parent)
     notiBtn = new QPushButton(bg_View);
     notiBtn->setFlat(true);
     notiBtn->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    applyStyle();
+}
+
+// The phone styles the banner each time it draws; once, when it is made, gives the same look.
+void AlertNotification::applyStyle()
+{
+    platform::Layer &layer = platform::layerOf(this);
+    layer.borderColor = QColor(5, 103, 138);
+    layer.borderWidth = 1.0;
+    layer.cornerRadius = 5.0;
+    layer.masksToBounds = true;
+    layer.backgroundColor = Qt::white;
+    platform::applyLayer(this);
+    platform::layerOf(bg_View).masksToBounds = true;
+    platform::Layer &logo = platform::layerOf(logo_imag);
+    logo.cornerRadius = 5.0;
+    logo.masksToBounds = true;
+    platform::DebugLog::log(QStringLiteral("init Call at notification method 2...."));
 }
 
 void AlertNotification::resizeEvent(QResizeEvent *event)
@@ -59,26 +77,4 @@ void AlertNotification::resizeEvent(QResizeEvent *event)
     msg_imag->setGeometry(width - 65, 17, 50, 50);
     notiBtn->setGeometry(bg_View->rect());
     notiBtn->raise();
-}
-
-void AlertNotification::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // The phone styles the banner each time it draws; once, when it first shows, is enough here.
-    if (m_styled)
-        return;
-    m_styled = true;
-    platform::Layer &layer = platform::layerOf(this);
-    layer.borderColor = QColor(5, 103, 138);
-    layer.borderWidth = 1.0;
-    layer.cornerRadius = 5.0;
-    layer.masksToBounds = true;
-    layer.backgroundColor = Qt::white;
-    platform::applyLayer(this);
-    platform::layerOf(bg_View).masksToBounds = true;
-    platform::Layer &logo = platform::layerOf(logo_imag);
-    logo.cornerRadius = 5.0;
-    logo.masksToBounds = true;
-    logo_imag->update();
-    platform::DebugLog::log(QStringLiteral("init Call at notification method 2...."));
 }

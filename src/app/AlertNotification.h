@@ -26,9 +26,8 @@ public:
     QPushButton *notiBtn = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    bool m_styled = false;
+    void applyStyle();
 };

@@ -25,6 +25,8 @@ inline std::unique_ptr<LocalBackend> startBackend()
     if (!backend->start())
         qFatal("local backend: %s", qPrintable(backend->errorString()));
     qputenv("QUORVANTEL_BACKEND_URL", backend->baseUrl().toString().toUtf8());
+    qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(backend->webSocketPort()));
+    backend->setSimulationDelay(0);
     return backend;
 }
 

@@ -1,0 +1,241 @@
+// The application's live channel against the local backend: sign-on, the position poll, the
+// messages the screens send, the merge of incoming requests, and reconnecting after a failure.
+#include "app/AppDelegate.h"
+#include "core/location/QmMapLocations.h"
+#include "core/store/StoreManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Toast.h"
+#include "platform/UserDefaults.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+#include "support/AppHarness.h"
+#include "support/BackendFixture.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+const QString kMe = QStringLiteral("101");
+constexpr double kPoll = 0.15;
+constexpr double kReconnect = 0.3;
+
+QStringList receivedCases(LocalBackend &backend)
+{
+    QStringList cases;
+    for (const LiveMessage &message : backend.liveJournal(kMe))
+        if (message.direction == LiveMessage::Direction::Received)
+            cases << message.caseValue();
+    return cases;
+}
+
+QList<LiveMessage> received(LocalBackend &backend, const QString &caseValue)
+{
+    QList<LiveMessage> found;
+    for (const LiveMessage &message : backend.liveJournal(kMe))
+        if (message.direction == LiveMessage::Direction::Received && message.caseValue() == caseValue)
+            found << message;
+    return found;
+}
+
+int activePollTimers(AppDelegate *delegate)
+{
+    int count = 0;
+    for (QTimer *timer : delegate->findChildren<QTimer *>())
+        count += timer->isActive() && !timer->isSingleShot() ? 1 : 0;
+    return count;
+}
+} // namespace
+
+class LiveChannelAppTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<LocalBackend> m_backend;
+    AppDelegate *m_delegate = nullptr;
+
+    void openChannel()
+    {
+        m_delegate->connectWebSocket();
+        QTRY_VERIFY(m_delegate->isSocketConnected);
+    }
+
+private slots:
+    void initTestCase() { m_backend = backendfixture::startBackend(); }
+    void init()
+    {
+        backendfixture::signIn(*m_backend, kMe);
+        m_delegate = harness::launch();
+        m_delegate->setLiveChannelTimingForTesting(kPoll, kReconnect);
+        m_backend->clearLiveJournal();
+        Toast::clearRecent();
+    }
+    void cleanup()
+    {
+        m_delegate->stopSocket();
+        harness::terminate();
+    }
+
+    void signsOnThenPollsWithThePositionTexts()
+    {
+        m_delegate->str_latitude = "51.500700";
+        m_delegate->str_longitude = "-0.124600";
+        openChannel();
+        QTRY_VERIFY(receivedCases(*m_backend).contains("3"));
+        const QStringList cases = receivedCases(*m_backend);
+        QCOMPARE(cases.first(), QString("1"));
+        QCOMPARE(cases.mid(1, 2), QStringList({"2", "3"})); // each tick: the position, then the poll
+        const QJsonObject position = received(*m_backend, "2").first().message;
+        QCOMPARE(position["lat"], QJsonValue("51.500700"));
+        QCOMPARE(position["lng"], QJsonValue("-0.124600"));
+        QCOMPARE(position["customer_id"], m_backend->state().accountById(kMe)->record["customer_id"]);
+        QCOMPARE(activePollTimers(m_delegate), 1);
+    }
+
+    void aSecondSignOnAnswerLeavesOnePollTimer()
+    {
+        openChannel();
+        QTRY_COMPARE(activePollTimers(m_delegate), 1);
+        m_delegate->didReceiveMessageWithString(m_delegate->webSocketServer, R"({"key":"socket_connected"})");
+        m_delegate->didReceiveMessageWithString(m_delegate->webSocketServer, R"({"key":"socket_connected"})");
+        QCOMPARE(activePollTimers(m_delegate), 1);
+    }
+
+    void noPositionMeansNoPoll()
+    {
+        // No position yet: the replayed track is stopped before it reports one.
+        QmMapLocations::sharedInstance()->locationManager->stopUpdatingLocation();
+        m_delegate->str_latitude = "";
+        openChannel();
+        QTRY_COMPARE(receivedCases(*m_backend), QStringList{"1"});
+        QTest::qWait(int(kPoll * 1000 * 4));
+        QCOMPARE(receivedCases(*m_backend), QStringList{"1"}); // latitude "" : neither "2" nor "3"
+    }
+
+    void withoutAUserRecordNothingIsSentOrMerged()
+    {
+        openChannel();
+        UserDefaults::standard().removeObjectForKey("userDetails");
+        m_delegate->str_latitude = "51.500700";
+        m_delegate->str_longitude = "-0.124600";
+        m_delegate->str_to_customer_id = "201";
+        m_delegate->str_card_type = "1";
+        QVERIFY(!m_delegate->ShareContactsToBusinessOrFriendly());
+        m_delegate->didReceiveMessageWithString(m_delegate->webSocketServer,
+                                                R"({"key":"new_request","response":{"data":{"id":"5"}}})");
+        QVERIFY(StoreManager::shared()->global_requests_list.isEmpty());
+        QTest::qWait(int(kPoll * 1000 * 3));
+        QVERIFY(received(*m_backend, "2").isEmpty());
+    }
+
+    void sharesAndAnswersCarryTheirCases()
+    {
+        openChannel();
+        m_delegate->str_to_customer_id = "201";
+        m_delegate->str_card_type = "2";
+        QVERIFY(m_delegate->ShareContactsToBusinessOrFriendly());
+        QTRY_COMPARE(received(*m_backend, "4").size(), 1);
+        const QJsonObject share = received(*m_backend, "4").first().message;
+        QCOMPARE(share["to_customer_id"], QJsonValue("201"));
+        QCOMPARE(share["connection_type"], QJsonValue("2"));
+        QVERIFY(share.contains("from_customer_id"));
+
+        for (const auto &[type, caseValue] : {std::pair{"1", "5"}, {"2", "6"}, {"3", "7"}, {"9", "7"}}) {
+            QVERIFY(m_delegate->AcceptRejectSendSocketRequestType(type, "77"));
+            QTRY_VERIFY(!received(*m_backend, caseValue).isEmpty());
+            QCOMPARE(received(*m_backend, caseValue).last().message["request_id"], QJsonValue("77"));
+        }
+    }
+
+    void sendsReportFailureWhenTheChannelIsClosed()
+    {
+        QVERIFY(!m_delegate->AcceptRejectSendSocketRequestType("1", "77")); // never opened
+        openChannel();
+        m_delegate->stopSocket();
+        QVERIFY(!m_delegate->AcceptRejectSendSocketRequestType("1", "77"));
+    }
+
+    void newRequestsMergeByIdAndShowTheOverlayOnce()
+    {
+        QObject observer;
+        int updates = 0;
+        NotificationCenter::defaultCenter().addObserver(&observer, "UpdateNewRequests",
+                                                        [&](const Notification &) { ++updates; });
+        StoreManager::shared()->global_requests_list = {QJsonObject{{"id", "3"}, {"full_name", "Other"}}};
+        m_delegate->didReceiveMessageWithString(
+            nullptr, R"({"key":"new_request","response":{"data":{"id":7,"full_name":"First","nick_name":null}}})");
+        m_delegate->didReceiveMessageWithString(
+            nullptr, R"({"key":"new_request","response":{"data":{"id":"7","full_name":"Second"}}})");
+        const QList<QJsonObject> &requests = StoreManager::shared()->global_requests_list;
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.last()["full_name"].toString(), QString("Second"));
+        QCOMPARE(requests.first()["id"].toString(), QString("3"));
+        QCOMPARE(updates, 2);
+        int overlays = 0;
+        for (QWidget *child : m_delegate->window()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            overlays += tagOf(child) == 99999 ? 1 : 0;
+        QCOMPARE(overlays, 1);
+    }
+
+    void acceptedAndSentBackPostsTheScrubbedPersonThenToasts()
+    {
+        QObject observer;
+        QVariantMap saved;
+        NotificationCenter::defaultCenter().addObserver(&observer, "ContactSave",
+                                                        [&](const Notification &n) { saved = n.userInfo; });
+        m_delegate->didReceiveMessageWithString(
+            nullptr,
+            R"({"key":"request_accepted_send","response":{"message":"Card received","data":{"full_name":"Tomás","email":null}}})");
+        QCOMPARE(saved.value("full_name").toString(), QString("Tomás"));
+        QCOMPARE(saved.value("email").toString(), QString(""));
+        QTRY_COMPARE(Toast::lastText(), QString("Card received"));
+
+        QObject other;
+        QVariantMap forwarded;
+        NotificationCenter::defaultCenter().addObserver(&other, "NotificationData",
+                                                        [&](const Notification &n) { forwarded = n.userInfo; });
+        m_delegate->didReceiveMessageWithString(nullptr, R"({"key":"near_by_customer","response":{"customer_info":[]}})");
+        QCOMPARE(forwarded.value("key").toString(), QString("near_by_customer"));
+    }
+
+    void aFailureReconnectsUntilTheUserStops()
+    {
+        // A server that accepts and drops every connection: each attempt fails.
+        QTcpServer dropper;
+        QVERIFY(dropper.listen(QHostAddress::LocalHost));
+        int attempts = 0;
+        connect(&dropper, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = dropper.nextPendingConnection()) {
+                ++attempts;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(dropper.serverPort()));
+        m_delegate->connectWebSocket();
+        QTRY_VERIFY_WITH_TIMEOUT(attempts >= 2, 5000); // the first attempt and a reconnect
+
+        // Stopping right after a failure cancels the reconnect it scheduled.
+        const int before = attempts;
+        QTRY_VERIFY(!m_delegate->isSocketConnected);
+        m_delegate->stopSocket();
+        QTest::qWait(int(kReconnect * 1000 * 4));
+        QVERIFY(attempts <= before + 1); // at most the attempt already under way
+        const int settled = attempts;
+        QTest::qWait(int(kReconnect * 1000 * 3));
+        QCOMPARE(attempts, settled);
+        qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(m_backend->webSocketPort()));
+    }
+
+    void theUpgradeCarriesTheAccessToken()
+    {
+        StoreManager::shared()->global_auth_key = "not-a-token";
+        m_delegate->connectWebSocket();
+        QTest::qWait(300);
+        QVERIFY(!m_delegate->isSocketConnected); // refused: the backend ties the channel to the user
+    }
+};
+
+QTEST_MAIN(LiveChannelAppTest)
+#include "tst_livechannel_app.moc"
