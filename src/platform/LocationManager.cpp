@@ -35,15 +35,11 @@ LocationManager::~LocationManager()
 void LocationManager::setDelegate(LocationManagerDelegate *delegate)
 {
     m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject *>(delegate);
-    m_delegateIsObject = !m_delegateObject.isNull();
 }
 
 LocationManagerDelegate *LocationManager::delegate() const
 {
-    if (m_delegateIsObject && m_delegateObject.isNull())
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 LocationManager::AuthorizationStatus LocationManager::authorizationStatus()

@@ -18,6 +18,8 @@
 class QGeoPositionInfo;
 class QGeoPositionInfoSource;
 
+#include "platform/WeakDelegate.h"
+
 namespace platform {
 
 class LocationManager;
@@ -96,9 +98,7 @@ private:
     template<typename Report> void report(Report report);
 
     QPointer<QGeoPositionInfoSource> m_source;
-    LocationManagerDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    WeakDelegate<LocationManagerDelegate> m_delegate;
     double m_desiredAccuracy = AccuracyBest;
     double m_distanceFilter = DistanceFilterNone;
     ActivityType m_activityType = ActivityOther;

@@ -64,16 +64,11 @@ WebSocketClient::~WebSocketClient()
 void WebSocketClient::setDelegate(WebSocketDelegate *delegate)
 {
     m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject *>(delegate);
-    m_delegateIsObject = !m_delegateObject.isNull();
 }
 
 WebSocketDelegate *WebSocketClient::delegate() const
 {
-    // A QObject delegate that has gone leaves a null guard behind.
-    if (m_delegateIsObject && m_delegateObject.isNull())
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 bool WebSocketClient::isAllowedURL(const QUrl &url)

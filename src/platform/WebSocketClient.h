@@ -19,6 +19,8 @@
 
 class QWebSocket;
 
+#include "platform/WeakDelegate.h"
+
 namespace platform {
 
 class WebSocketClient;
@@ -74,9 +76,7 @@ private:
     ReadyState m_state = Connecting;
     bool m_started = false;
     bool m_ended = false;
-    WebSocketDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;   // guards a delegate that is a QObject
-    bool m_delegateIsObject = false;
+    WeakDelegate<WebSocketDelegate> m_delegate;
 };
 
 } // namespace platform
