@@ -1,8 +1,13 @@
 #include "account/AccountScenes.h"
 
+#include "account/LoginVC.h"
+#include "account/SearchVC.h"
+#include "core/ui/ViewController.h"
 #include "platform/Storyboard.h"
 
 void registerAccountScenes(platform::Storyboard &main)
 {
-    Q_UNUSED(main)
+    main.registerScene(QStringLiteral("ViewController"), [] { return new ViewController; });
+    main.registerScene(QStringLiteral("LoginVC"), [] { return new LoginVC; });
+    main.registerScene(QStringLiteral("SearchVC"), [] { return new SearchVC; });
 }

@@ -5,6 +5,7 @@
 #include "cards/CardScenes.h"
 #include "connections/ConnectionScenes.h"
 #include "home/HomeScenes.h"
+#include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 
 #include <QStringList>
@@ -36,5 +37,12 @@ void registerMainStoryboard()
     for (const QString &scene : kScenes)
         if (!main.hasScene(scene))
             main.registerScene(scene, [scene] { return new PlaceholderVC(scene); });
-    main.setInitialScene(QStringLiteral("ViewController"));
+    // The storyboard starts with the landing screen at the root of a navigation without a bar.
+    main.registerScene(QStringLiteral("InitialNavigation"), [&main] {
+        auto *navigation =
+            new platform::NavigationController(main.instantiateViewControllerWithIdentifier(QStringLiteral("ViewController")));
+        navigation->setNavigationBarHidden(true);
+        return navigation;
+    });
+    main.setInitialScene(QStringLiteral("InitialNavigation"));
 }

@@ -1,8 +1,9 @@
 #include "connections/ConnectionScenes.h"
 
+#include "connections/RequestsReceiveVC.h"
 #include "platform/Storyboard.h"
 
 void registerConnectionScenes(platform::Storyboard &main)
 {
-    Q_UNUSED(main)
+    main.registerScene(QStringLiteral("RequestsReceiveVC"), [] { return new RequestsReceiveVC; });
 }

@@ -1,5 +1,10 @@
 #include "platform/FacebookLoginKit.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+
 namespace platform {
 
 FacebookLoginKit &FacebookLoginKit::shared()
@@ -19,8 +24,45 @@ bool FacebookLoginKit::openURL(Application *application, const QUrl &url, const 
                                const QVariant &annotation)
 {
     Q_UNUSED(application) Q_UNUSED(url) Q_UNUSED(sourceApplication) Q_UNUSED(annotation)
-    // No login is in progress, so no URL is ours.
     return false;
+}
+
+bool FacebookLoginKit::isAllowedProviderUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+QString FacebookLoginKit::settingsError() const
+{
+    if (m_settings.appId.isEmpty())
+        return QStringLiteral("Facebook Login has no application id in this build.");
+    for (const QUrl &url : {m_settings.authorizeUrl, m_settings.tokenUrl, m_settings.graphBase})
+        if (!isAllowedProviderUrl(url))
+            return QStringLiteral("Refusing the provider address \"%1\": it must use https (http only on the "
+                                  "loopback host).")
+                .arg(url.toString());
+    return QString();
+}
+
+bool FacebookLoginKit::openInBrowser(const QUrl &url) const
+{
+    return m_browserOpener ? m_browserOpener(url) : QDesktopServices::openUrl(url);
+}
+
+QNetworkAccessManager *FacebookLoginKit::network()
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(QCoreApplication::instance());
+    return m_network;
 }
 
 } // namespace platform

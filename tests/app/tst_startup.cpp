@@ -1,7 +1,6 @@
 // Start-up as the platform runs it: signed out, signed in (restored from the user defaults and the
 // real secure store), the session surviving a restart, and the delegate's shared pieces.
 #include "app/AppDelegate.h"
-#include "app/PlaceholderVC.h"
 #include "core/location/QmMapLocations.h"
 #include "core/net/BackendSettings.h"
 #include "core/store/StoreManager.h"
@@ -65,9 +64,11 @@ private slots:
         harness::LogCapture log;
         AppDelegate *delegate = harness::launch();
 
-        auto *root = qobject_cast<PlaceholderVC *>(harness::rootViewController());
+        auto *root = qobject_cast<NavigationController *>(harness::rootViewController());
         QVERIFY(root);
-        QCOMPARE(root->sceneName(), QString("ViewController"));
+        QVERIFY(root->isNavigationBarHidden());
+        QCOMPARE(root->viewControllers().size(), 1);
+        QCOMPARE(root->topViewController()->storyboardIdentifier(), QString("ViewController"));
 
         StoreManager *store = StoreManager::shared();
         QCOMPARE(store->global_auth_key, QString(""));

@@ -1,7 +1,9 @@
 #include "BackendState.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -121,8 +123,29 @@ bool BackendState::loadFixture(const QString &path, QString *error)
                               idText(entry.value(QStringLiteral("login_id"))));
     }
 
+    // The country rows, inline or in a file of their own beside the fixture.
+    QJsonArray countries;
+    const QJsonValue countriesValue = root.value(QStringLiteral("countries"));
+    if (countriesValue.isString()) {
+        QFile countriesFile(QFileInfo(path).dir().filePath(countriesValue.toString()));
+        if (!countriesFile.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read country list %1: %2")
+                         .arg(countriesFile.fileName(), countriesFile.errorString());
+            return false;
+        }
+        const QJsonDocument rows = QJsonDocument::fromJson(countriesFile.readAll(), &parseError);
+        if (!rows.isArray()) {
+            *error = QStringLiteral("country list %1 is not a JSON array: %2")
+                         .arg(countriesFile.fileName(), parseError.errorString());
+            return false;
+        }
+        countries = rows.array();
+    } else {
+        countries = countriesValue.toArray();
+    }
+
     m_accounts = accounts;
-    m_countries = root.value(QStringLiteral("countries")).toArray();
+    m_countries = countries;
     m_facebookTokenHashes = facebookTokens;
     m_tokens.clear();
     m_connections.clear();
@@ -199,6 +222,11 @@ bool BackendState::facebookTokenMatches(const QString &accessToken, const QStrin
     if (accessToken.isEmpty() || facebookId.isEmpty())
         return false;
     return m_facebookTokenHashes.value(sha256Hex(accessToken)) == facebookId;
+}
+
+void BackendState::addFacebookToken(const QString &accessToken, const QString &facebookId)
+{
+    m_facebookTokenHashes.insert(sha256Hex(accessToken), facebookId);
 }
 
 void BackendState::setLivePosition(const QString &customerId, const GeoPoint &position)

@@ -52,6 +52,8 @@ public:
 
     // Stands in for asking the provider whether the access token belongs to that identity.
     bool facebookTokenMatches(const QString &accessToken, const QString &facebookId) const;
+    // A token the provider has just issued for that identity (kept as its hash only).
+    void addFacebookToken(const QString &accessToken, const QString &facebookId);
 
     TokenStore &tokens() { return m_tokens; }
     ConnectionBook &connections() { return m_connections; }

@@ -51,6 +51,7 @@ LocalBackend::LocalBackend(QObject *parent)
     registerEchoEndpoint(*this);
     registerCardEndpoints(*this);
     registerHomeEndpoints(*this);
+    registerFacebookProvider(*this);
 }
 
 LocalBackend::~LocalBackend() = default;
@@ -141,6 +142,11 @@ void LocalBackend::addEndpoint(const QString &name, QHttpServerRequest::Methods 
     m_endpoints.insert(name, Endpoint{methods, access, std::move(handler)});
 }
 
+void LocalBackend::addRoute(const QString &path, RawHandler handler)
+{
+    m_routes.insert(path, std::move(handler));
+}
+
 void LocalBackend::setAccessTokenLifetime(int seconds)
 {
     m_state.tokens().setAccessLifetime(seconds);
@@ -188,6 +194,18 @@ void LocalBackend::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket 
     m_journal.append(request);
     const qsizetype journalIndex = m_journal.size() - 1;
 
+    const auto route = m_routes.constFind(request.path);
+    if (route != m_routes.constEnd()) {
+        const RawReply raw = (*route)(request);
+        QHttpServerResponder responder = HttpFront::responderFor(httpRequest, socket);
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(raw.httpStatus));
+        responder.writeHeader("Content-Type", raw.mimeType);
+        responder.writeHeader("Content-Length", QByteArray::number(raw.body.size()));
+        for (const auto &header : raw.headers)
+            responder.writeHeader(header.first, header.second);
+        responder.writeBody(raw.body);
+        return;
+    }
     if (request.endpoint.isEmpty()) {
         answerImage(httpRequest, socket, request);
         return;

@@ -54,6 +54,18 @@ public:
                      Handler handler);
     BackendState &state() { return m_state; }
 
+    // A path outside the API, for another service the backend plays in tests (the sign-in
+    // provider): the handler writes the whole answer, headers included.
+    struct RawReply
+    {
+        int httpStatus = 200;
+        QByteArray mimeType = "application/json";
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+    using RawHandler = std::function<RawReply(const ReceivedRequest &)>;
+    void addRoute(const QString &path, RawHandler handler);
+
     // Sign-in helpers for tests.
     void setAccessTokenLifetime(int seconds);
     TokenStore::Pair issueTokens(const QString &customerId);
@@ -107,6 +119,7 @@ private:
     std::unique_ptr<LiveChannel> m_live; // after m_state, which it uses: it goes first
     ImageFolder m_images;
     QHash<QString, Endpoint> m_endpoints;
+    QHash<QString, RawHandler> m_routes;
     QList<ReceivedRequest> m_journal;
     QHash<QString, QList<Fault>> m_faults;
     QHash<QString, int> m_delays;

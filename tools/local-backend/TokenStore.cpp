@@ -52,6 +52,12 @@ std::optional<TokenStore::Pair> TokenStore::rotate(const QString &refreshToken,
     return issue(customerId);
 }
 
+void TokenStore::revokeCustomer(const QString &customerId)
+{
+    m_access.removeIf([&](const auto &entry) { return entry.value().customerId == customerId; });
+    m_refresh.removeIf([&](const auto &entry) { return entry.value().customerId == customerId; });
+}
+
 void TokenStore::clear()
 {
     m_access.clear();

@@ -28,6 +28,9 @@ public:
     // one is spent and a new pair is issued; a refused attempt spends nothing.
     std::optional<Pair> rotate(const QString &refreshToken, const QString &customerId);
 
+    // Signs the customer out: every access and refresh token issued to them stops working.
+    void revokeCustomer(const QString &customerId);
+
     void clear();
 
 private:

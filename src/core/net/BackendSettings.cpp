@@ -44,6 +44,21 @@ QString BackendSettings::facebookAppId()
     return setting("QUORVANTEL_FACEBOOK_APP_ID", QV_FACEBOOK_APP_ID);
 }
 
+QUrl BackendSettings::facebookAuthorizeUrl()
+{
+    return QUrl(setting("QUORVANTEL_FACEBOOK_AUTHORIZE_URL", "https://www.facebook.com/v19.0/dialog/oauth"));
+}
+
+QUrl BackendSettings::facebookTokenUrl()
+{
+    return QUrl(setting("QUORVANTEL_FACEBOOK_TOKEN_URL", "https://graph.facebook.com/v19.0/oauth/access_token"));
+}
+
+QUrl BackendSettings::facebookGraphBase()
+{
+    return QUrl(setting("QUORVANTEL_FACEBOOK_GRAPH_URL", "https://graph.facebook.com/v19.0/"));
+}
+
 QString BackendSettings::locationSource()
 {
     return setting("QUORVANTEL_LOCATION_SOURCE", QV_LOCATION_SOURCE);

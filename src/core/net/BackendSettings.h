@@ -12,7 +12,11 @@ public:
     static QString apiBase();        // backend + "/quorvantel/api/"
     static QString imageBase();      // backend + "/quorvantel/"
     static QUrl webSocketUrl();      // ws(s)://host:9913 (no path)
-    static QString facebookAppId();
+    static QString facebookAppId();      // "" : Facebook Login is off
+    // The sign-in provider's addresses: its login dialog, token exchange and Graph base.
+    static QUrl facebookAuthorizeUrl();
+    static QUrl facebookTokenUrl();
+    static QUrl facebookGraphBase();
     static QString locationSource();
 
     // "" when the settings are usable, else the reason they are refused.

@@ -1,0 +1,479 @@
+#include "account/LoginVC.h"
+
+#include "account/SearchVC.h"
+#include "app/AppDelegate.h"
+#include "core/location/QmMapLocations.h"
+#include "core/net/BackendCall.h"
+#include "core/net/BackendSettings.h"
+#include "core/net/FormBody.h"
+#include "core/net/QmRemoveNull.h"
+#include "core/store/StoreManager.h"
+#include "core/ui/LayoutConstraint.h"
+#include "core/ui/NamedImage.h"
+#include "core/ui/ScreenChrome.h"
+#include "core/ui/ViewShadowBorder.h"
+#include "platform/DebugLog.h"
+#include "platform/FBGraphRequest.h"
+#include "platform/FBLoginManager.h"
+#include "platform/FacebookLoginKit.h"
+#include "platform/Foundation.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SecureStore.h"
+#include "platform/Storyboard.h"
+#include "platform/Toast.h"
+#include "platform/UserDefaults.h"
+#include "platform/View.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+using platform::describe;
+using platform::Toast;
+
+namespace {
+
+constexpr int kPillTag = 1000;
+constexpr int kInnerPillTag = 999;
+constexpr int kPhoneModeTag = 0;
+constexpr int kEmailModeTag = 1;
+const QString kGeoUpdateLocation = QStringLiteral("GeoUpdateLocation");
+const QString kFacebookFields = QStringLiteral("id, name, first_name, last_name, picture.type(large), email");
+
+QPushButton *makeButton(QWidget *parent, const QString &title, const QString &objectName, const QRect &frame)
+{
+    auto *button = new QPushButton(title, parent);
+    button->setObjectName(objectName);
+    // A tap on a button does not end the editing of a field, as on the phone.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(frame);
+    return button;
+}
+
+QWidget *makeBox(QWidget *parent, const QString &objectName, const QRect &frame, int tag)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(objectName);
+    box->setGeometry(frame);
+    platform::setTag(box, tag);
+    platform::Layer &layer = platform::layerOf(box);
+    layer.borderColor = QColor(200, 200, 200);
+    layer.borderWidth = 1.0;
+    layer.backgroundColor = Qt::white;
+    platform::applyLayer(box);
+    return box;
+}
+
+QLineEdit *makeField(QWidget *parent, const QString &objectName, const QString &placeholder)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    field->setFrame(false);
+    field->setStyleSheet(QStringLiteral("background: transparent;"));
+    return field;
+}
+
+} // namespace
+
+LoginVC::~LoginVC()
+{
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(this, kGeoUpdateLocation);
+    center.removeObserver(this, QStringLiteral("NotificationData"));
+}
+
+void LoginVC::buildLayout()
+{
+    QWidget *root = view();
+    auto *title = ScreenChrome::makeLabel(root, QStringLiteral("lbl_title"), 22, true);
+    title->setText(QStringLiteral("Sign In"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setGeometry(20, 70, 335, 40);
+
+    btn_phone = makeButton(root, QStringLiteral(" Mobile Number"), QStringLiteral("btn_phone"), QRect(30, 135, 150, 30));
+    btn_email = makeButton(root, QStringLiteral(" Email ID"), QStringLiteral("btn_email"), QRect(195, 135, 150, 30));
+    for (QPushButton *mode : {btn_phone, btn_email}) {
+        mode->setFlat(true);
+        connect(mode, &QPushButton::clicked, this, [this, mode] { Email_Phone_Click(mode); });
+    }
+    platform::setTag(btn_phone, kPhoneModeTag);
+    platform::setTag(btn_email, kEmailModeTag);
+
+    view_userName = makeBox(root, QStringLiteral("view_userName"), QRect(20, 185, 335, 48), kPillTag);
+    dialCodeView_W_constarints = new LayoutConstraint(80, this);
+    view_code = makeBox(view_userName, QStringLiteral("view_code"), QRect(0, 0, 80, 48), kInnerPillTag);
+    connect(dialCodeView_W_constarints, &LayoutConstraint::constantChanged, view_code,
+            [this](double width) { view_code->resize(int(width), view_code->height()); });
+    txt_code = makeField(view_code, QStringLiteral("txt_code"), QString());
+    txt_code->setGeometry(0, 0, 80, 48);
+    txt_code->setAlignment(Qt::AlignCenter);
+    txt_code->setReadOnly(true);
+    auto *codeButton = makeButton(view_code, QString(), QStringLiteral("btn_code"), QRect(0, 0, 80, 48));
+    codeButton->setFlat(true);
+    connect(codeButton, &QPushButton::clicked, this, &LoginVC::Country_Code_Click);
+    txt_username = makeField(view_userName, QStringLiteral("txt_username"), QString());
+    txt_username->setGeometry(100, 0, 245, 48);
+    connect(txt_username, &QLineEdit::editingFinished, this, [this] { textFieldDidEndEditing(txt_username); });
+    connect(txt_username, &QLineEdit::returnPressed, this, [this] { textFieldShouldReturn(txt_username); });
+
+    auto *passwordBox = makeBox(root, QStringLiteral("view_password"), QRect(20, 249, 335, 48), kPillTag);
+    txt_password = makeField(passwordBox, QStringLiteral("txt_password"), QStringLiteral("Password"));
+    txt_password->setGeometry(15, 0, 250, 48);
+    connect(txt_password, &QLineEdit::returnPressed, this, [this] { textFieldShouldReturn(txt_password); });
+    btn_eye = makeButton(passwordBox, QString(), QStringLiteral("btn_eye"), QRect(272, 9, 52, 30));
+    btn_eye->setFlat(true);
+    connect(btn_eye, &QPushButton::clicked, this, &LoginVC::EyeOpenCose);
+
+    auto *forgot = makeButton(root, QStringLiteral("Forgot Password?"), QStringLiteral("btn_forgot"), QRect(205, 305, 150, 28));
+    forgot->setFlat(true);
+    connect(forgot, &QPushButton::clicked, this, &LoginVC::ForgotClick);
+
+    auto *login = makeButton(root, QStringLiteral("Sign In"), QStringLiteral("btn_login"), QRect(40, 350, 295, 48));
+    login->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none; "
+                                        "border-radius: 24px; }")
+                             .arg(QLatin1String(ScreenChrome::kAccent)));
+    connect(login, &QPushButton::clicked, this, &LoginVC::LoginClick);
+
+    auto *orLabel = ScreenChrome::makeLabel(root, QStringLiteral("lbl_or"));
+    orLabel->setText(QStringLiteral("or"));
+    orLabel->setAlignment(Qt::AlignCenter);
+    orLabel->setGeometry(20, 408, 335, 20);
+
+    auto *facebook = makeButton(root, QStringLiteral("Continue with Facebook"), QStringLiteral("btn_facebook"),
+                                QRect(40, 438, 295, 48));
+    facebook->setStyleSheet(QStringLiteral("QPushButton { background: #3b5998; color: white; font-weight: bold; "
+                                           "border: none; border-radius: 24px; }"));
+    connect(facebook, &QPushButton::clicked, this, &LoginVC::FacebookLoginClick);
+
+    btn_gplus = makeButton(root, QStringLiteral("Google+"), QStringLiteral("btn_gplus"), QRect(40, 496, 295, 48));
+    connect(btn_gplus, &QPushButton::clicked, this, &LoginVC::GooglePlusLoginClick);
+
+    auto *registerButton = makeButton(root, QStringLiteral("Don't have an account? Register"),
+                                      QStringLiteral("btn_register"), QRect(40, 580, 295, 32));
+    registerButton->setFlat(true);
+    connect(registerButton, &QPushButton::clicked, this, &LoginVC::RegisterClick);
+
+    btn_skip = makeButton(root, QStringLiteral("Skip"), QStringLiteral("btn_skip"), QRect(295, 20, 60, 30));
+    connect(btn_skip, &QPushButton::clicked, this, &LoginVC::SkipLoginClick);
+
+    root->installEventFilter(this);
+}
+
+void LoginVC::viewDidLoad()
+{
+    buildLayout();
+    appDel = AppDelegate::shared();
+    defaults = &platform::UserDefaults::standard();
+    btn_gplus->hide();
+    str_dial_code = QStringLiteral("");
+    login_type_id = 0;
+    txt_code->setPlaceholderText(QStringLiteral("Code"));
+    txt_code->setText(QStringLiteral(""));
+    str_country_code = QStringLiteral("");
+    assignShdowOpacity(0.0, QSizeF(0.0, 0.0), QColor(Qt::transparent), 0.0, 15.0, QColor(Qt::lightGray), 1.0, btn_skip);
+    email_phone_id = 0;
+    ChangePhoneOrEmail(0);
+    platform::setTag(btn_eye, 0);
+    btn_eye->setText(QStringLiteral("Show"));
+    txt_password->setEchoMode(QLineEdit::Password);
+    btn_skip->hide();
+    FrameSetUp();
+}
+
+bool LoginVC::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        FrameSetUp(); // the layout pass
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+void LoginVC::FrameSetUp()
+{
+    const auto pill = [](QWidget *box) {
+        platform::layerOf(box).cornerRadius = box->height() / 2.0;
+        platform::applyLayer(box);
+    };
+    for (QWidget *child : view()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (platform::tagOf(child) != kPillTag)
+            continue;
+        pill(child);
+        for (QWidget *inner : child->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (platform::tagOf(inner) == kInnerPillTag)
+                pill(inner);
+    }
+}
+
+void LoginVC::ChangePhoneOrEmail(int mode)
+{
+    if (mode == 0) {
+        txt_username->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        txt_username->setGeometry(txt_code->width() + 20, txt_username->y(), view_userName->width() - 90,
+                                  txt_username->height());
+        view_code->show();
+        email_phone_id = 0;
+        setButtonImage(btn_phone, QStringLiteral("radio"));
+        setButtonImage(btn_email, QStringLiteral("untick_grey"));
+        txt_username->setPlaceholderText(QStringLiteral("Mobile Number"));
+    } else {
+        txt_username->setText(QString());
+        txt_username->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+        dialCodeView_W_constarints->setConstant(0);
+        view_code->hide();
+        email_phone_id = 1;
+        setButtonImage(btn_email, QStringLiteral("radio"));
+        setButtonImage(btn_phone, QStringLiteral("untick_grey"));
+        txt_username->setPlaceholderText(QStringLiteral("Email ID"));
+        txt_username->setGeometry(15, txt_username->y(), view_userName->width() - 30, txt_username->height());
+    }
+}
+
+void LoginVC::Email_Phone_Click(QPushButton *sender)
+{
+    ChangePhoneOrEmail(platform::tagOf(sender));
+}
+
+void LoginVC::Country_Code_Click()
+{
+    auto *search = qobject_cast<SearchVC *>(
+        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("SearchVC")));
+    if (!search)
+        return;
+    search->setDelegates(this);
+    if (navigationController())
+        navigationController()->pushViewController(search, true);
+}
+
+void LoginVC::SearchSelected_CountryIndexPath(const std::shared_ptr<CountryModel> &country)
+{
+    txt_username->setEnabled(true);
+    txt_username->setFocus();
+    txt_code->setText(QStringLiteral("+%1").arg(country->phonecode));
+    str_dial_code = country->phonecode;
+    str_country_code = country->iso;
+}
+
+void LoginVC::EyeOpenCose()
+{
+    if (platform::tagOf(btn_eye) != 0) {
+        platform::setTag(btn_eye, 0);
+        btn_eye->setText(QStringLiteral("Show"));
+        txt_password->setEchoMode(QLineEdit::Password);
+    } else {
+        platform::setTag(btn_eye, 1);
+        btn_eye->setText(QStringLiteral("Hide"));
+        txt_password->setEchoMode(QLineEdit::Normal);
+    }
+}
+
+bool LoginVC::textFieldShouldReturn(QLineEdit *textField)
+{
+    textField->clearFocus();
+    return true;
+}
+
+void LoginVC::textFieldDidEndEditing(QLineEdit *textField)
+{
+    if (textField != txt_username)
+        return;
+    if (email_phone_id != 1) {
+        if (!StoreManager::shared()->MobileNumberValidationDialCode(str_country_code, textField->text())) {
+            Toast::show(view(), QStringLiteral("Invalid mobile number"), 0.1);
+            textField->setText(QString());
+        }
+    } else {
+        validateEmailWithString(textField->text(), textField);
+    }
+}
+
+bool LoginVC::validateEmailWithString(const QString &checkString, QLineEdit *textFields)
+{
+    // The whole text must match; nothing is trimmed.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}")));
+    const bool matched = pattern.match(checkString).hasMatch();
+    if (matched) {
+        txt_password->setFocus();
+    } else if (textFields == txt_username) {
+        textFields->setText(QString());
+        textFields->setPlaceholderText(QStringLiteral("Enter valid Email ID"));
+    }
+    return matched;
+}
+
+QString LoginVC::passwordBody(const QString &dialCode) const
+{
+    return FormBody::build({{QStringLiteral("user_name"), txt_username->text()},
+                            {QStringLiteral("password"), txt_password->text()},
+                            {QStringLiteral("login_type"), QStringLiteral("1")},
+                            {QStringLiteral("device_id"), StoreManager::shared()->DEVICE_ID},
+                            {QStringLiteral("device_type"), QStringLiteral("2")},
+                            {QStringLiteral("dial_code"), dialCode}});
+}
+
+void LoginVC::LoginClick()
+{
+    const bool filled = !txt_username->text().isEmpty() && !txt_password->text().isEmpty();
+    if (email_phone_id == 1) {
+        if (filled)
+            Login_HTTPConnaction(passwordBody(QString()));
+        else
+            Toast::show(view(), QStringLiteral("Please fill all details"), 1.0);
+        return;
+    }
+    if (txt_code->text().isEmpty()) {
+        Toast::show(view(), QStringLiteral("Please select country"), 1.0);
+        return;
+    }
+    if (filled) {
+        login_type_id = 0;
+        Login_HTTPConnaction(passwordBody(str_dial_code));
+    } else {
+        Toast::show(view(), QStringLiteral("Please fill all details"), 1.0);
+    }
+}
+
+void LoginVC::FacebookLoginClick()
+{
+    platform::FacebookLoginKit &kit = platform::FacebookLoginKit::shared();
+    kit.setSettings({BackendSettings::facebookAppId(), BackendSettings::facebookAuthorizeUrl(),
+                     BackendSettings::facebookTokenUrl(), BackendSettings::facebookGraphBase()});
+    if (BackendSettings::facebookAppId().isEmpty()) {
+        Toast::show(view(), QStringLiteral("Facebook Login is not available in this version of the app"), 0.1);
+        return;
+    }
+    const QString settingsError = kit.settingsError();
+    if (!settingsError.isEmpty()) {
+        Toast::show(view(), settingsError, 0.1);
+        return;
+    }
+    auto *login = new platform::FBLoginManager(this);
+    login->setLoginBehavior(platform::FBLoginManager::LoginBehavior::Web);
+    login->logInWithReadPermissions(
+        {QStringLiteral("public_profile"), QStringLiteral("email")}, this,
+        [this, login](const platform::FBLoginManagerLoginResult &result, const QString &error) {
+            login->deleteLater();
+            if (!error.isEmpty() || result.isCancelled || !result.grantedPermissions.contains(QStringLiteral("email")))
+                return;
+            getFBResult();
+        });
+}
+
+void LoginVC::getFBResult()
+{
+    platform::FacebookLoginKit &kit = platform::FacebookLoginKit::shared();
+    if (!kit.currentAccessToken())
+        return;
+    QPointer<LoginVC> self(this);
+    platform::FBGraphRequest(QStringLiteral("me"), {{QStringLiteral("fields"), kFacebookFields}})
+        .startWithCompletionHandler([self](const QJsonValue &result, const QString &error) {
+            if (!self || !error.isEmpty())
+                return;
+            platform::FacebookLoginKit &kit = platform::FacebookLoginKit::shared();
+            // The backend checks the identity with the provider's token, so it goes along.
+            const QString accessToken = kit.currentAccessToken() ? kit.currentAccessToken()->tokenString : QString();
+            kit.setCurrentAccessToken(std::nullopt);
+            const QJsonObject profile = result.toObject();
+            platform::DebugLog::log(QStringLiteral("fb user info : %1").arg(describe(platform::DebugLog::redacted(profile))));
+            self->login_type_id = 1;
+            const QString body = FormBody::build({
+                {QStringLiteral("user_name"), describe(profile.value(QLatin1String("email")))},
+                {QStringLiteral("password"), QStringLiteral("")},
+                {QStringLiteral("login_type"), QStringLiteral("2")},
+                {QStringLiteral("device_id"), StoreManager::shared()->DEVICE_ID},
+                {QStringLiteral("device_type"), QStringLiteral("2")},
+                {QStringLiteral("dial_code"), QStringLiteral("")},
+                {QStringLiteral("full_name"), describe(profile.value(QLatin1String("name")))},
+                {QStringLiteral("login_id"), describe(profile.value(QLatin1String("id")))},
+                {QStringLiteral("access_token"), accessToken},
+            });
+            self->Login_HTTPConnaction(body);
+        });
+}
+
+void LoginVC::Login_HTTPConnaction(const QString &body)
+{
+    // No log label: the answer carries the tokens. No retry tag: the sign-in never refreshes.
+    BackendCall::post(view(), QStringLiteral("login"), body)
+        .overlay(BackendCall::OverlayHide::BeforeHandling)
+        .onSuccess([this](const BackendAnswer &answer) { signedIn(answer.data.toObject()); })
+        .start();
+}
+
+void LoginVC::signedIn(const QJsonObject &data)
+{
+    StoreManager *store = StoreManager::shared();
+    // 1–2.
+    const QJsonObject scrubbed = QmRemoveNull::sharedInstance().filterNullsDictionary(data, true);
+    store->userProfile(scrubbed);
+    // 3–4.
+    store->global_auth_key = describe(data.value(QLatin1String("auth_key")));
+    store->global_refresh_token = describe(data.value(QLatin1String("refresh_token")));
+    platform::SecureStore::shared().setString(store->global_refresh_token, QStringLiteral("refresh_token"));
+    platform::SecureStore::shared().setString(store->global_auth_key, QStringLiteral("auth_key"));
+    // 5.
+    store->set_default_profile = int(platform::integerValue(scrubbed.value(QLatin1String("default_profile"))));
+    // 6. The record never holds the tokens.
+    QJsonObject record = scrubbed;
+    record.remove(QStringLiteral("auth_key"));
+    record.remove(QStringLiteral("refresh_token"));
+    defaults->setDictionary(record, QStringLiteral("userDetails"));
+    defaults->synchronize();
+    // 7.
+    const QString customerId = describe(record.value(QLatin1String("customer_id")));
+    if (appDel)
+        appDel->str_user_id = customerId;
+    store->str_user_id = customerId;
+    // 8–9.
+    QmMapLocations::sharedInstance()->LocationGettingPermission();
+    platform::NotificationCenter::defaultCenter().addObserver(this, kGeoUpdateLocation,
+                                                              [this](const platform::Notification &) { locationNotification(); });
+    // 10–11.
+    if (appDel) {
+        appDel->registerForRemoteNotificationsMethod();
+        appDel->connectWebSocket();
+    }
+    // 12.
+    platform::ViewController *home =
+        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("HomeVC"));
+    if (home && navigationController())
+        navigationController()->pushViewController(home, true);
+}
+
+void LoginVC::RegisterClick()
+{
+    StoreManager::shared()->global_mobile_verify = false;
+    StoreManager::shared()->global_mobile_register = QStringLiteral("");
+    platform::ViewController *next =
+        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("RegisterVC"));
+    if (next && navigationController())
+        navigationController()->pushViewController(next, true);
+}
+
+void LoginVC::ForgotClick()
+{
+    platform::ViewController *next =
+        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("ForgotVC"));
+    if (next && navigationController())
+        navigationController()->pushViewController(next, true);
+}
+
+void LoginVC::SkipLoginClick()
+{
+    platform::ViewController *next =
+        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("HomeVC"));
+    if (next && navigationController())
+        navigationController()->pushViewController(next, true);
+}
+
+void LoginVC::locationNotification()
+{
+    const QGeoCoordinate coordinate = QmMapLocations::sharedInstance()->locationCoordinate2D;
+    if (!appDel)
+        return;
+    appDel->str_latitude = QString::asprintf("%f", coordinate.latitude());
+    appDel->str_longitude = QString::asprintf("%f", coordinate.longitude());
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Saving the person of an accepted request as a new contact in the address book. Both request
+// screens carry it; the screen that calls presents the access sheet.
+#include "platform/Contact.h"
+
+#include <QJsonObject>
+
+namespace platform {
+class ViewController;
+}
+
+// Asks for access when it is not yet known and saves off the main thread; with access refused or
+// restricted, the presenter shows a sheet that leads to the settings. Reports nothing.
+void UpdateContactNumberToDevice(const QJsonObject &person, platform::ViewController *presenter);
+
+// The contact a person dictionary makes: name, e-mail addresses and phone numbers by the card type
+// in "connection_type" (1 friendly, 2 business, anything else both).
+platform::MutableContact contactForPerson(const QJsonObject &person);

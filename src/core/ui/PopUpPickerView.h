@@ -1,0 +1,45 @@
+#pragma once
+// The country picker overlay: the country names of the store's list in a picker, a button that
+// hands the chosen row to the delegate and takes the overlay away, and one that hides the panel.
+#include "core/ui/PickerCustomDelegates.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QListWidget;
+class QPushButton;
+
+class PopUpPickerView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PopUpPickerView(QWidget *parent = nullptr);
+
+    // The picker's data source and delegate.
+    int numberOfComponentsInPickerView() const;
+    int numberOfRowsInComponent(int component) const;
+    QString titleForRow(int row, int component) const;
+    void didSelectRow(int row, int component);
+
+    void SelectCountryCodeClick();
+    void CloseCountryCodeClick();
+
+    // Weak: an object that has gone is not called.
+    PickerCustomDelegates *delegate() const;
+    void setDelegate(PickerCustomDelegates *delegate);
+
+    QWidget *view_hide = nullptr;
+    QListWidget *pick_country = nullptr;
+    int selected_id = 0;
+
+protected:
+    // The phone draws the overlay afresh each time it shows: the choice starts at row 0 again.
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void reloadAllComponents();
+
+    PickerCustomDelegates *m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+};

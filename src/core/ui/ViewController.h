@@ -1,0 +1,14 @@
+#pragma once
+// The landing screen: loads the country list the phone-number fields need, and leads to sign-in.
+#include "platform/ViewController.h"
+
+class ViewController : public platform::ViewController
+{
+    Q_OBJECT
+public:
+    void CountryList_HTTPConnaction();
+    void LoginClick();
+
+protected:
+    void viewDidLoad() override;
+};

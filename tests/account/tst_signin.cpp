@@ -1,0 +1,320 @@
+// Sign-in as a person does it, against the local backend: both modes, the form's checks, a
+// refusal, what a successful sign-in keeps and starts, and Facebook Login with the local backend
+// playing the provider.
+#include "AccountTestSupport.h"
+#include "FacebookProvider.h"
+#include "account/SearchVC.h"
+#include "app/AppDelegate.h"
+#include "app/PlaceholderVC.h"
+#include "core/location/QmMapLocations.h"
+#include "core/store/StoreManager.h"
+#include "platform/FacebookLoginKit.h"
+#include "platform/SecureStore.h"
+#include "platform/Storyboard.h"
+#include "platform/TableView.h"
+#include "platform/Toast.h"
+#include "platform/UserDefaults.h"
+#include "support/BackendFixture.h"
+
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+
+using namespace accounttest;
+using platform::Toast;
+
+namespace {
+
+QList<ReceivedRequest> requestsTo(const LocalBackend &backend, const QString &path)
+{
+    QList<ReceivedRequest> found;
+    for (const ReceivedRequest &request : backend.journal())
+        if (request.endpoint == path || request.path == path)
+            found.append(request);
+    return found;
+}
+
+// The person in the browser: opens the dialog with their choices and follows the redirects back
+// to the application's loopback listener.
+struct Browser
+{
+    QUrlQuery choices;
+    QNetworkAccessManager network;
+    int opened = 0;
+
+    bool open(const QUrl &url)
+    {
+        ++opened;
+        QUrl withChoices = url;
+        QUrlQuery query(url);
+        for (const auto &item : choices.queryItems())
+            query.addQueryItem(item.first, item.second);
+        withChoices.setQuery(query);
+        QNetworkRequest request(withChoices);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        QNetworkReply *reply = network.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        return true;
+    }
+};
+
+} // namespace
+
+class SignInTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LocalBackend> m_backend;
+    Browser m_browser;
+
+    // Searches, then taps the row of the country with that name.
+    void chooseCountry(LoginVC *login, const QString &name)
+    {
+        QTest::mouseClick(child(login, "btn_code"), Qt::LeftButton);
+        auto *searchVC = qobject_cast<SearchVC *>(navigation()->topViewController());
+        QVERIFY(searchVC);
+        QTest::keyClicks(searchVC->txt_search, name.toLower());
+        int row = 0;
+        while (row < searchVC->array_list.size() && searchVC->array_list.at(row)->nicename != name)
+            ++row;
+        QVERIFY(row < searchVC->array_list.size());
+        QVERIFY(platform::tapRowAtIndexPath(searchVC->tbl_list, platform::IndexPath::forRow(row)));
+        QTRY_COMPARE(navigation()->topViewController(), login);
+    }
+
+    void typeInto(QLineEdit *field, const QString &text)
+    {
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
+    void signInScreenHoldsTheSession(const QString &customerId)
+    {
+        QTRY_VERIFY(qobject_cast<PlaceholderVC *>(navigation()->topViewController()));
+        QCOMPARE(navigation()->topViewController()->storyboardIdentifier(), QString("HomeVC"));
+        StoreManager *store = StoreManager::shared();
+        const QJsonObject record = platform::UserDefaults::standard().dictionaryForKey("userDetails");
+        QCOMPARE(BackendState::idText(record.value("customer_id")), customerId);
+        QVERIFY(!record.contains("auth_key"));
+        QVERIFY(!record.contains("refresh_token"));
+        QVERIFY(record.contains("user_id"));
+        QVERIFY(!store->global_auth_key.isEmpty());
+        QCOMPARE(platform::SecureStore::shared().stringForKey("auth_key"), store->global_auth_key);
+        QCOMPARE(platform::SecureStore::shared().stringForKey("refresh_token"), store->global_refresh_token);
+        QVERIFY(platform::SecureStore::shared().waitForPendingWrites());
+        QCOMPARE(store->str_user_id, customerId);
+        QCOMPARE(AppDelegate::shared()->str_user_id, customerId);
+        QVERIFY(QmMapLocations::sharedInstance()->isUpdating());
+        // The channel opened with the new token and signed on as this customer.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const LiveMessage &message : m_backend->liveJournal(customerId))
+                    if (message.direction == LiveMessage::Direction::Received && message.caseValue() == "1")
+                        return true;
+                return false;
+            }(),
+            10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = backendfixture::startBackend();
+        const QString base = m_backend->baseUrl().toString();
+        qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(m_backend->webSocketPort()));
+        qputenv("QUORVANTEL_FACEBOOK_AUTHORIZE_URL", (base + FacebookProvider::kDialogPath).toUtf8());
+        qputenv("QUORVANTEL_FACEBOOK_TOKEN_URL", (base + FacebookProvider::kTokenPath).toUtf8());
+        qputenv("QUORVANTEL_FACEBOOK_GRAPH_URL", (base + FacebookProvider::kGraphBasePath).toUtf8());
+        platform::FacebookLoginKit::shared().setBrowserOpener([this](const QUrl &url) { return m_browser.open(url); });
+        // The home screen closes the channel as it loads; a stand-in keeps what sign-in opened in view.
+        platform::Storyboard::named("Main").registerScene("HomeVC", [] { return new PlaceholderVC("HomeVC"); });
+    }
+
+    void init()
+    {
+        harness::clearStoredState();
+        harness::launch();
+        QTRY_VERIFY(!StoreManager::shared()->country_list.isEmpty());
+        m_backend->clearJournal();
+        m_backend->clearLiveJournal();
+        Toast::clearRecent();
+        m_browser.choices.clear();
+        m_browser.opened = 0;
+        qputenv("QUORVANTEL_FACEBOOK_APP_ID", "4815162342");
+    }
+
+    void cleanup() { harness::terminate(); }
+
+    void emptyPhoneFormAsksForTheCountryOnly()
+    {
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        harness::saveScreenshot("signin-phone");
+        QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), QString("Please select country"));
+        QTest::qWait(1300);
+        QCOMPARE(Toast::recentTexts(), QStringList{"Please select country"});
+
+        chooseCountry(login, "India");
+        QCOMPARE(login->txt_code->text(), QString("+91"));
+        QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), QString("Please fill all details"));
+        QVERIFY(requestsTo(*m_backend, "login").isEmpty());
+    }
+
+    void emailPattern_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("capitals") << "DEMO@QUORVANTEL.TEST" << true;
+        QTest::newRow("dotted domain, two letters") << "a.b@mail.example.co.uk" << true;
+        QTest::newRow("plus and percent") << "a+b%c@x.io" << true;
+        QTest::newRow("five letters after the dot") << "user@example.museum" << false;
+        QTest::newRow("no dot after @") << "user@localhost" << false;
+        QTest::newRow("leading blank") << " demo@quorvantel.test" << false;
+        QTest::newRow("trailing blank") << "demo@quorvantel.test " << false;
+        QTest::newRow("no @") << "demo.quorvantel.test" << false;
+    }
+    void emailPattern()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        QTest::mouseClick(child(login, "btn_email"), Qt::LeftButton);
+        QCOMPARE(login->email_phone_id, 1);
+        QVERIFY(login->view_code->isHidden());
+        typeInto(login->txt_username, address);
+        QTest::keyClick(login->txt_username, Qt::Key_Return);
+        QCOMPARE(login->txt_username->text(), accepted ? address : QString());
+        QCOMPARE(login->txt_username->placeholderText(), accepted ? QString("Email ID") : QString("Enter valid Email ID"));
+        QTest::qWait(200);
+        QVERIFY(Toast::recentTexts().isEmpty());
+    }
+
+    void refusalIsShownAndTheFormKept()
+    {
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        chooseCountry(login, "India");
+        typeInto(login->txt_username, "9876543210");
+        typeInto(login->txt_password, "wrong-password");
+        QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), QString("Invalid user name or password"));
+        QCOMPARE(navigation()->topViewController(), login);
+        QCOMPARE(login->txt_username->text(), QString("9876543210"));
+        QVERIFY(!platform::UserDefaults::standard().hasObjectForKey("userDetails"));
+        QCOMPARE(platform::SecureStore::shared().stringForKey("auth_key"), QString());
+    }
+
+    void signInKeepsTheSessionAndOpensTheChannel_data()
+    {
+        QTest::addColumn<bool>("emailMode");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("dialCode");
+        QTest::newRow("phone") << false << "9876543210" << "91";
+        // A country chosen before switching to e-mail mode does not travel.
+        QTest::newRow("e-mail") << true << "demo@quorvantel.test" << "";
+    }
+    void signInKeepsTheSessionAndOpensTheChannel()
+    {
+        QFETCH(bool, emailMode);
+        QFETCH(QString, userName);
+        QFETCH(QString, dialCode);
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        chooseCountry(login, "India");
+        if (emailMode)
+            QTest::mouseClick(child(login, "btn_email"), Qt::LeftButton);
+        typeInto(login->txt_username, userName);
+        typeInto(login->txt_password, "Demo@1234");
+        QTest::mouseClick(child(login, "btn_eye"), Qt::LeftButton);
+        QCOMPARE(login->txt_password->echoMode(), QLineEdit::Normal);
+        harness::saveScreenshot(emailMode ? "signin-email-filled" : "signin-phone-filled");
+        QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
+
+        signInScreenHoldsTheSession("101");
+        const QList<ReceivedRequest> sent = requestsTo(*m_backend, "login");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().field("user_name"), userName);
+        QCOMPARE(sent.first().field("dial_code"), dialCode);
+        QCOMPARE(sent.first().field("login_type"), QString("1"));
+        QCOMPARE(sent.first().field("device_id"), QString("1234567890"));
+        QCOMPARE(StoreManager::shared()->set_default_profile, 3);
+        // The sign-in screen stays under home.
+        QCOMPARE(navigation()->viewControllers().at(1), login);
+    }
+
+    void facebookSignIn_data()
+    {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QString>("decline");
+        QTest::addColumn<QString>("expectedUserName");
+        QTest::newRow("profile with e-mail") << "10150000000000103" << "" << "lee.chen@quorvantel.test";
+        QTest::newRow("profile without e-mail") << "10150000000000777" << "" << "(null)";
+        QTest::newRow("e-mail permission declined") << "10150000000000103" << "email" << "";
+    }
+    void facebookSignIn()
+    {
+        QFETCH(QString, person);
+        QFETCH(QString, decline);
+        QFETCH(QString, expectedUserName);
+        m_browser.choices.addQueryItem("fb_user", person);
+        if (!decline.isEmpty())
+            m_browser.choices.addQueryItem("decline", decline);
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        QTest::mouseClick(child(login, "btn_facebook"), Qt::LeftButton);
+
+        if (expectedUserName.isEmpty()) {
+            QTRY_COMPARE(requestsTo(*m_backend, FacebookProvider::kGraphBasePath + "me/permissions").size(), 1);
+            QTest::qWait(300);
+            QVERIFY(requestsTo(*m_backend, "login").isEmpty());
+            QVERIFY(requestsTo(*m_backend, FacebookProvider::kGraphBasePath + "me").isEmpty());
+            QCOMPARE(navigation()->topViewController(), login);
+            QVERIFY(Toast::recentTexts().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(requestsTo(*m_backend, "login").size(), 1);
+        const ReceivedRequest sent = requestsTo(*m_backend, "login").first();
+        QCOMPARE(sent.field("login_type"), QString("2"));
+        QCOMPARE(sent.field("user_name"), expectedUserName);
+        QCOMPARE(sent.field("login_id"), person);
+        QCOMPARE(sent.field("password"), QString());
+        QVERIFY(!sent.field("access_token").isEmpty());
+        // The dialog went out with PKCE, and the kit forgot the token once the profile came.
+        const ReceivedRequest dialog = requestsTo(*m_backend, FacebookProvider::kDialogPath).first();
+        QCOMPARE(dialog.queryValue("code_challenge_method"), QString("S256"));
+        QCOMPARE(dialog.queryValue("client_id"), QString("4815162342"));
+        QVERIFY(!platform::FacebookLoginKit::shared().currentAccessToken());
+
+        const QString expectedId =
+            person == "10150000000000103" ? QString("103")
+                                          : BackendState::idText(m_backend->state().accountByFacebookId(person)->record.value("customer_id"));
+        signInScreenHoldsTheSession(expectedId);
+    }
+
+    void facebookCancelledOrNotSetUpDoesNothingElse()
+    {
+        m_browser.choices.addQueryItem("cancel", "1");
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        QTest::mouseClick(child(login, "btn_facebook"), Qt::LeftButton);
+        QTRY_COMPARE(requestsTo(*m_backend, FacebookProvider::kDialogPath).size(), 1);
+        QTest::qWait(300);
+        QVERIFY(requestsTo(*m_backend, FacebookProvider::kTokenPath).isEmpty());
+        QVERIFY(Toast::recentTexts().isEmpty());
+
+        // Without an app id the button says so, and nothing opens.
+        qputenv("QUORVANTEL_FACEBOOK_APP_ID", "");
+        QTest::mouseClick(child(login, "btn_facebook"), Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), QString("Facebook Login is not available in this version of the app"));
+        QCOMPARE(m_browser.opened, 1);
+        QCOMPARE(navigation()->topViewController(), login);
+    }
+};
+
+QTEST_MAIN(SignInTest)
+#include "tst_signin.moc"
