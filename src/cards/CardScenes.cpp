@@ -1,8 +1,14 @@
 #include "cards/CardScenes.h"
 
+#include "cards/BusinessCardVC.h"
+#include "cards/FriendlyCardVC.h"
+#include "home/ChatVC.h"
 #include "platform/Storyboard.h"
 
 void registerCardScenes(platform::Storyboard &main)
 {
-    Q_UNUSED(main)
+    main.registerScene(QStringLiteral("FriendlyCardVC"), [] { return new FriendlyCardVC; });
+    main.registerScene(QStringLiteral("BusinessCardVC"), [] { return new BusinessCardVC; });
+    // The chat placeholder opens from the card screens; it lives with the home screens.
+    main.registerScene(QStringLiteral("ChatVC"), [] { return new ChatVC; });
 }

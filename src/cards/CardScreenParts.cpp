@@ -1,0 +1,96 @@
+#include "cards/CardScreenParts.h"
+
+#include "core/ui/ScreenChrome.h"
+#include "platform/Foundation.h"
+#include "platform/TableView.h"
+#include "platform/UserDefaults.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+
+namespace CardScreenParts {
+
+QString fieldText(const QJsonObject &data, const QString &key)
+{
+    const QJsonValue value = data.value(key);
+    return value.isUndefined() || value.isNull() ? QString() : platform::describe(value);
+}
+
+QString phoneText(const QString &dialCode, const QString &number)
+{
+    if (dialCode.isEmpty())
+        return number;
+    return QStringLiteral("+%1 %2").arg(dialCode, number);
+}
+
+void cacheOwnPhoto(const QString &imageKey, const QString &path, const QString &url, QString &globalImage,
+                   const QString &defaultsKey)
+{
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    if (!path.contains(QLatin1String("http"))) {
+        QJsonObject user = defaults.dictionaryForKey(QStringLiteral("userDetails"));
+        user.insert(imageKey, path);
+        defaults.setDictionary(user, QStringLiteral("userDetails"));
+    }
+    globalImage = url;
+    defaults.setString(url, defaultsKey);
+}
+
+QLineEdit *addFieldRow(QWidget *panel, const QString &caption, const QString &objectName, int y)
+{
+    QLabel *label = ScreenChrome::makeLabel(panel, objectName + QStringLiteral("_caption"), 10);
+    label->setText(caption);
+    label->setStyleSheet(QStringLiteral("color: #777777;"));
+    label->setGeometry(15, y + 6, panel->width() - 30, 16);
+    auto *field = new QLineEdit(panel);
+    field->setObjectName(objectName);
+    field->setReadOnly(true);
+    field->setFrame(false);
+    field->setFocusPolicy(Qt::NoFocus);
+    field->setGeometry(15, y + 22, panel->width() - 30, 26);
+    return field;
+}
+
+void keepRowsPainting(platform::TableView *table)
+{
+    for (platform::TableViewCell *cell : table->visibleCells())
+        if (!cell->updatesEnabled())
+            cell->setUpdatesEnabled(true);
+}
+
+void roundBottomCorners(QWidget *view, double radius)
+{
+    const QRectF bounds = view->rect();
+    if (bounds.isEmpty()) {
+        view->clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.moveTo(bounds.topLeft());
+    path.lineTo(bounds.topRight());
+    path.lineTo(bounds.right(), bounds.bottom() - radius);
+    path.quadTo(bounds.bottomRight(), QPointF(bounds.right() - radius, bounds.bottom()));
+    path.lineTo(bounds.left() + radius, bounds.bottom());
+    path.quadTo(bounds.bottomLeft(), QPointF(bounds.left(), bounds.bottom() - radius));
+    path.closeSubpath();
+    view->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void DeferredLayout::setNeedsLayout()
+{
+    if (m_scheduled || m_running)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, m_owner, [this] {
+        m_scheduled = false;
+        m_running = true;
+        m_pass();
+        m_running = false;
+    });
+}
+
+} // namespace CardScreenParts

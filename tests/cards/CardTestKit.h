@@ -1,0 +1,81 @@
+#pragma once
+// What the card suites share: the signed-in app with a card screen pushed on its navigation
+// stack, the requests the backend saw, and the seeded cards changed for a case.
+#include "app/AppDelegate.h"
+#include "core/store/StoreManager.h"
+#include "platform/Application.h"
+#include "platform/Window.h"
+#include "platform/NavigationController.h"
+#include "platform/ProgressHUD.h"
+#include "platform/Storyboard.h"
+#include "platform/TableView.h"
+#include "support/AppHarness.h"
+#include "support/BackendFixture.h"
+
+#include <QTest>
+
+namespace cardkit {
+
+inline platform::NavigationController *rootNavigation()
+{
+    return qobject_cast<platform::NavigationController *>(harness::rootViewController());
+}
+
+// Signs the customer in and starts the app on its home screen.
+inline void launchSignedIn(LocalBackend &backend, const QString &customerId)
+{
+    backendfixture::signIn(backend, customerId);
+    // The start-up reads the keyring: the session must be there first.
+    QVERIFY(platform::SecureStore::shared().waitForPendingWrites());
+    harness::launch();
+    QVERIFY(rootNavigation());
+    // Shown, as a person sees it: tables build the rows on screen.
+    platform::Window *window = platform::Application::shared().window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+// Pushes the card scene as the openers do: another person's card with str_type "home".
+template<typename Screen>
+Screen *pushCard(const QString &scene, const QString &otherCustomerId = QString())
+{
+    auto *screen = qobject_cast<Screen *>(
+        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(scene));
+    if (!otherCustomerId.isEmpty()) {
+        screen->setProperty("str_type", QStringLiteral("home"));
+        screen->setProperty("str_share", otherCustomerId);
+    }
+    rootNavigation()->pushViewController(screen, false);
+    return screen;
+}
+
+inline QStringList requestsTo(const LocalBackend &backend, const QString &endpoint)
+{
+    QStringList queries;
+    for (const ReceivedRequest &request : backend.journal())
+        if (request.endpoint == endpoint)
+            queries << QString::fromLatin1(request.rawQuery);
+    return queries;
+}
+
+// Waits until the screen's fetch has been answered and shown.
+inline bool waitForAnswer(LocalBackend &backend, const QString &endpoint, QWidget *view, int count = 1)
+{
+    const bool answered = QTest::qWaitFor([&] {
+        return requestsTo(backend, endpoint).size() >= count && !platform::ProgressHUD::isShown(view);
+    }, 10000);
+    QTest::qWait(50); // the layout pass after the answer
+    return answered;
+}
+
+inline int rowHeight(platform::TableView *table, int row)
+{
+    return table->rectForRowAtIndexPath(platform::IndexPath::forRow(row)).height();
+}
+
+inline platform::ViewController *topScreen()
+{
+    return rootNavigation()->topViewController();
+}
+
+} // namespace cardkit

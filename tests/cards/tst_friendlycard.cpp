@@ -1,0 +1,421 @@
+// The friendly card screen against the local backend: the own card and another person's, what
+// each may write into the session, the hobby and gender rows, the status pop-up, and the fetch
+// again after an editor's change or a token refresh.
+#include "CardTestKit.h"
+#include "cards/BusinessCardCell.h"
+#include "cards/FriendlyCardVC.h"
+#include "cards/GenderListCell.h"
+#include "cards/MyLikeGenderCell.h"
+#include "connections/DayWeekMonthCell.h"
+#include "app/PlaceholderVC.h"
+#include "core/net/BackendSettings.h"
+#include "core/net/RetryTags.h"
+#include "core/ui/LayoutConstraint.h"
+#include "core/ui/NamedImage.h"
+#include "home/ChatVC.h"
+#include "platform/ImageView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Toast.h"
+#include "platform/UserDefaults.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace cardkit;
+using platform::IndexPath;
+using platform::UserDefaults;
+
+namespace {
+
+const QString kOwnEndpoint = QStringLiteral("getUserPersonalProfile");
+const QString kOtherEndpoint = QStringLiteral("getCustomerPersonalProfile");
+
+QStringList pillTitles(MyLikeGenderCell *cell)
+{
+    QStringList titles;
+    for (int item = 0; item < cell->collectionCell->numberOfItemsInSection(0); ++item)
+        titles << static_cast<GenderListCell *>(cell->collectionCell->cellForItemAtIndexPath(IndexPath::forItem(item)))
+                      ->btn_gender->text();
+    return titles;
+}
+
+BusinessCardCell *moreRow(FriendlyCardVC *card, int row)
+{
+    return qobject_cast<BusinessCardCell *>(card->more_tbl_list->cellForRowAtIndexPath(IndexPath::forRow(row)));
+}
+
+} // namespace
+
+class FriendlyCardTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LocalBackend> m_backend;
+    QJsonObject m_seededCard;
+    QJsonObject m_seededRecord;
+
+    Account &demo() { return *m_backend->state().accountById("101"); }
+
+    FriendlyCardVC *openOwnCard()
+    {
+        auto *card = pushCard<FriendlyCardVC>(QStringLiteral("FriendlyCardVC"));
+        if (!waitForAnswer(*m_backend, kOwnEndpoint, card->view()))
+            return nullptr;
+        return card;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = backendfixture::startBackend();
+        m_seededCard = demo().personalCard;
+        m_seededRecord = demo().record;
+    }
+
+    void init()
+    {
+        harness::clearStoredState();
+        demo().personalCard = m_seededCard;
+        demo().record = m_seededRecord;
+        m_backend->state().connections().clear();
+        launchSignedIn(*m_backend, "101");
+        m_backend->clearJournal();
+        platform::Toast::clearRecent();
+    }
+
+    void cleanup()
+    {
+        m_backend->setAnswerDelay(kOwnEndpoint, 0);
+        harness::terminate();
+    }
+
+    void ownCardShowsEveryFieldAndFeedsTheEditor()
+    {
+        FriendlyCardVC *card = openOwnCard();
+        QVERIFY(card);
+        QCOMPARE(requestsTo(*m_backend, kOwnEndpoint), QStringList{QString()});
+        QCOMPARE(card->lbl_name->text(), QString("Demo User"));
+        QCOMPARE(card->txt_job_title->text(), QString("Demo"));
+        QCOMPARE(card->txt_email->text(), QString("demo@quorvantel.test"));
+        QCOMPARE(card->txt_mobile->text(), QString("+91 9876543210"));
+        QCOMPARE(card->txt_location->text(), QString("Westminster, London"));
+        QVERIFY(!card->btn_edit->isHidden());
+        QVERIFY(card->btn_edit->isEnabled());
+
+        // Hobbies, one row each, the separator hidden on the last only.
+        QCOMPARE(card->hobby_tbl_list->numberOfRowsInSection(0), 2);
+        auto *first = qobject_cast<DayWeekMonthCell *>(card->hobby_tbl_list->cellForRowAtIndexPath(IndexPath::forRow(0)));
+        auto *last = qobject_cast<DayWeekMonthCell *>(card->hobby_tbl_list->cellForRowAtIndexPath(IndexPath::forRow(1)));
+        QVERIFY(first && last);
+        QCOMPARE(first->lbl_title->text(), QString("Cycling"));
+        QCOMPARE(last->lbl_title->text(), QString("Photography"));
+        QVERIFY(!first->lbl_bottom_line->isHidden());
+        QVERIFY(last->lbl_bottom_line->isHidden());
+
+        // Gender interests 1 and 2 as pills, then the relationship rows.
+        auto *genders = qobject_cast<MyLikeGenderCell *>(card->more_tbl_list->cellForRowAtIndexPath(IndexPath::forRow(0)));
+        QVERIFY(genders);
+        QCOMPARE(pillTitles(genders), QStringList({"Male", "Female"}));
+        QCOMPARE(moreRow(card, 1)->lbl_title->text(), QString("Relationship"));
+        QCOMPARE(moreRow(card, 1)->lbl_sub_title->text(), QString("Single"));
+        QCOMPARE(moreRow(card, 2)->lbl_title->text(), QString("Open for New Relationship"));
+        QCOMPARE(moreRow(card, 2)->lbl_sub_title->text(), QString("No"));
+        QVERIFY(moreRow(card, 2)->lbl_bottom_line->isHidden());
+
+        // The editor's source is this card.
+        StoreManager *store = StoreManager::shared();
+        QVERIFY(store->global_Personal_profile);
+        QCOMPARE(store->global_Personal_profile->value("nick_name").toString(), QString("Demo"));
+        QCOMPARE(store->personal_profile_model->full_name, QString("Demo User"));
+        harness::saveScreenshot("friendly-card-own");
+
+        QTest::mouseClick(card->btn_edit, Qt::LeftButton);
+        auto *editor = qobject_cast<PlaceholderVC *>(topScreen());
+        QVERIFY(editor);
+        QCOMPARE(editor->sceneName(), QString("EditPersonalCardVC"));
+    }
+
+    // The own photo goes into the caches: a relative path into the user record as it came, the
+    // full URL into the session and "UserPersonalImage"; a full URL leaves the record alone; no
+    // photo clears only the session's.
+    void ownPhotoCaches_data()
+    {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<QString>("recordPath");
+        QTest::addColumn<QString>("cachedUrl");
+        const QString base = BackendSettings::imageBase();
+        QTest::newRow("relative") << "profile/demo-personal.jpg" << "profile/demo-personal.jpg"
+                                  << base + "profile/demo-personal.jpg";
+        QTest::newRow("full URL") << base + "profile/maya-personal.jpg" << "old/path.jpg"
+                                  << base + "profile/maya-personal.jpg";
+        QTest::newRow("none") << "" << "old/path.jpg" << "http://old.example/old.jpg";
+    }
+
+    void ownPhotoCaches()
+    {
+        QFETCH(QString, photo);
+        QFETCH(QString, recordPath);
+        QFETCH(QString, cachedUrl);
+        demo().record.insert("personal_image", photo);
+        QJsonObject user = UserDefaults::standard().dictionaryForKey("userDetails");
+        user.insert("personal_image", "old/path.jpg");
+        UserDefaults::standard().setDictionary(user, "userDetails");
+        UserDefaults::standard().setString("http://old.example/old.jpg", "UserPersonalImage");
+        StoreManager::shared()->global_personal_image = "http://old.example/old.jpg";
+
+        FriendlyCardVC *card = openOwnCard();
+        QVERIFY(card);
+        QCOMPARE(UserDefaults::standard().dictionaryForKey("userDetails").value("personal_image").toString(), recordPath);
+        QCOMPARE(UserDefaults::standard().stringForKey("UserPersonalImage"), cachedUrl);
+        QCOMPARE(StoreManager::shared()->global_personal_image, photo.isEmpty() ? QString("") : cachedUrl);
+        QCOMPARE(imageNameOf(card->img_icon), photo.isEmpty() ? QString("dummy_face.png") : cachedUrl);
+    }
+
+    // Another person's card, once shared: shown read-only, and nothing of it reaches the session
+    // that the own-card editor reads.
+    void otherPersonsCardNeverBecomesTheOwnCard()
+    {
+        m_backend->state().connections().share("102", "101", CardType::Friendly);
+        FriendlyCardVC *own = openOwnCard();
+        QVERIFY(own);
+        StoreManager *store = StoreManager::shared();
+        const QJsonObject ownProfile = *store->global_Personal_profile;
+        const QString ownImage = store->global_personal_image;
+        const QJsonObject ownRecord = UserDefaults::standard().dictionaryForKey("userDetails");
+        const QString ownCached = UserDefaults::standard().stringForKey("UserPersonalImage");
+
+        auto *other = pushCard<FriendlyCardVC>(QStringLiteral("FriendlyCardVC"), "102");
+        QVERIFY(waitForAnswer(*m_backend, kOtherEndpoint, other->view()));
+        QCOMPARE(requestsTo(*m_backend, kOtherEndpoint), QStringList{"customer_id=102"});
+        QCOMPARE(other->lbl_name->text(), QString("Asha Rao"));
+        QCOMPARE(other->txt_mobile->text(), QString("+44 7700900123"));
+        QCOMPARE(moreRow(other, 0)->lbl_title->text(), QString("I like"));
+        QCOMPARE(moreRow(other, 0)->lbl_sub_title->text(), QString("None"));
+        QCOMPARE(rowHeight(other->more_tbl_list, 0), 70);
+        QCOMPARE(moreRow(other, 1)->lbl_sub_title->text(), QString("Married"));
+        QCOMPARE(imageNameOf(other->img_icon), BackendSettings::imageBase() + "profile/asha-personal.jpg");
+        QVERIFY(other->btn_edit->isHidden());
+
+        QCOMPARE(*store->global_Personal_profile, ownProfile);
+        QCOMPARE(store->personal_profile_model->full_name, QString("Demo User"));
+        QCOMPARE(store->global_personal_image, ownImage);
+        QCOMPARE(UserDefaults::standard().dictionaryForKey("userDetails"), ownRecord);
+        QCOMPARE(UserDefaults::standard().stringForKey("UserPersonalImage"), ownCached);
+
+        // Even called directly, Edit does not open the editor from someone else's card.
+        other->EditClick(nullptr);
+        QCOMPARE(topScreen(), other);
+    }
+
+    void cardNotSharedIsRefused()
+    {
+        auto *other = pushCard<FriendlyCardVC>(QStringLiteral("FriendlyCardVC"), "201");
+        QVERIFY(waitForAnswer(*m_backend, kOtherEndpoint, other->view()));
+        QTRY_COMPARE(platform::Toast::lastText(), QString("This card has not been shared with you"));
+        QCOMPARE(other->lbl_name->text(), QString());
+        QVERIFY(!StoreManager::shared()->global_Personal_profile);
+    }
+
+    // Edit waits for the own card: before it has come there is nothing to start the editor from.
+    void editOpensOnlyOnceTheOwnCardHasCome()
+    {
+        m_backend->setAnswerDelay(kOwnEndpoint, 400);
+        auto *card = pushCard<FriendlyCardVC>(QStringLiteral("FriendlyCardVC"));
+        QVERIFY(!card->btn_edit->isHidden());
+        QTest::mouseClick(card->btn_edit, Qt::LeftButton);
+        card->EditClick(nullptr);
+        QCOMPARE(topScreen(), card);
+        QVERIFY(waitForAnswer(*m_backend, kOwnEndpoint, card->view()));
+        QTest::mouseClick(card->btn_edit, Qt::LeftButton);
+        QVERIFY(qobject_cast<PlaceholderVC *>(topScreen()));
+    }
+
+    // Row 0 grows a line of 50 per three ids; the panel's constraint stays 300. Ids are texts or
+    // numbers; one outside 1 to 10 gets a pill without a title.
+    void genderGrid_data()
+    {
+        QTest::addColumn<QJsonArray>("ids");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("none") << QJsonArray() << 70 << QStringList();
+        QTest::newRow("1") << QJsonArray{3} << 100 << QStringList{"Gay"};
+        QTest::newRow("3") << QJsonArray{1, "2", 9} << 100 << QStringList{"Male", "Female", "Polyamorous"};
+        QTest::newRow("4") << QJsonArray{1, 2, 3, 4} << 150 << QStringList{"Male", "Female", "Gay", "Lesbian"};
+        QTest::newRow("6") << QJsonArray{1, 2, 3, 4, 5, 6} << 150
+                           << QStringList{"Male", "Female", "Gay", "Lesbian", "Bisexual", "Queer"};
+        QTest::newRow("7, one unknown") << QJsonArray{1, 2, 3, 4, 5, 6, 11} << 200
+                                        << QStringList{"Male", "Female", "Gay", "Lesbian", "Bisexual", "Queer", ""};
+        QTest::newRow("10") << QJsonArray{1, 2, 3, 4, 5, 6, 7, 8, 9, "10"} << 250
+                            << QStringList{"Male", "Female", "Gay", "Lesbian", "Bisexual", "Queer", "Asexual",
+                                           "Hetrosexual", "Polyamorous", "Pansexual"};
+    }
+
+    void genderGrid()
+    {
+        QFETCH(QJsonArray, ids);
+        QFETCH(int, height);
+        QFETCH(QStringList, titles);
+        demo().personalCard.insert("gender_interests", ids);
+        FriendlyCardVC *card = openOwnCard();
+        QVERIFY(card);
+        QCOMPARE(rowHeight(card->more_tbl_list, 0), height);
+        QCOMPARE(card->moreView_HConstraints->constant(), 300.0);
+        if (ids.isEmpty()) {
+            QCOMPARE(moreRow(card, 0)->lbl_sub_title->text(), QString("None"));
+        } else {
+            auto *row = qobject_cast<MyLikeGenderCell *>(card->more_tbl_list->cellForRowAtIndexPath(IndexPath::forRow(0)));
+            QVERIFY(row);
+            QCOMPARE(pillTitles(row), titles);
+            // Every pill is on screen: the row gives the grid its lines.
+            QVERIFY(row->collectionCell->height() >= row->collectionCell->contentSize().height());
+        }
+        if (ids.size() == 10) {
+            auto *page = card->view()->findChild<QScrollArea *>("cardScroll");
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+            harness::saveScreenshot("friendly-card-ten-interests");
+            // The rows under a tall grid still paint after the page has been rendered.
+            QTest::qWait(50);
+            QVERIFY(moreRow(card, 1)->updatesEnabled() && moreRow(card, 2)->updatesEnabled());
+        }
+    }
+
+    void hobbyPanelHeight_data()
+    {
+        QTest::addColumn<QJsonArray>("hobbies");
+        QTest::addColumn<double>("height");
+        QTest::newRow("none") << QJsonArray() << 40.0;
+        QTest::newRow("three") << QJsonArray{"Chess", "Jazz", "Running"} << 190.0;
+    }
+
+    void hobbyPanelHeight()
+    {
+        QFETCH(QJsonArray, hobbies);
+        QFETCH(double, height);
+        demo().personalCard.insert("hobbies", hobbies);
+        FriendlyCardVC *card = openOwnCard();
+        QVERIFY(card);
+        QCOMPARE(card->bottomView_HConstraints->constant(), height);
+        QCOMPARE(card->hobby_tbl_list->numberOfRowsInSection(0), int(hobbies.size()));
+        QCOMPARE(card->bottom_view->height(), int(height));
+    }
+
+    void relationshipTexts_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("married");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("0") << QJsonValue("0") << "Single" << "No";
+        QTest::newRow("1") << QJsonValue("1") << "Married" << "Yes";
+        QTest::newRow("2") << QJsonValue(2) << "Married" << "Yes";
+        QTest::newRow("-1") << QJsonValue("-1") << "Married" << "Yes";
+        QTest::newRow("not a number") << QJsonValue("abc") << "Single" << "No";
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "Single" << "No";
+    }
+
+    void relationshipTexts()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, married);
+        QFETCH(QString, open);
+        demo().personalCard.insert("rel_status", value);
+        demo().personalCard.insert("is_rel_open", value);
+        FriendlyCardVC *card = openOwnCard();
+        QVERIFY(card);
+        QCOMPARE(moreRow(card, 1)->lbl_sub_title->text(), married);
+        QCOMPARE(moreRow(card, 2)->lbl_sub_title->text(), open);
+    }
+
+    void mobileWithAndWithoutDialCode_data()
+    {
+        QTest::addColumn<QJsonValue>("dialCode");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("91") << QJsonValue("91") << "+91 9876543210";
+        QTest::newRow("empty") << QJsonValue("") << "9876543210";
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "9876543210";
+    }
+
+    void mobileWithAndWithoutDialCode()
+    {
+        QFETCH(QJsonValue, dialCode);
+        QFETCH(QString, shown);
+        demo().record.insert("dial_code", dialCode);
+        FriendlyCardVC *card = openOwnCard();
+        QVERIFY(card);
+        QCOMPARE(card->txt_mobile->text(), shown);
+    }
+
+    // An editor's change flag: one fetch when the card shows again. Hobbies that are no list keep
+    // the earlier ones; gender interests that are no list empty the grid.
+    void changeFlagFetchesOnceMore()
+    {
+        FriendlyCardVC *card = openOwnCard();
+        QVERIFY(card);
+        demo().personalCard.insert("hobbies", "Cycling, Photography");
+        demo().personalCard.insert("gender_interests", "1,2");
+        demo().personalCard.insert("nick_name", "Dee");
+
+        QTest::mouseClick(card->view_sub_header->findChild<QPushButton *>("chatButton"), Qt::LeftButton);
+        QVERIFY(qobject_cast<ChatVC *>(topScreen()));
+        StoreManager::shared()->global_update_value = true;
+        rootNavigation()->popViewControllerAnimated(false);
+        QVERIFY(waitForAnswer(*m_backend, kOwnEndpoint, card->view(), 2));
+        QTest::qWait(100);
+        QCOMPARE(requestsTo(*m_backend, kOwnEndpoint).size(), 2);
+        QVERIFY(!StoreManager::shared()->global_update_value);
+        QCOMPARE(card->txt_job_title->text(), QString("Dee"));
+        QCOMPARE(card->hobby_array_list, QStringList({"Cycling", "Photography"}));
+        QCOMPARE(moreRow(card, 0)->lbl_sub_title->text(), QString("None"));
+        QCOMPARE(rowHeight(card->more_tbl_list, 0), 70);
+    }
+
+    void statusPopUp()
+    {
+        FriendlyCardVC *card = openOwnCard();
+        QVERIFY(card);
+        auto *status = card->view_sub_header->findChild<QPushButton *>("statusButton");
+        QTest::mouseClick(status, Qt::LeftButton);
+        QTRY_COMPARE(platform::Toast::lastText(), QString("No status updated"));
+        QVERIFY(card->view_status_popup->isHidden());
+
+        // A status image alone is a status.
+        demo().personalCard.insert("friendly_card", "profile/demo-personal.jpg");
+        StoreManager::shared()->global_update_value = true;
+        QTest::mouseClick(card->view_sub_header->findChild<QPushButton *>("chatButton"), Qt::LeftButton);
+        rootNavigation()->popViewControllerAnimated(false);
+        QVERIFY(waitForAnswer(*m_backend, kOwnEndpoint, card->view(), 2));
+        QVERIFY(card->data_pop_img);
+        QCOMPARE(imageNameOf(card->img_status_popup), BackendSettings::imageBase() + "profile/demo-personal.jpg");
+        QTest::mouseClick(status, Qt::LeftButton);
+        QVERIFY(!card->view_status_popup->isHidden());
+        harness::saveScreenshot("friendly-card-status");
+        QTest::mouseClick(card->view_status_popup->findChild<QPushButton *>("closeStatusButton"), Qt::LeftButton);
+        QVERIFY(card->view_status_popup->isHidden());
+    }
+
+    // An expired access token: one refresh, the overlay gone, and one fetch again on the
+    // "PersonalCard" tag only.
+    void expiredTokenRefreshesAndFetchesOnceAgain()
+    {
+        m_backend->expireAccessToken(StoreManager::shared()->global_auth_key);
+        auto *card = pushCard<FriendlyCardVC>(QStringLiteral("FriendlyCardVC"));
+        QTRY_COMPARE(requestsTo(*m_backend, kOwnEndpoint).size(), 2);
+        QVERIFY(waitForAnswer(*m_backend, kOwnEndpoint, card->view(), 2));
+        QCOMPARE(requestsTo(*m_backend, "getToken").size(), 1);
+        QVERIFY(!platform::ProgressHUD::isShown(card->view()));
+        QCOMPARE(card->lbl_name->text(), QString("Demo User"));
+
+        platform::NotificationCenter::defaultCenter().postNotification("UpdateToken", RetryTags::BusinessCard);
+        QTest::qWait(200);
+        QCOMPARE(requestsTo(*m_backend, kOwnEndpoint).size(), 2);
+        QVERIFY(platform::Toast::recentTexts().isEmpty());
+    }
+};
+
+QTEST_MAIN(FriendlyCardTest)
+#include "tst_friendlycard.moc"
