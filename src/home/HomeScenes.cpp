@@ -1,8 +1,11 @@
 #include "home/HomeScenes.h"
 
+#include "home/HomeVC.h"
+#include "home/SliderVC.h"
 #include "platform/Storyboard.h"
 
 void registerHomeScenes(platform::Storyboard &main)
 {
-    Q_UNUSED(main)
+    main.registerScene(QStringLiteral("HomeVC"), [] { return new HomeVC; });
+    main.registerScene(QStringLiteral("SliderVC"), [] { return new SliderVC; });
 }

@@ -1,0 +1,87 @@
+// Merging a "near_by_customer" list into the people already listed: the indexed merge the home
+// screen uses, next to the rule done as a scan of the list for each received person. Each run
+// merges n received people (half already listed, half new) into a list of n.
+#include "home/NearbyMerge.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QJsonObject person(int id)
+{
+    return QJsonObject{{"id", id},
+                       {"full_name", QStringLiteral("Person %1").arg(id)},
+                       {"share_type", 0},
+                       {"connection_type", 0},
+                       {"request_pending", 0}};
+}
+
+QList<QJsonObject> people(int first, int count)
+{
+    QList<QJsonObject> list;
+    list.reserve(count);
+    for (int id = first; id < first + count; ++id)
+        list.append(person(id));
+    return list;
+}
+
+// The rule as written: for each received person, look through the whole list.
+void scanMerge(QList<QJsonObject> &listed, const QList<QJsonObject> &received)
+{
+    if (listed.isEmpty()) {
+        listed = received;
+        return;
+    }
+    for (const QJsonObject &incoming : received) {
+        const QString id = NearbyMerge::idOf(incoming);
+        bool found = false;
+        for (QJsonObject &entry : listed) {
+            if (NearbyMerge::idOf(entry) == id) {
+                entry = incoming;
+                found = true;
+            }
+        }
+        if (!found)
+            listed.append(incoming);
+    }
+}
+
+template <void (*Merge)(QList<QJsonObject> &, const QList<QJsonObject> &)>
+void runMerge(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QList<QJsonObject> listed = people(0, n);
+    const QList<QJsonObject> received = people(n / 2, n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<QJsonObject> merged = listed;
+        merged.detach();
+        state.ResumeTiming();
+        Merge(merged, received);
+        benchmark::DoNotOptimize(merged.size());
+        state.PauseTiming();
+        merged = {};
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_IndexedMerge(benchmark::State &state)
+{
+    runMerge<&NearbyMerge::merge>(state);
+}
+
+void BM_ScanMerge(benchmark::State &state)
+{
+    runMerge<&scanMerge>(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_IndexedMerge)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ScanMerge)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

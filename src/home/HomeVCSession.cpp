@@ -1,0 +1,189 @@
+// The home screen as the side menu's delegate: the menu's destinations, the default-card panel,
+// logout, the end of an expired session and the retries after a token refresh.
+#include "home/HomeVC.h"
+
+#include "app/AppDelegate.h"
+#include "core/net/BackendCall.h"
+#include "core/net/FormBody.h"
+#include "core/net/RetryTags.h"
+#include "core/store/StoreManager.h"
+#include "core/ui/NamedImage.h"
+#include "platform/AlertController.h"
+#include "platform/Foundation.h"
+#include "platform/NavigationController.h"
+#include "platform/SecureStore.h"
+#include "platform/Storyboard.h"
+#include "platform/UserDefaults.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+
+#include <QHash>
+#include <QPushButton>
+
+using namespace platform;
+
+namespace {
+
+ViewController *sceneNamed(const QString &identifier)
+{
+    return Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(identifier);
+}
+
+} // namespace
+
+void HomeVC::sliderMenu_clickedIndexPath(const QString &indexPath)
+{
+    // Every row first closes the menu.
+    appDel->sliderHide = false;
+    appDel->menuButton();
+
+    static const QHash<QString, QString> kPushed = {
+        {QStringLiteral("1"), QStringLiteral("RequestsListVC")}, {QStringLiteral("2"), QStringLiteral("ClearLinkVC")},
+        {QStringLiteral("3"), QStringLiteral("SharedConnectsVC")}, {QStringLiteral("4"), QStringLiteral("BusinessCardVC")},
+        {QStringLiteral("5"), QStringLiteral("FriendlyCardVC")},  {QStringLiteral("8"), QStringLiteral("FAQVc")},
+        {QStringLiteral("9"), QStringLiteral("AboutUsVC")},       {QStringLiteral("10"), QStringLiteral("ContactUsVC")},
+    };
+    if (kPushed.contains(indexPath)) {
+        navigationController()->pushViewController(sceneNamed(kPushed.value(indexPath)), true);
+    } else if (indexPath == QLatin1String("6")) {
+        GetDefaultProfile_HTTPConnaction(QStringLiteral(""));
+    } else if (indexPath == QLatin1String("7")) {
+        if (StoreManager::shared()->setPassword_Yes_No) {
+            navigationController()->pushViewController(sceneNamed(QStringLiteral("UpdatePasswordVC")), true);
+        } else {
+            ViewController *setPassword = sceneNamed(QStringLiteral("ChangePwdVC"));
+            setPassword->setProperty("str_share", QStringLiteral("set"));
+            navigationController()->pushViewController(setPassword, true);
+        }
+    } else if (indexPath == QLatin1String("11")) {
+        LogOut_HTTPConnaction(QStringLiteral(""));
+    }
+}
+
+// --- The default card ----------------------------------------------------------------------
+
+void HomeVC::GetDefaultProfile_HTTPConnaction(const QString &unused)
+{
+    Q_UNUSED(unused)
+    BackendCall::get(view(), QStringLiteral("getDefaultprofile"))
+        .label(QStringLiteral("Default Response Dict :%@"))
+        .retryTag(RetryTags::getDefaultprofile)
+        .overlay(BackendCall::OverlayHide::BeforeHandling)
+        .onSuccess([this](const BackendAnswer &answer) {
+            view_default_profile->show();
+            view_default_profile->raise();
+            showDefaultChoice(int(integerValue(answer.data.toObject().value(QLatin1String("default_profile")))));
+        })
+        .start();
+}
+
+void HomeVC::showDefaultChoice(int variation)
+{
+    for (QPushButton *radio : {btn_default_friendly, btn_default_business, btn_default_both})
+        setButtonImage(radio, QStringLiteral("untick_grey"));
+    if (variation == 1) {
+        default_variation_id = 1;
+        setButtonImage(btn_default_friendly, QStringLiteral("radio"));
+    } else if (variation == 2) {
+        default_variation_id = 2;
+        setButtonImage(btn_default_business, QStringLiteral("radio"));
+    } else {
+        default_variation_id = 3;
+        setButtonImage(btn_default_both, QStringLiteral("radio"));
+    }
+}
+
+void HomeVC::select_default_profile(QAbstractButton *sender)
+{
+    showDefaultChoice(tagOf(sender));
+}
+
+void HomeVC::submit_default_profile()
+{
+    str_default_profile_json = FormBody::build({{QStringLiteral("default_profile"), QString::number(default_variation_id)}});
+    SubmitDefaultProfile_HTTPConnaction(str_default_profile_json);
+}
+
+void HomeVC::SubmitDefaultProfile_HTTPConnaction(const QString &body)
+{
+    BackendCall::post(view(), QStringLiteral("setDefaultprofile"), body)
+        .label(QStringLiteral("Default Response Dict :%@"))
+        .retryTag(RetryTags::setDefaultprofile)
+        .overlay(BackendCall::OverlayHide::BeforeHandling)
+        .onSuccess([this](const BackendAnswer &) {
+            view_default_profile->hide();
+            // The screen's own copy follows with the next nearby list or the next appearance.
+            StoreManager::shared()->set_default_profile = default_variation_id;
+        })
+        .start();
+}
+
+// --- Logout and the end of the session -----------------------------------------------------
+
+void HomeVC::LogOut_HTTPConnaction(const QString &body)
+{
+    BackendCall::post(view(), QStringLiteral("logout"), body)
+        .label(QStringLiteral("Logout Response Dict :%@"))
+        .retryTag(RetryTags::LogoutClass)
+        .overlay(BackendCall::OverlayHide::BeforeHandling)
+        .onSuccess([this](const BackendAnswer &) { localSignOut(); })
+        .start();
+}
+
+void HomeVC::TokenExpiredLogin()
+{
+    // One alert however many refreshes are refused; its action dies with this screen.
+    if (m_expiryAlert)
+        return;
+    auto *alert = new AlertController(QStringLiteral("Alert"),
+                                      QStringLiteral("Your session has been expired, please login again to proceed"));
+    QPointer<HomeVC> self(this);
+    alert->addAction(QStringLiteral("Yes"), AlertController::ActionStyle::Default, [self] {
+        if (self)
+            self->localSignOut();
+    });
+    m_expiryAlert = alert;
+    presentViewController(alert, true);
+}
+
+void HomeVC::localSignOut()
+{
+    // 1–2.
+    appDel->stopSocket();
+    defaults->removeObjectForKey(QStringLiteral("userDetails"));
+
+    // 3–4.
+    StoreManager *store = StoreManager::shared();
+    store->global_requests_list.clear();
+    store->global_auth_key = QStringLiteral("");
+    store->global_refresh_token = QStringLiteral("");
+    store->global_OTP_id = QStringLiteral("");
+    store->global_mobile_verify = false;
+    store->global_mobile_register = QStringLiteral("");
+    store->global_register_forgot = QStringLiteral("");
+    store->str_user_id = QStringLiteral("");
+    store->global_personal_image = QStringLiteral("");
+    store->global_business_image = QStringLiteral("");
+
+    // 5.
+    SecureStore::shared().setString(QStringLiteral(""), QStringLiteral("refresh_token"));
+    SecureStore::shared().setString(QStringLiteral(""), QStringLiteral("auth_key"));
+    defaults->setString(QStringLiteral(""), QStringLiteral("UserPersonalImage"));
+    defaults->setString(QStringLiteral(""), QStringLiteral("UserBusinessImage"));
+    defaults->synchronize();
+
+    // 6. The old stack, this screen with it, is released.
+    auto *navigation = new NavigationController(sceneNamed(QStringLiteral("LoginVC")));
+    navigation->setNavigationBarHidden(true);
+    appDel->window()->setRootViewController(navigation);
+}
+
+void HomeVC::UpdateTokenNotificationMethod(const QString &tag)
+{
+    if (tag == RetryTags::LogoutClass)
+        LogOut_HTTPConnaction(QStringLiteral(""));
+    else if (tag == RetryTags::getDefaultprofile)
+        GetDefaultProfile_HTTPConnaction(QStringLiteral(""));
+    else if (tag == RetryTags::setDefaultprofile)
+        SubmitDefaultProfile_HTTPConnaction(str_default_profile_json);
+}

@@ -1,0 +1,224 @@
+// The home screen's card chooser: sharing the user's own cards with the ticked people (or the
+// default card directly), opening a card of a person who shared both, and the share answers.
+#include "home/HomeVC.h"
+
+#include "app/AppDelegate.h"
+#include "core/store/StoreManager.h"
+#include "core/ui/NamedImage.h"
+#include "home/NearbyMerge.h"
+#include "platform/Foundation.h"
+#include "platform/ImageView.h"
+#include "platform/NavigationController.h"
+#include "platform/Storyboard.h"
+#include "platform/Toast.h"
+#include "platform/View.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVariantAnimation>
+
+using namespace platform;
+
+namespace {
+
+const QColor kTickColour = QColor::fromRgbF(79.0 / 255.0, 143.0 / 255.0, 0.0, 0.5);
+constexpr double kToastDelay = 0.1;
+
+QString sharedWithText(int count)
+{
+    return QString::asprintf("Card shared successfully with %d members", count);
+}
+
+void showOwnPhoto(ImageView *view, const QString &url)
+{
+    if (url.isEmpty())
+        setImageViewImage(view, QStringLiteral("dummy_face.png"));
+    else
+        setImageViewURL(view, url, QStringLiteral("dummy_face.png"));
+}
+
+} // namespace
+
+void HomeVC::ShareNowClicK()
+{
+    share_type_change = false;
+    OpenPopUp();
+}
+
+void HomeVC::OpenPopUp()
+{
+    if (share_type_change) {
+        ValueDisplayBasedOnShareType(true);
+        return;
+    }
+    if (array_update_list.isEmpty()) {
+        Toast::show(view(), QStringLiteral("Please select customers to share"), kToastDelay);
+        return;
+    }
+    ValueDisplayBasedOnShareType(false);
+}
+
+void HomeVC::ValueDisplayBasedOnShareType(bool viewMode)
+{
+    const int selected = int(array_update_list.size());
+    // 1. A default card other than both goes out at once.
+    if (!viewMode && default_profile_id != 3) {
+        appDel->str_card_type = default_profile_id == 1 ? QStringLiteral("1") : QStringLiteral("2");
+        lbl_popup_share_message_2->setText(sharedWithText(selected));
+        sendShares();
+        return;
+    }
+
+    // 2. The chooser, with the user's own photos in both modes.
+    showOwnPhoto(img_friendly, StoreManager::shared()->global_personal_image);
+    showOwnPhoto(img_business, StoreManager::shared()->global_business_image);
+    showTick(img_friendly_tick, false);
+    showTick(img_business_tick, false);
+    appDel->str_to_customer_id = QStringLiteral("");
+    appDel->str_card_type = QStringLiteral("");
+    btn_share->setEnabled(true);
+    for (QPushButton *card : {btn_friendly, btn_business}) {
+        setBackgroundColor(card, Qt::transparent);
+        setButtonImage(card, QString());
+    }
+    view_popup_hide->show();
+    view_popup_hide->raise();
+    view_share_popup_1->show();
+    view_share_popup_2->hide();
+
+    if (viewMode) {
+        business_id = -1;
+        lbl_popup_share_message_1->setText(QStringLiteral("View Card"));
+        lbl_popup_title->setText(QStringLiteral("Please select card to view"));
+        btn_share->setText(QStringLiteral("Submit"));
+    } else {
+        business_id = 0;
+        friendly_id = 0;
+        lbl_popup_share_message_1->setText(QString::asprintf("Share With ( %d members )", selected));
+        lbl_popup_share_message_2->setText(sharedWithText(selected));
+        lbl_popup_title->setText(QStringLiteral("Please select card to share"));
+        btn_share->setText(QStringLiteral("Share"));
+    }
+}
+
+void HomeVC::showTick(QWidget *tick, bool shown)
+{
+    setBackgroundColor(tick, shown ? kTickColour : QColor(Qt::transparent));
+    tick->setVisible(shown);
+}
+
+void HomeVC::BusinessCardClicK()
+{
+    setButtonImage(btn_business, QString());
+    if (share_type_change) {
+        business_id = 1;
+        showTick(img_business_tick, true);
+        showTick(img_friendly_tick, false);
+        return;
+    }
+    business_id = business_id == 0 ? 1 : 0;
+    showTick(img_business_tick, business_id == 1);
+}
+
+void HomeVC::FriendlyCardClicK()
+{
+    setButtonImage(btn_friendly, QString());
+    if (share_type_change) {
+        business_id = 0;
+        showTick(img_friendly_tick, true);
+        showTick(img_business_tick, false);
+        return;
+    }
+    friendly_id = friendly_id == 0 ? 1 : 0;
+    showTick(img_friendly_tick, friendly_id == 1);
+}
+
+void HomeVC::FInalShareClicK()
+{
+    if (share_type_change) {
+        if (business_id == -1) {
+            Toast::show(view(), QStringLiteral("Please select card type to view"), kToastDelay);
+            return;
+        }
+        ViewController *card = Storyboard::named(QStringLiteral("Main"))
+                                   .instantiateViewControllerWithIdentifier(business_id == 1 ? QStringLiteral("BusinessCardVC")
+                                                                                             : QStringLiteral("FriendlyCardVC"));
+        card->setProperty("str_type", QStringLiteral("home"));
+        card->setProperty("str_share", Str_selected_user_id);
+        navigationController()->pushViewController(card, true);
+        return;
+    }
+    if (business_id == 0 && friendly_id == 0) {
+        Toast::show(view(), QStringLiteral("Please select card type to share"), kToastDelay);
+        return;
+    }
+    appDel->str_card_type = business_id == 1 && friendly_id == 1 ? QStringLiteral("3")
+                            : business_id == 1                   ? QStringLiteral("2")
+                                                                 : QStringLiteral("1");
+    sendShares();
+}
+
+void HomeVC::sendShares()
+{
+    m_sharesConfirmed = 0;
+    for (const QJsonObject &person : std::as_const(array_update_list)) {
+        appDel->str_to_customer_id = NearbyMerge::idOf(person);
+        appDel->ShareContactsToBusinessOrFriendly();
+    }
+}
+
+// The backend's answer to one share. The confirmation counts the shares the backend accepted,
+// never more; each refused share shows why.
+void HomeVC::connectionRequest(const QJsonObject &response)
+{
+    btn_share_now->hide();
+    array_update_list.clear();
+    tbl_list->reloadData();
+
+    if (integerValue(response.value(QLatin1String("status"))) == 1) {
+        ++m_sharesConfirmed;
+        lbl_popup_share_message_2->setText(sharedWithText(m_sharesConfirmed));
+        view_popup_hide->show();
+        view_popup_hide->raise();
+        view_share_popup_2->show();
+        view_share_popup_1->hide();
+        return;
+    }
+    // A confirmation of the shares that did go through stays in view.
+    if (m_sharesConfirmed == 0)
+        view_popup_hide->hide();
+    const QJsonValue message = response.value(QLatin1String("message"));
+    Toast::show(view(), message.isUndefined() || message.isNull() ? QString() : describe(message), kToastDelay);
+}
+
+void HomeVC::Ok_Popup_Click()
+{
+    view_popup_hide->hide();
+}
+
+void HomeVC::Close_Popup_Click()
+{
+    view_popup_hide->hide();
+    view_default_profile->hide();
+    share_type_change = false;
+}
+
+void HomeVC::GradientColorToLabel()
+{
+    // A vertical black gradient behind the label's text, fading to its end colours over 1 s.
+    auto *fade = new QVariantAnimation(lbl_toast_message);
+    fade->setDuration(1000);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QLabel *label = lbl_toast_message;
+    const auto paint = [label](double progress) {
+        const double top = 0.6 + (0.3 - 0.6) * progress;
+        const double bottom = 0.3 + (0.8 - 0.3) * progress;
+        label->setStyleSheet(QString::asprintf("QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                                               " stop:0 rgba(0,0,0,%d), stop:1 rgba(0,0,0,%d)); }",
+                                               int(top * 255), int(bottom * 255)));
+    };
+    paint(0.0);
+    connect(fade, &QVariantAnimation::valueChanged, label, [paint](const QVariant &value) { paint(value.toDouble()); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}

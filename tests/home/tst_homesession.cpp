@@ -1,0 +1,276 @@
+// The side menu and what the home screen does for it: the rows and their destinations, the
+// password row's label, the default-card panel, logout, and the end of an expired session.
+#include "home/HomeTestKit.h"
+#include "home/SliderVC.h"
+#include "home/sliderCell.h"
+#include "platform/AlertController.h"
+#include "platform/SecureStore.h"
+#include "platform/TableView.h"
+#include "platform/Toast.h"
+#include "platform/UserDefaults.h"
+#include "platform/View.h"
+
+using namespace platform;
+using namespace homekit;
+
+namespace {
+
+QStringList endpointsCalled(LocalBackend &backend)
+{
+    QStringList endpoints;
+    for (const ReceivedRequest &request : backend.journal())
+        endpoints << request.endpoint;
+    return endpoints;
+}
+
+QWidget *menuView()
+{
+    return viewWithTag(AppDelegate::shared()->window(), 5676);
+}
+
+} // namespace
+
+class HomeSessionTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<LocalBackend> m_backend;
+    HomeVC *m_home = nullptr;
+
+    void start(const QString &customerId)
+    {
+        m_home = launchHome(*m_backend, customerId);
+        QVERIFY(m_home);
+        m_backend->clearJournal();
+    }
+
+    // Opens the menu with the header button and taps the row, as a person would.
+    void tapMenuRow(int row)
+    {
+        QTest::mouseClick(m_home->btn_menu, Qt::LeftButton);
+        QVERIFY(!AppDelegate::shared()->sliderHide);
+        QVERIFY(tapRowAtIndexPath(m_home->sliderVC->tbl_list, IndexPath::forRow(row)));
+        QVERIFY(AppDelegate::shared()->sliderHide);
+    }
+
+    void verifySignedOut()
+    {
+        QTRY_VERIFY(!UserDefaults::standard().hasObjectForKey("userDetails"));
+        NavigationController *navigation = rootNavigation();
+        QVERIFY(navigation);
+        QVERIFY(navigation->isNavigationBarHidden());
+        QCOMPARE(navigation->topViewController()->storyboardIdentifier(), QString("LoginVC"));
+        QVERIFY(!UserDefaults::standard().hasObjectForKey("userDetails"));
+        QCOMPARE(SecureStore::shared().stringForKey("auth_key"), QString());
+        QCOMPARE(SecureStore::shared().stringForKey("refresh_token"), QString());
+        QCOMPARE(StoreManager::shared()->global_auth_key, QString());
+        QCOMPARE(StoreManager::shared()->str_user_id, QString());
+        // The released home screen takes its menu out of the window.
+        QTRY_VERIFY(!menuView());
+    }
+
+private slots:
+    void initTestCase() { m_backend = backendfixture::startBackend(); }
+    void init() { Toast::clearRecent(); }
+    void cleanup()
+    {
+        if (AppDelegate::shared())
+            harness::terminate();
+        QVERIFY(m_backend->loadFixture(LocalBackend::defaultFixturePath()));
+    }
+
+    void menuSlidesInAndOut()
+    {
+        start("101");
+        QWidget *menu = menuView();
+        QVERIFY(menu);
+        QCOMPARE(menu->geometry(), QRect(-377, 0, 375, 667));
+        SliderVC *slider = m_home->sliderVC;
+        QCOMPARE(slider->numberOfRowsInSection(slider->tbl_list, 0), 12);
+        QCOMPARE(slider->heightForRowAtIndexPath(slider->tbl_list, IndexPath::forRow(11)), 50.0);
+
+        // The close control on a hidden menu does nothing.
+        auto *close = m_home->sliderVC->view()->findChild<QPushButton *>("btn_close");
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(AppDelegate::shared()->sliderHide);
+
+        QTest::mouseClick(m_home->btn_menu, Qt::LeftButton);
+        QTRY_COMPARE(menu->geometry().x(), 0);
+        harness::saveScreenshot("home-menu");
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(AppDelegate::shared()->sliderHide);
+        QTRY_COMPARE(menu->geometry().x(), -377);
+    }
+
+    void menuRowsReachTheirScenes_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("scene");
+        QTest::newRow("Home") << 0 << "HomeVC";
+        QTest::newRow("Request Links") << 1 << "RequestsListVC";
+        QTest::newRow("My Connections") << 2 << "ClearLinkVC";
+        QTest::newRow("Shared Connections") << 3 << "SharedConnectsVC";
+        QTest::newRow("Business Card") << 4 << "BusinessCardVC";
+        QTest::newRow("Friendly Card") << 5 << "FriendlyCardVC";
+        QTest::newRow("FAQ") << 8 << "FAQVc";
+        QTest::newRow("About us") << 9 << "AboutUsVC";
+        QTest::newRow("Contact us") << 10 << "ContactUsVC";
+    }
+
+    void menuRowsReachTheirScenes()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, scene);
+        start("101");
+        tapMenuRow(row);
+        ViewController *top = rootNavigation()->topViewController();
+        QCOMPARE(top->storyboardIdentifier(), scene);
+        QVERIFY(top->property("str_type").toString().isEmpty()); // the user's own cards
+        QCOMPARE(rootNavigation()->viewControllers().size(), row == 0 ? 1 : 2);
+    }
+
+    void passwordRowFollowsTheAccount_data()
+    {
+        QTest::addColumn<QString>("customerId");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("scene");
+        QTest::newRow("password set") << "101" << "Change Password" << "UpdatePasswordVC";
+        QTest::newRow("no password") << "103" << "Set Password" << "ChangePwdVC";
+    }
+
+    void passwordRowFollowsTheAccount()
+    {
+        QFETCH(QString, customerId);
+        QFETCH(QString, title);
+        QFETCH(QString, scene);
+        start(customerId);
+        QCOMPARE(m_home->sliderVC->titles().at(7), QString("Change Password"));
+        QTest::mouseClick(m_home->btn_menu, Qt::LeftButton);
+        TableView *rows = m_home->sliderVC->tbl_list;
+        rows->scrollToRowAtIndexPath(IndexPath::forRow(7), TableView::ScrollPosition::None);
+        auto *cell = static_cast<sliderCell *>(rows->cellForRowAtIndexPath(IndexPath::forRow(7)));
+        QVERIFY(cell);
+        QCOMPARE(cell->lbl_title->text(), title);
+        QVERIFY(tapRowAtIndexPath(m_home->sliderVC->tbl_list, IndexPath::forRow(7)));
+        ViewController *top = rootNavigation()->topViewController();
+        QCOMPARE(top->storyboardIdentifier(), scene);
+        if (scene == "ChangePwdVC")
+            QCOMPARE(top->property("str_share").toString(), QString("set"));
+    }
+
+    void defaultCardPanelRoundTrip()
+    {
+        start("101");
+        tapMenuRow(6);
+        QTRY_VERIFY(shown(m_home->view_default_profile));
+        QCOMPARE(imageNameOf(m_home->btn_default_both), QString("radio"));
+        QCOMPARE(imageNameOf(m_home->btn_default_business), QString("untick_grey"));
+        harness::saveScreenshot("home-default-card");
+
+        QTest::mouseClick(m_home->btn_default_business, Qt::LeftButton);
+        QCOMPARE(imageNameOf(m_home->btn_default_business), QString("radio"));
+        QCOMPARE(imageNameOf(m_home->btn_default_both), QString("untick_grey"));
+        QTest::mouseClick(m_home->view()->findChild<QPushButton *>("btn_default_submit"), Qt::LeftButton);
+        QTRY_VERIFY(!shown(m_home->view_default_profile));
+        QCOMPARE(m_backend->journal().last().endpoint, QString("setDefaultprofile"));
+        QCOMPARE(m_backend->journal().last().body, QByteArray("default_profile=2"));
+        QCOMPARE(StoreManager::shared()->set_default_profile, 2);
+        QCOMPARE(m_backend->state().accountById("101")->defaultProfile(), 2);
+
+        tapMenuRow(6);
+        QTRY_VERIFY(shown(m_home->view_default_profile));
+        QCOMPARE(imageNameOf(m_home->btn_default_business), QString("radio"));
+
+        // An unset default reads as both.
+        m_backend->state().accountById("101")->record.insert("default_profile", 0);
+        m_home->default_variation_id = 1;
+        tapMenuRow(6);
+        QTRY_COMPARE(imageNameOf(m_home->btn_default_both), QString("radio"));
+        QCOMPARE(m_home->default_variation_id, 3);
+        QTest::mouseClick(m_home->view()->findChild<QPushButton *>("btn_close_default"), Qt::LeftButton);
+        QVERIFY(!shown(m_home->view_default_profile));
+    }
+
+    void logoutSignsOutHereAndAtTheBackend()
+    {
+        start("101");
+        const QString oldAccess = StoreManager::shared()->global_auth_key;
+        const QString oldRefresh = StoreManager::shared()->global_refresh_token;
+        tapMenuRow(11);
+        QTRY_COMPARE(endpointsCalled(*m_backend), QStringList{"logout"});
+        verifySignedOut();
+
+        // The backend no longer takes the old tokens.
+        QCOMPARE(m_backend->state().tokens().checkAccess(oldAccess, nullptr), TokenStore::AccessCheck::Unknown);
+        QVERIFY(!m_backend->state().tokens().rotate(oldRefresh, "101"));
+
+        // A new run opens signed out.
+        QVERIFY(SecureStore::shared().waitForPendingWrites());
+        harness::terminate();
+        harness::launch();
+        ViewController *root = harness::rootViewController();
+        QVERIFY(root);
+        QVERIFY(!qobject_cast<NavigationController *>(root)
+                || !qobject_cast<HomeVC *>(rootNavigation()->viewControllers().value(0)));
+    }
+
+    void refusedLogoutKeepsTheUserSignedIn()
+    {
+        start("101");
+        m_backend->answerOnce("logout", false, 400001, "Could not log you out");
+        tapMenuRow(11);
+        QTRY_COMPARE(Toast::lastText(), QString("Could not log you out"));
+        QVERIFY(UserDefaults::standard().hasObjectForKey("userDetails"));
+        QCOMPARE(rootNavigation()->viewControllers().value(0), m_home);
+        QVERIFY(!StoreManager::shared()->global_auth_key.isEmpty());
+    }
+
+    void logoutWithAnExpiredAccessTokenRefreshesAndRetries()
+    {
+        start("101");
+        m_backend->expireAccessToken(StoreManager::shared()->global_auth_key);
+        tapMenuRow(11);
+        QTRY_VERIFY2(endpointsCalled(*m_backend) == QStringList({"logout", "getToken", "logout"}),
+                     qPrintable(endpointsCalled(*m_backend).join(",")));
+        verifySignedOut();
+    }
+
+    void refusedRefreshShowsOneAlertAndSignsOut()
+    {
+        start("101");
+        m_backend->expireAccessToken(StoreManager::shared()->global_auth_key);
+        SecureStore::shared().setString("not-a-refresh-token", "refresh_token");
+        tapMenuRow(6);
+        QTRY_COMPARE(AlertController::visibleAlerts().size(), 1);
+        AlertController *alert = AlertController::visibleAlerts().first();
+        QCOMPARE(alert->title(), QString("Alert"));
+        QCOMPARE(alert->message(), QString("Your session has been expired, please login again to proceed"));
+        QCOMPARE(alert->actionTitles(), QStringList{"Yes"});
+        harness::saveScreenshot("home-session-expired");
+
+        // A second refusal does not stack another alert.
+        NotificationCenter::defaultCenter().postNotification("TokenExpired", QString("getDefaultprofile"));
+        QCOMPARE(AlertController::visibleAlerts().size(), 1);
+
+        QVERIFY(alert->tapAction("Yes"));
+        verifySignedOut();
+    }
+
+    void expiryAlertGoesWithItsScreen()
+    {
+        start("101");
+        NotificationCenter::defaultCenter().postNotification("TokenExpired", QString("getDefaultprofile"));
+        QPointer<AlertController> alert = AlertController::visibleAlerts().value(0);
+        QVERIFY(alert);
+        // The home screen is released (another root) before anyone answers the alert.
+        AppDelegate::shared()->window()->setRootViewController(new ViewController);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!alert || !shown(alert->view()));
+        if (alert)
+            alert->tapAction("Yes");
+        QVERIFY(UserDefaults::standard().hasObjectForKey("userDetails"));
+        QVERIFY(!menuView());
+    }
+};
+
+QTEST_MAIN(HomeSessionTest)
+#include "tst_homesession.moc"

@@ -1,0 +1,171 @@
+// Sharing the own cards with ticked people against the local backend's simulated people: the
+// direct share of a default card, the chooser for "both", the order and card type of the
+// messages, and a confirmation that counts only the shares the backend accepted.
+#include "home/HomeTestKit.h"
+#include "platform/Toast.h"
+
+using namespace platform;
+using namespace homekit;
+
+namespace {
+
+// The shares the app sent, as (recipient, card type), in order.
+QStringList sharesSent(LocalBackend &backend)
+{
+    QStringList shares;
+    for (const LiveMessage &message : backend.liveJournal("101"))
+        if (message.direction == LiveMessage::Direction::Received && message.caseValue() == "4")
+            shares << describe(message.message.value("to_customer_id")) + ":"
+                          + describe(message.message.value("connection_type"));
+    return shares;
+}
+
+int rowOf(HomeVC *home, const QString &id)
+{
+    return int(idsOf(home->array_total_list).indexOf(id));
+}
+
+} // namespace
+
+class HomeSharingTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<LocalBackend> m_backend;
+    HomeVC *m_home = nullptr;
+
+    // Discoverable with the demo user's default card set to `defaultProfile`, the simulated
+    // people listed.
+    void goLive(int defaultProfile)
+    {
+        m_backend->state().accountById("101")->record.insert("default_profile", defaultProfile);
+        m_home = launchHome(*m_backend, "101");
+        QVERIFY(m_home);
+        AppDelegate::shared()->str_latitude = kDemoLat;
+        AppDelegate::shared()->str_longitude = kDemoLng;
+        m_backend->clearLiveJournal();
+        flipSwitch(m_home);
+        QTRY_COMPARE(m_home->array_total_list.size(), 4);
+        QCOMPARE(m_home->default_profile_id, defaultProfile);
+    }
+
+    void tick(const QStringList &ids)
+    {
+        for (const QString &id : ids) {
+            const int row = rowOf(m_home, id);
+            QVERIFY(row >= 0);
+            tickRow(m_home, row);
+        }
+        QCOMPARE(idsOf(m_home->array_update_list), ids);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = backendfixture::startBackend();
+        m_backend->setSimulationDelay(0);
+    }
+    void init() { Toast::clearRecent(); }
+    void cleanup()
+    {
+        AppDelegate::shared()->stopSocket();
+        harness::terminate();
+        // The next test starts with no connections between the demo people.
+        QVERIFY(m_backend->loadFixture(LocalBackend::defaultFixturePath()));
+    }
+
+    void aDefaultCardIsSentWithoutTheChooser_data()
+    {
+        QTest::addColumn<int>("defaultProfile");
+        QTest::addColumn<QString>("cardType");
+        QTest::newRow("friendly") << 1 << "1";
+        QTest::newRow("business") << 2 << "2";
+        QTest::newRow("none set shares the business card") << 0 << "2";
+    }
+
+    void aDefaultCardIsSentWithoutTheChooser()
+    {
+        QFETCH(int, defaultProfile);
+        QFETCH(QString, cardType);
+        goLive(defaultProfile);
+        tick({"204", "201", "202"});
+        QTest::mouseClick(m_home->btn_share_now, Qt::LeftButton);
+        QVERIFY(!shown(m_home->view_share_popup_1));
+
+        QTRY_COMPARE(sharesSent(*m_backend).size(), 3);
+        QCOMPARE(sharesSent(*m_backend), QStringList({"204:" + cardType, "201:" + cardType, "202:" + cardType}));
+        QTRY_COMPARE(m_home->lbl_popup_share_message_2->text(), QString("Card shared successfully with 3 members"));
+        QVERIFY(shown(m_home->view_share_popup_2));
+        QVERIFY(m_home->array_update_list.isEmpty());
+        QVERIFY(!shown(m_home->btn_share_now));
+        harness::saveScreenshot("home-share-confirmation");
+        QTest::mouseClick(m_home->view()->findChild<QPushButton *>("btn_ok_popup"), Qt::LeftButton);
+        QVERIFY(!shown(m_home->view_popup_hide));
+    }
+
+    void bothOpensTheChooser()
+    {
+        goLive(3);
+        tick({"202", "201"});
+        QTest::mouseClick(m_home->btn_share_now, Qt::LeftButton);
+        QVERIFY(shown(m_home->view_share_popup_1));
+        QCOMPARE(m_home->lbl_popup_title->text(), QString("Please select card to share"));
+        QCOMPARE(m_home->lbl_popup_share_message_1->text(), QString("Share With ( 2 members )"));
+        harness::saveScreenshot("home-share-chooser");
+
+        // The business card tapped twice is not chosen.
+        QTest::mouseClick(m_home->btn_business, Qt::LeftButton);
+        QVERIFY(shown(m_home->img_business_tick));
+        QTest::mouseClick(m_home->btn_business, Qt::LeftButton);
+        QTest::mouseClick(m_home->btn_share, Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), QString("Please select card type to share"));
+        QVERIFY(sharesSent(*m_backend).isEmpty());
+
+        QTest::mouseClick(m_home->btn_business, Qt::LeftButton);
+        QTest::mouseClick(m_home->btn_friendly, Qt::LeftButton);
+        QTest::mouseClick(m_home->btn_share, Qt::LeftButton);
+        QTRY_COMPARE(sharesSent(*m_backend), QStringList({"202:3", "201:3"}));
+        QTRY_COMPARE(m_home->lbl_popup_share_message_2->text(), QString("Card shared successfully with 2 members"));
+        QVERIFY(shown(m_home->view_share_popup_2));
+    }
+
+    // One recipient accepted, one refused: the confirmation counts one and the refusal is shown.
+    void aRefusedShareIsNotCountedAsShared_data()
+    {
+        QTest::addColumn<QStringList>("refused");
+        QTest::addColumn<QString>("confirmation"); // "" : no confirmation stays up
+        QTest::newRow("one of two refused") << QStringList{"204"} << "Card shared successfully with 1 members";
+        QTest::newRow("both refused") << QStringList{"201", "204"} << "";
+    }
+
+    void aRefusedShareIsNotCountedAsShared()
+    {
+        QFETCH(QStringList, refused);
+        QFETCH(QString, confirmation);
+        goLive(1);
+        tick({"201", "204"});
+        // A request to the person is still waiting: the backend refuses another one.
+        for (const QString &id : refused)
+            m_backend->state().connections().addRequest("101", id, 2);
+        QTest::mouseClick(m_home->btn_share_now, Qt::LeftButton);
+
+        QTRY_COMPARE(Toast::recentTexts().filter("still waiting for an answer").size(), refused.size());
+        if (refused.contains("204"))
+            QVERIFY(Toast::recentTexts().contains("Your request to Jonas Berg is still waiting for an answer"));
+        QCOMPARE(shown(m_home->view_popup_hide), !confirmation.isEmpty());
+        if (!confirmation.isEmpty()) {
+            QCOMPARE(m_home->lbl_popup_share_message_2->text(), confirmation);
+            QVERIFY(shown(m_home->view_share_popup_2));
+        }
+    }
+
+    void nobodyTickedAsksForPeople()
+    {
+        goLive(3);
+        m_home->ShareNowClicK();
+        QTRY_COMPARE(Toast::lastText(), QString("Please select customers to share"));
+        QVERIFY(!shown(m_home->view_popup_hide));
+    }
+};
+
+QTEST_MAIN(HomeSharingTest)
+#include "tst_homesharing.moc"

@@ -1,0 +1,111 @@
+// The merge of a nearby list into the people already listed: the indexed merge gives exactly
+// what a scan of the list for each received person gives, duplicates and mixed id types included.
+#include "home/NearbyMerge.h"
+
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+QJsonObject person(const QJsonValue &id, const QString &name)
+{
+    return QJsonObject{{"id", id}, {"full_name", name}};
+}
+
+// The rule as a scan: a received person replaces every listed copy with its id, else is appended.
+QList<QJsonObject> scanMerge(QList<QJsonObject> listed, const QList<QJsonObject> &received)
+{
+    if (listed.isEmpty())
+        return received;
+    for (const QJsonObject &incoming : received) {
+        bool found = false;
+        for (QJsonObject &entry : listed) {
+            if (NearbyMerge::idOf(entry) == NearbyMerge::idOf(incoming)) {
+                entry = incoming;
+                found = true;
+            }
+        }
+        if (!found)
+            listed.append(incoming);
+    }
+    return listed;
+}
+
+QStringList names(const QList<QJsonObject> &people)
+{
+    QStringList result;
+    for (const QJsonObject &entry : people)
+        result << entry.value("full_name").toString();
+    return result;
+}
+
+} // namespace
+
+class NearbyMergeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mergesByIdAsText_data()
+    {
+        QTest::addColumn<QList<QJsonObject>>("listed");
+        QTest::addColumn<QList<QJsonObject>>("received");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("empty list keeps duplicates")
+            << QList<QJsonObject>{} << QList<QJsonObject>{person(1, "a"), person(1, "a2"), person(2, "b")}
+            << QStringList{"a", "a2", "b"};
+        QTest::newRow("a match replaces every copy in place")
+            << QList<QJsonObject>{person(1, "a"), person(2, "b"), person(1, "a2")}
+            << QList<QJsonObject>{person(1, "A")} << QStringList{"A", "b", "A"};
+        QTest::newRow("new people are appended, nobody removed")
+            << QList<QJsonObject>{person(1, "a"), person(2, "b")} << QList<QJsonObject>{person(3, "c")}
+            << QStringList{"a", "b", "c"};
+        QTest::newRow("number and text ids are the same person")
+            << QList<QJsonObject>{person(7, "seven")} << QList<QJsonObject>{person("7", "Seven")}
+            << QStringList{"Seven"};
+        QTest::newRow("a new id twice in one list: the later copy wins")
+            << QList<QJsonObject>{person(1, "a")} << QList<QJsonObject>{person(5, "e"), person(5, "E")}
+            << QStringList{"a", "E"};
+        QTest::newRow("people without an id are one person")
+            << QList<QJsonObject>{QJsonObject{{"full_name", "x"}}} << QList<QJsonObject>{QJsonObject{{"full_name", "y"}}}
+            << QStringList{"y"};
+    }
+
+    void mergesByIdAsText()
+    {
+        QFETCH(QList<QJsonObject>, listed);
+        QFETCH(QList<QJsonObject>, received);
+        QFETCH(QStringList, expected);
+        QList<QJsonObject> merged = listed;
+        NearbyMerge::merge(merged, received);
+        QCOMPARE(names(merged), expected);
+        QCOMPARE(merged, scanMerge(listed, received));
+    }
+
+    // Many random lists with repeated ids: the same result as the scan, entry for entry.
+    void agreesWithTheScanOnRandomLists()
+    {
+        QRandomGenerator random(20240611);
+        for (int round = 0; round < 200; ++round) {
+            const auto randomList = [&](int size) {
+                QList<QJsonObject> list;
+                for (int i = 0; i < size; ++i) {
+                    const int id = random.bounded(12);
+                    const QJsonValue idValue = random.bounded(2) ? QJsonValue(id) : QJsonValue(QString::number(id));
+                    list << person(idValue, QStringLiteral("p%1-%2").arg(round).arg(i));
+                }
+                return list;
+            };
+            const QList<QJsonObject> listed = randomList(random.bounded(8));
+            const QList<QJsonObject> received = randomList(random.bounded(8));
+            QList<QJsonObject> merged = listed;
+            NearbyMerge::merge(merged, received);
+            QCOMPARE(merged, scanMerge(listed, received));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(NearbyMergeTest)
+#include "tst_nearbymerge.moc"
