@@ -10,6 +10,20 @@ QmRemoveNull &QmRemoveNull::sharedInstance()
     return instance;
 }
 
+bool QmRemoveNull::isNullLike(const QJsonValue &value)
+{
+    if (value.isNull() || value.isUndefined())
+        return true;
+    if (!value.isString())
+        return true; // cannot be compared with the null-like texts, so it cannot be kept either
+    // One conversion, then the length rules out almost every real text before any comparison.
+    const QString text = value.toString();
+    if (text.size() < 3 || text.size() > 6)
+        return false;
+    return text == QLatin1String("<nil>") || text == QLatin1String("<null>") || text == QLatin1String("NULL")
+           || text == QLatin1String("nil") || text == QLatin1String("(null)");
+}
+
 QJsonValue QmRemoveNull::replaceIfNullLike(const QJsonValue &value, const QString &replacement) const
 {
     if (value.isNull() || value.isUndefined())
@@ -44,9 +58,8 @@ QJsonObject QmRemoveNull::filterNullsDictionary(const QJsonObject &dictionary, b
         // JSON true and false are numbers to the platform, so they stay too.
         if (value.isArray() || value.isObject() || value.isDouble() || value.isBool())
             continue;
-        const QJsonValue replaced = empty ? filterNullsString_Empty(value) : filterNullsString(value);
-        if (replaced != value)
-            copy.insert(it.key(), replaced);
+        if (isNullLike(value))
+            copy.insert(it.key(), empty ? QStringLiteral("") : QStringLiteral("NA"));
     }
     return copy;
 }
