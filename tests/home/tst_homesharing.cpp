@@ -94,7 +94,7 @@ private slots:
         QTRY_COMPARE(sharesSent(*m_backend).size(), 3);
         QCOMPARE(sharesSent(*m_backend), QStringList({"204:" + cardType, "201:" + cardType, "202:" + cardType}));
         QTRY_COMPARE(m_home->lbl_popup_share_message_2->text(), QString("Card shared successfully with 3 members"));
-        QVERIFY(shown(m_home->view_share_popup_2));
+        QTRY_VERIFY(shown(m_home->view_share_popup_2)); // shown once the answers are in
         QVERIFY(m_home->array_update_list.isEmpty());
         QVERIFY(!shown(m_home->btn_share_now));
         harness::saveScreenshot("home-share-confirmation");
@@ -125,7 +125,7 @@ private slots:
         QTest::mouseClick(m_home->btn_share, Qt::LeftButton);
         QTRY_COMPARE(sharesSent(*m_backend), QStringList({"202:3", "201:3"}));
         QTRY_COMPARE(m_home->lbl_popup_share_message_2->text(), QString("Card shared successfully with 2 members"));
-        QVERIFY(shown(m_home->view_share_popup_2));
+        QTRY_VERIFY(shown(m_home->view_share_popup_2)); // shown once the answers are in
     }
 
     // One recipient accepted, one refused: the confirmation counts one and the refusal is shown.
@@ -151,10 +151,10 @@ private slots:
         QTRY_COMPARE(Toast::recentTexts().filter("still waiting for an answer").size(), refused.size());
         if (refused.contains("204"))
             QVERIFY(Toast::recentTexts().contains("Your request to Jonas Berg is still waiting for an answer"));
-        QCOMPARE(shown(m_home->view_popup_hide), !confirmation.isEmpty());
+        QTRY_COMPARE(shown(m_home->view_popup_hide), !confirmation.isEmpty());
         if (!confirmation.isEmpty()) {
+            QTRY_VERIFY(shown(m_home->view_share_popup_2)); // shown once the answers are in
             QCOMPARE(m_home->lbl_popup_share_message_2->text(), confirmation);
-            QVERIFY(shown(m_home->view_share_popup_2));
         }
     }
 
