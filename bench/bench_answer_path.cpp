@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <benchmark/benchmark.h>
+#include "BenchTable.h"
 #include <cstdio>
 #include <map>
 #include <string>
@@ -77,37 +77,20 @@ void BM_WholeAnswerPath(benchmark::State &state)
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WholeAnswerPath)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps the time per iteration of each run to print the ratio after the table.
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    RecordingReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (!run.error_occurred)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    benchtable::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto bare = reporter.times.find("BM_BareParse");
-    const auto whole = reporter.times.find("BM_WholeAnswerPath");
-    if (bare == reporter.times.end() || whole == reporter.times.end())
+    const double bare = reporter.time("BM_BareParse/min_time:2.000");
+    const double whole = reporter.time("BM_WholeAnswerPath/min_time:2.000");
+    if (bare == 0 || whole == 0)
         return 1;
-    std::printf("%-44s %10s %10s %8s %8s\n", "benchmark", "measured", "baseline", "ratio", "target");
-    std::printf("%-44s %8.1fms %8.1fms %8.2f %8s\n", "10,000-row answer to records vs bare parse", whole->second,
-                bare->second, whole->second / bare->second, "<= 2.0");
+    benchtable::row("answer of 10,000 rows to records vs bare parse", whole, bare, "ms", "<= 2");
     return 0;
 }

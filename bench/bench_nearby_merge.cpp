@@ -5,7 +5,7 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <benchmark/benchmark.h>
+#include "BenchTable.h"
 
 namespace {
 
@@ -84,4 +84,18 @@ void BM_ScanMerge(benchmark::State &state)
 BENCHMARK(BM_IndexedMerge)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_ScanMerge)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchtable::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double indexed1k = reporter.time("BM_IndexedMerge/1000");
+    const double indexed10k = reporter.time("BM_IndexedMerge/10000");
+    const double indexed100k = reporter.time("BM_IndexedMerge/100000");
+    const double scan10k = reporter.time("BM_ScanMerge/10000/iterations:1");
+    benchtable::row("nearby merge of 10,000: scan vs indexed", scan10k, indexed10k, "ms", ">= 100");
+    // Linear growth: a hundred times the people takes about a hundred times as long.
+    benchtable::row("nearby merge growth: 100,000 vs 100 x 1,000", indexed100k, 100 * indexed1k, "ms", "~ 1");
+    return 0;
+}

@@ -2,6 +2,7 @@
 // Widgets window of the same size, in the same run. The parent runs each child many times and
 // prints the medians and their ratio. Both children are this binary, so they load the same
 // libraries and differ only in what they do before their first frame.
+#include "BenchTable.h"
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
 #include "platform/Application.h"
@@ -120,8 +121,6 @@ int main(int argc, char *argv[])
     medianMs(self, QStringLiteral("--application"), 3, environment);
     const double empty = medianMs(self, QStringLiteral("--empty-window"), runs, environment);
     const double application = medianMs(self, QStringLiteral("--application"), runs, environment);
-    std::printf("%-44s %10s %10s %8s %8s\n", "benchmark", "measured", "baseline", "ratio", "target");
-    std::printf("%-44s %8.1fms %8.1fms %8.2f %8s\n", "start-up to first frame vs empty window", application, empty,
-                application / empty, "<= 1.5");
+    benchtable::row("start-up to first frame vs empty window", application, empty, "ms", "<= 1.5");
     return 0;
 }

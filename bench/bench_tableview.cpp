@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <benchmark/benchmark.h>
+#include "BenchTable.h"
 #include <memory>
 
 using namespace platform;
@@ -141,7 +141,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchtable::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // A scroll step, painted, against the time of one frame at 60 frames a second.
+    constexpr double kFrameNs = 1e9 / 60.0;
+    benchtable::row("10,000 rows: painted scroll step vs one frame", reporter.time("BM_ScrollStepPainted/1") / 1000.0,
+                    kFrameNs / 1000.0, "us", "< 1");
+    benchtable::row("10,000 rows: reload vs one frame", reporter.time("BM_ReloadData/1") / 1000.0, kFrameNs / 1000.0,
+                    "us", "< 1");
     return 0;
 }

@@ -1,13 +1,20 @@
 #!/bin/sh
-# Builds the benchmarks in release mode and runs every one of them.
+# Builds the benchmarks in release mode, runs every one of them, and prints one table of their
+# measurements, baselines, ratios and targets (each benchmark's own output is kept in the log).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build-release}
 "$ROOT/scripts/setup.sh"
 BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+LOG="$BUILD_DIR/bench.log"
+: >"$LOG"
 for bench in "$BUILD_DIR"/bench/bench_*; do
-    [ -x "$bench" ] || continue
-    echo "== $(basename "$bench")"
-    "$bench"
+    [ -f "$bench" ] && [ -x "$bench" ] || continue
+    echo "== $(basename "$bench")" >>"$LOG"
+    "$bench" >>"$LOG" 2>&1 || echo "$(basename "$bench") failed" >&2
 done
+printf '| %-46s | %13s | %13s | %8s | %-10s |\n' benchmark measured baseline ratio target
+printf '|%s|%s|%s|%s|%s|\n' "------------------------------------------------" "---------------" "---------------" "----------" "------------"
+grep -h '^| ' "$LOG"
+echo "(details: $LOG)"

@@ -1,0 +1,137 @@
+// Peak memory of the application at the home screen with 1,000 people near, next to an empty Qt
+// Widgets window of the same size, each in a process of its own (this binary in two modes).
+#include "BenchTable.h"
+#include "app/AppDelegate.h"
+#include "app/MainStoryboard.h"
+#include "home/HomeVC.h"
+#include "platform/Application.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SecureStore.h"
+#include "platform/Switch.h"
+#include "platform/UserDefaults.h"
+#include "platform/Window.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kPeople = 1000;
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Lets the screen settle (layout, paint), then reports the peak and ends.
+void reportPeakSoon()
+{
+    QTimer::singleShot(500, [] {
+        std::printf("%ld\n", peakKilobytes());
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+}
+
+int runEmptyWindow(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setFixedSize(platform::Window::kPortraitSize);
+    window.show();
+    reportPeakSoon();
+    return app.exec();
+}
+
+int runHomeWithPeople(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorvantel"));
+    QApplication::setApplicationName(QStringLiteral("Quorvantel"));
+    registerMainStoryboard();
+    // A signed-in session: the start-up opens the home screen.
+    platform::UserDefaults::standard().setDictionary(
+        QJsonObject{{"customer_id", "101"}, {"default_profile", "3"}, {"is_password_set", "1"}},
+        QStringLiteral("userDetails"));
+    platform::Application &application = platform::Application::shared();
+    application.launch(new AppDelegate, QVariantMap(), true);
+    auto *navigation = qobject_cast<platform::NavigationController *>(application.window()->rootViewController());
+    auto *home = navigation ? qobject_cast<HomeVC *>(navigation->topViewController()) : nullptr;
+    if (!home) {
+        std::fprintf(stderr, "the home screen did not open\n");
+        return 1;
+    }
+    home->switch_controll->setOn(true);
+    home->BluetoothOn_Off();
+
+    QJsonArray people;
+    for (int id = 1; id <= kPeople; ++id)
+        people.append(QJsonObject{{"id", QString::number(1000 + id)},
+                                  {"full_name", QStringLiteral("Person %1").arg(id)},
+                                  {"nick_name", QStringLiteral("Nick %1").arg(id)},
+                                  {"personal_image", ""},
+                                  {"business_image", ""},
+                                  {"share_type", id % 4},
+                                  {"default_profile", 1 + id % 3},
+                                  {"connection_type", 0},
+                                  {"request_pending", 0},
+                                  {"is_shared", 0}});
+    const QJsonObject message{{"key", "near_by_customer"},
+                              {"response", QJsonObject{{"status", 1}, {"default_profile", 3}, {"customer_info", people}}}};
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("NotificationData"), QVariant(),
+                                                                   message.toVariantMap());
+    reportPeakSoon();
+    return app.exec();
+}
+
+long childPeak(const QString &mode, const QProcessEnvironment &environment)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {mode});
+    child.waitForFinished(60000);
+    bool ok = false;
+    const long peak = child.readAllStandardOutput().trimmed().toLong(&ok);
+    if (!ok)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(mode), child.readAllStandardError().constData());
+    return ok ? peak : 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("--empty-window"))
+        return runEmptyWindow(argc, argv);
+    if (mode == QLatin1String("--home"))
+        return runHomeWithPeople(argc, argv);
+
+    QCoreApplication parent(argc, argv);
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    // No backend and no keyring here: the screen is measured, not the network.
+    environment.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), QStringLiteral("http://127.0.0.1:9"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    const long empty = childPeak(QStringLiteral("--empty-window"), environment);
+    const long withPeople = childPeak(QStringLiteral("--home"), environment);
+    benchtable::row("peak memory: home, 1,000 near vs empty window", withPeople / 1024.0, empty / 1024.0, "MB",
+                    "reported");
+    return 0;
+}
