@@ -9,6 +9,7 @@
 #include "core/store/StoreManager.h"
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/NamedImage.h"
+#include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
 #include "platform/Foundation.h"
@@ -222,29 +223,22 @@ void BusinessCardVC::UpdateTokenNotificationMethod(const platform::Notification 
 void BusinessCardVC::BackClick(QObject *sender)
 {
     Q_UNUSED(sender)
-    if (navigationController())
-        navigationController()->popViewControllerAnimated(true);
+    popBack(this);
 }
 
 void BusinessCardVC::EditClick(QObject *sender)
 {
     Q_UNUSED(sender)
     // The editor starts from the own card this screen fetched; without it there is nothing to edit.
-    if (isOtherPersonsCard() || !m_ownCardFetched || !navigationController())
+    if (isOtherPersonsCard() || !m_ownCardFetched)
         return;
-    platform::ViewController *editor = platform::Storyboard::named(QStringLiteral("Main"))
-                                           .instantiateViewControllerWithIdentifier(QStringLiteral("EditBusinessCardVC"));
-    navigationController()->pushViewController(editor, true);
+    pushScene(this, QStringLiteral("EditBusinessCardVC"));
 }
 
 void BusinessCardVC::ChatClicK(QObject *sender)
 {
     Q_UNUSED(sender)
-    if (!navigationController())
-        return;
-    platform::ViewController *chat =
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("ChatVC"));
-    navigationController()->pushViewController(chat, true);
+    pushScene(this, QStringLiteral("ChatVC"));
 }
 
 // The viewer reads the URL from its "str_img_url" property.

@@ -13,6 +13,7 @@
 #include "core/store/StoreManager.h"
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/NamedImage.h"
+#include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
 #include "platform/Foundation.h"
@@ -280,29 +281,22 @@ void FriendlyCardVC::UpdateTokenNotificationMethod(const platform::Notification 
 void FriendlyCardVC::BackClick(QObject *sender)
 {
     Q_UNUSED(sender)
-    if (navigationController())
-        navigationController()->popViewControllerAnimated(true);
+    popBack(this);
 }
 
 void FriendlyCardVC::EditClick(QObject *sender)
 {
     Q_UNUSED(sender)
     // The editor starts from the own card this screen fetched; without it there is nothing to edit.
-    if (isOtherPersonsCard() || !m_ownCardFetched || !navigationController())
+    if (isOtherPersonsCard() || !m_ownCardFetched)
         return;
-    platform::ViewController *editor = platform::Storyboard::named(QStringLiteral("Main"))
-                                           .instantiateViewControllerWithIdentifier(QStringLiteral("EditPersonalCardVC"));
-    navigationController()->pushViewController(editor, true);
+    pushScene(this, QStringLiteral("EditPersonalCardVC"));
 }
 
 void FriendlyCardVC::ChatClicK(QObject *sender)
 {
     Q_UNUSED(sender)
-    if (!navigationController())
-        return;
-    platform::ViewController *chat =
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("ChatVC"));
-    navigationController()->pushViewController(chat, true);
+    pushScene(this, QStringLiteral("ChatVC"));
 }
 
 void FriendlyCardVC::StatusProfileClicK(QObject *sender)
