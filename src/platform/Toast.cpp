@@ -36,7 +36,12 @@ void present(QWidget *view, const QString &text, double durationSeconds)
     const int width = qMin(host->width() - 40, label->sizeHint().width() + 24);
     label->setFixedWidth(width);
     label->adjustSize();
-    label->move((host->width() - label->width()) / 2, host->height() - label->height() - 60);
+    // Toasts still showing keep their place; a new one goes above them, so none covers another.
+    int bottom = host->height() - 60;
+    for (const QLabel *shown : host->findChildren<QLabel *>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly))
+        if (shown != label && !shown->isHidden())
+            bottom = qMin(bottom, shown->y() - 8);
+    label->move((host->width() - label->width()) / 2, bottom - label->height());
     label->show();
     label->raise();
     dispatchAfter(durationSeconds, label, [label] { label->deleteLater(); });

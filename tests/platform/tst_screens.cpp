@@ -136,6 +136,13 @@ private slots:
         QVERIFY(label);
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QTRY_VERIFY(!view->findChild<QLabel *>("toast"));
+
+        // Two at once stand one above the other.
+        Toast::show(view, "first", 0.0, 1.0);
+        Toast::show(view, "second", 0.0, 1.0);
+        QTRY_COMPARE(view->findChildren<QLabel *>("toast").size(), 2);
+        const auto toasts = view->findChildren<QLabel *>("toast");
+        QVERIFY(!toasts.at(0)->geometry().intersects(toasts.at(1)->geometry()));
     }
 
     void progressOverlayIsIdempotent()
