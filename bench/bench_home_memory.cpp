@@ -1,5 +1,6 @@
 // Peak memory of the application at the home screen with 1,000 people near, next to an empty Qt
 // Widgets window of the same size, each in a process of its own (this binary in two modes).
+#include "BenchChild.h"
 #include "BenchTable.h"
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
@@ -118,16 +119,10 @@ int main(int argc, char *argv[])
 
     QCoreApplication parent(argc, argv);
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    QProcessEnvironment environment = benchchild::isolatedEnvironment(home);
     // No backend and no keyring here: the screen is measured, not the network.
     environment.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), QStringLiteral("http://127.0.0.1:9"));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     const long empty = childPeak(QStringLiteral("--empty-window"), environment);
     const long withPeople = childPeak(QStringLiteral("--home"), environment);

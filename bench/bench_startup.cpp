@@ -2,6 +2,7 @@
 // Widgets window of the same size, in the same run. The parent runs each child many times and
 // prints the medians and their ratio. Both children are this binary, so they load the same
 // libraries and differ only in what they do before their first frame.
+#include "BenchChild.h"
 #include "BenchTable.h"
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
@@ -108,12 +109,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication parent(argc, argv);
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment environment = benchchild::isolatedEnvironment(home);
 
     const QString self = QCoreApplication::applicationFilePath();
     const int runs = 21;

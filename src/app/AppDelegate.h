@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 namespace platform {
 class PersistentContainer;
@@ -102,9 +103,8 @@ public:
     QPointer<QTimer> socketConnectTimer;
 
 private:
-    // Reads the user record's customer id into str_user_id; false when there is none.
-    bool readCustomerId();
-    QJsonValue customerIdValue() const;
+    // Reads the user record's customer id into str_user_id; none when there is no record or id.
+    std::optional<QJsonValue> readCustomerId();
     void startPollTimer();
     void mergeNewRequest(const QJsonObject &message);
     void showResponseToast(const QJsonObject &message);

@@ -111,22 +111,19 @@ void AppDelegate::didReceivePong(WebSocketClient *socket, const QByteArray &data
 
 // --- Outgoing messages ---------------------------------------------------------------------
 
-QJsonValue AppDelegate::customerIdValue() const
+std::optional<QJsonValue> AppDelegate::readCustomerId()
 {
-    if (!UserDefaults::standard().hasObjectForKey(kUserDetails))
-        return QJsonValue(QJsonValue::Undefined);
-    return UserDefaults::standard().dictionaryForKey(kUserDetails).value(QLatin1String("customer_id"));
-}
-
-bool AppDelegate::readCustomerId()
-{
-    const QJsonValue id = customerIdValue();
+    // One read of the user record per message; the id keeps the type the record gives it.
+    UserDefaults &defaults = UserDefaults::standard();
+    const QJsonValue id = defaults.hasObjectForKey(kUserDetails)
+                              ? defaults.dictionaryForKey(kUserDetails).value(QLatin1String("customer_id"))
+                              : QJsonValue(QJsonValue::Undefined);
     if (id.isUndefined() || id.isNull()) {
         str_user_id = QString();
-        return false;
+        return std::nullopt;
     }
     str_user_id = describe(id);
-    return true;
+    return id;
 }
 
 bool AppDelegate::sendDataToSocket(const QJsonObject &message)
@@ -138,46 +135,46 @@ bool AppDelegate::sendDataToSocket(const QJsonObject &message)
 
 bool AppDelegate::connectToPort()
 {
-    if (!readCustomerId())
-        return false;
-    return sendDataToSocket({{"case_value", "1"}, {"customer_id", customerIdValue()}});
+    const auto id = readCustomerId();
+    return id && sendDataToSocket({{"case_value", "1"}, {"customer_id", *id}});
 }
 
 bool AppDelegate::UpdateUserLocationSocket()
 {
-    if (!readCustomerId() || str_latitude.isEmpty() || str_longitude.isEmpty())
+    const auto id = readCustomerId();
+    if (!id || str_latitude.isEmpty() || str_longitude.isEmpty())
         return false;
-    return sendDataToSocket(
-        {{"case_value", "2"}, {"customer_id", customerIdValue()}, {"lat", str_latitude}, {"lng", str_longitude}});
+    return sendDataToSocket({{"case_value", "2"}, {"customer_id", *id}, {"lat", str_latitude}, {"lng", str_longitude}});
 }
 
 void AppDelegate::GetNotificationsConnect()
 {
-    if (!readCustomerId() || str_latitude.isEmpty() || str_longitude.isEmpty())
-        return;
-    UpdateUserLocationSocket();
-    sendDataToSocket(
-        {{"case_value", "3"}, {"customer_id", customerIdValue()}, {"lat", str_latitude}, {"lng", str_longitude}});
+    if (!UpdateUserLocationSocket())
+        return; // no customer id or no position yet: neither "2" nor "3"
+    sendDataToSocket({{"case_value", "3"}, {"customer_id", readCustomerId().value_or(QJsonValue())},
+                      {"lat", str_latitude}, {"lng", str_longitude}});
 }
 
 bool AppDelegate::ShareContactsToBusinessOrFriendly()
 {
-    if (!readCustomerId())
+    const auto id = readCustomerId();
+    if (!id)
         return false;
     return sendDataToSocket({{"case_value", "4"},
-                             {"from_customer_id", customerIdValue()},
+                             {"from_customer_id", *id},
                              {"to_customer_id", str_to_customer_id},
                              {"connection_type", str_card_type}});
 }
 
 bool AppDelegate::AcceptRejectSendSocketRequestType(const QString &type, const QString &requestId)
 {
-    if (!readCustomerId())
+    const auto id = readCustomerId();
+    if (!id)
         return false;
     const QString caseValue = type == QLatin1String("1")   ? QStringLiteral("5")
                               : type == QLatin1String("2") ? QStringLiteral("6")
                                                            : QStringLiteral("7");
-    return sendDataToSocket({{"case_value", caseValue}, {"customer_id", customerIdValue()}, {"request_id", requestId}});
+    return sendDataToSocket({{"case_value", caseValue}, {"customer_id", *id}, {"request_id", requestId}});
 }
 
 QList<QJsonObject> AppDelegate::groupsWithDuplicatesRemoved(const QList<QJsonObject> &groups) const

@@ -1,10 +1,7 @@
 #include "cards/BusinessCardVC.h"
 
 #include "cards/BusinessCardCell.h"
-#include "core/net/BackendCall.h"
-#include "core/net/FormBody.h"
 #include "core/net/ImageURL.h"
-#include "core/net/QmRemoveNull.h"
 #include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/LayoutConstraint.h"
@@ -145,20 +142,13 @@ void BusinessCardVC::viewWillAppear(bool animated)
 
 void BusinessCardVC::GetBusinessProfile_HTTPConnaction()
 {
-    const QString path = isOtherPersonsCard()
-                             ? QStringLiteral("getCustomerBusinessProfile?customer_id=%1").arg(FormBody::encode(str_share))
-                             : QStringLiteral("getBusinessProfile");
-    BackendCall::get(view(), path)
-        .label(QStringLiteral("Response String :%@"))
-        .retryTag(RetryTags::BusinessCard)
-        .overlay(BackendCall::OverlayHide::BeforeHandling)
-        .onSuccess([this](const BackendAnswer &answer) { showCard(answer.data.toObject()); })
-        .start();
+    fetchCard(view(), QStringLiteral("getBusinessProfile"), QStringLiteral("getCustomerBusinessProfile"),
+              isOtherPersonsCard() ? std::optional<QString>(str_share) : std::nullopt, RetryTags::BusinessCard,
+              [this](const QJsonObject &card) { showCard(card); });
 }
 
-void BusinessCardVC::showCard(const QJsonObject &data)
+void BusinessCardVC::showCard(const QJsonObject &d)
 {
-    const QJsonObject d = QmRemoveNull::sharedInstance().filterNullsDictionary(data, true);
     StoreManager *store = StoreManager::shared();
     // Only the signed-in user's own card may feed the own-card editor.
     if (!isOtherPersonsCard()) {

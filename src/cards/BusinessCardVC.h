@@ -91,7 +91,7 @@ protected:
 
 private:
     void InitialSetUp();
-    void showCard(const QJsonObject &data);
+    void showCard(const QJsonObject &d); // the scrubbed card
     double experienceHeight() const;
     void layoutPass();
     void placeViews();

@@ -1,5 +1,8 @@
 #include "cards/CardScreenParts.h"
 
+#include "core/net/BackendCall.h"
+#include "core/net/FormBody.h"
+#include "core/net/QmRemoveNull.h"
 #include "core/ui/ScreenChrome.h"
 #include "platform/Foundation.h"
 #include "platform/TableView.h"
@@ -13,6 +16,24 @@
 #include <QWidget>
 
 namespace CardScreenParts {
+
+void fetchCard(QWidget *view, const QString &ownEndpoint, const QString &otherEndpoint,
+               const std::optional<QString> &otherCustomerId, const QString &retryTag,
+               std::function<void(const QJsonObject &card)> onCard)
+{
+    const QString path = otherCustomerId
+                             ? QStringLiteral("%1?customer_id=%2").arg(otherEndpoint, FormBody::encode(*otherCustomerId))
+                             : ownEndpoint;
+    BackendCall::get(view, path)
+        .label(QStringLiteral("Response String :%@"))
+        .retryTag(retryTag)
+        .overlay(BackendCall::OverlayHide::BeforeHandling)
+        .onSuccess([onCard = std::move(onCard)](const BackendAnswer &answer) {
+            onCard(QmRemoveNull::sharedInstance().filterNullsDictionary(answer.data.toObject(), true));
+        })
+        .start();
+}
+
 
 QString fieldText(const QJsonObject &data, const QString &key)
 {

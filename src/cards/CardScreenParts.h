@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 
@@ -15,6 +16,12 @@ class QWidget;
 namespace CardScreenParts {
 
 inline const QString kDummyFace = QStringLiteral("dummy_face.png");
+
+// Fetches a card: the user's own from ownEndpoint, or another person's from otherEndpoint with
+// their customer id; the scrubbed card goes to onCard. The overlay goes before the answer is read.
+void fetchCard(QWidget *view, const QString &ownEndpoint, const QString &otherEndpoint,
+               const std::optional<QString> &otherCustomerId, const QString &retryTag,
+               std::function<void(const QJsonObject &card)> onCard);
 
 // The field's "%@" text when the answer has it; "" when it is missing, so a card never shows
 // "(null)".

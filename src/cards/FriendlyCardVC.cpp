@@ -5,10 +5,7 @@
 #include "cards/GenderInterests.h"
 #include "cards/MyLikeGenderCell.h"
 #include "connections/DayWeekMonthCell.h"
-#include "core/net/BackendCall.h"
-#include "core/net/FormBody.h"
 #include "core/net/ImageURL.h"
-#include "core/net/QmRemoveNull.h"
 #include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/LayoutConstraint.h"
@@ -191,20 +188,13 @@ void FriendlyCardVC::viewWillAppear(bool animated)
 
 void FriendlyCardVC::GetPersonalProfile_HTTPConnaction()
 {
-    const QString path = isOtherPersonsCard()
-                             ? QStringLiteral("getCustomerPersonalProfile?customer_id=%1").arg(FormBody::encode(str_share))
-                             : QStringLiteral("getUserPersonalProfile");
-    BackendCall::get(view(), path)
-        .label(QStringLiteral("Response String :%@"))
-        .retryTag(RetryTags::PersonalCard)
-        .overlay(BackendCall::OverlayHide::BeforeHandling)
-        .onSuccess([this](const BackendAnswer &answer) { showCard(answer.data.toObject()); })
-        .start();
+    fetchCard(view(), QStringLiteral("getUserPersonalProfile"), QStringLiteral("getCustomerPersonalProfile"),
+              isOtherPersonsCard() ? std::optional<QString>(str_share) : std::nullopt, RetryTags::PersonalCard,
+              [this](const QJsonObject &card) { showCard(card); });
 }
 
-void FriendlyCardVC::showCard(const QJsonObject &data)
+void FriendlyCardVC::showCard(const QJsonObject &d)
 {
-    const QJsonObject d = QmRemoveNull::sharedInstance().filterNullsDictionary(data, true);
     StoreManager *store = StoreManager::shared();
     // Only the signed-in user's own card may feed the own-card editor.
     if (!isOtherPersonsCard()) {

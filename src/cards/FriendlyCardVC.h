@@ -99,7 +99,7 @@ protected:
 
 private:
     void InitialSetUp();
-    void showCard(const QJsonObject &data);
+    void showCard(const QJsonObject &d); // the scrubbed card
     void layoutPass();
     void placeViews();
 
