@@ -5,13 +5,20 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cmath>
+
 namespace platform {
 
 namespace {
 
-QString describeNumber(double number)
+QString describeNumber(const QJsonValue &number)
 {
-    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    // Whole numbers are written out in full, as the platform's number text does: an id of
+    // 200000 must read "200000", never the "2e+05" of the shortest floating-point form.
+    const double value = number.toDouble();
+    if (std::trunc(value) == value && std::abs(value) < 9.0e18)
+        return QString::number(number.toInteger());
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 // Texts inside a list or object description are quoted when they hold anything but letters,
@@ -66,7 +73,7 @@ QString describe(const QJsonValue &value)
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QJsonValue::Double:
-        return describeNumber(value.toDouble());
+        return describeNumber(value);
     case QJsonValue::String:
         return value.toString();
     case QJsonValue::Array:

@@ -34,6 +34,10 @@ private slots:
         QTest::newRow("negative") << parseValue("-7") << "-7";
         QTest::newRow("fraction") << parseValue("2.5") << "2.5";
         QTest::newRow("large id") << parseValue("1234567890123") << "1234567890123";
+        QTest::newRow("round id") << parseValue("200000") << "200000";
+        QTest::newRow("million") << parseValue("-1000000") << "-1000000";
+        QTest::newRow("19-digit id") << parseValue("1234567890123456789") << "1234567890123456789";
+        QTest::newRow("whole in exponent form") << parseValue("1e6") << "1000000";
         QTest::newRow("true") << parseValue("true") << "1";
         QTest::newRow("false") << parseValue("false") << "0";
         QTest::newRow("empty list") << parseValue("[]") << "(\n)";
