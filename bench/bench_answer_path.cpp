@@ -1,6 +1,7 @@
 // The answer path of a long connection list: one "getConnections" answer of 10,000 rows read as
 // the screens read it (envelope, every row scrubbed, every record built), next to parsing the
-// same bytes alone. Prints both and their ratio at the end.
+// same bytes alone. Prints both and their ratio at the end, then the same over a list already shown
+// and with every field read, for comparison.
 #include "core/net/BackendAnswer.h"
 #include "core/net/QmRemoveNull.h"
 #include "core/store/StoreManager.h"
@@ -55,27 +56,76 @@ void BM_BareParse(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_WholeAnswerPath(benchmark::State &state)
+// What the connections screen does with the answer: read the envelope, empty the list, scrub every
+// row and build one record per row.
+void readAnswer(StoreManager *store)
 {
-    StoreManager *store = StoreManager::shared();
     const QmRemoveNull &scrubber = QmRemoveNull::sharedInstance();
-    for (auto _ : state) {
-        const BackendAnswer answer = BackendAnswer::fromBody(answerBytes());
-        store->Connections_list.clear();
-        if (answer.status) {
-            const QJsonArray rows = answer.data.toArray();
-            for (const QJsonValue &row : rows)
-                store->ConnectionsUpdate(scrubber.filterNullsDictionary(row.toObject(), true));
-        }
-        benchmark::DoNotOptimize(store->Connections_list.size());
+    const BackendAnswer answer = BackendAnswer::fromBody(answerBytes());
+    store->Connections_list.clear();
+    if (answer.status) {
+        const QJsonArray rows = answer.data.toArray();
+        for (const QJsonValue &row : rows)
+            store->ConnectionsUpdate(scrubber.filterNullsDictionary(row.toObject(), true));
     }
+}
+
+void verifyRecords(benchmark::State &state, const StoreManager *store)
+{
     if (store->Connections_list.size() != kRows)
         state.SkipWithError("not every row became a record");
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The answer read into an empty list (the screen's first load). Emptying the list the previous
+// round filled is timed too.
+void BM_WholeAnswerPath(benchmark::State &state)
+{
+    StoreManager *store = StoreManager::shared();
+    for (auto _ : state) {
+        store->Connections_list.clear();
+        readAnswer(store);
+        benchmark::DoNotOptimize(store->Connections_list.size());
+    }
+    verifyRecords(state, store);
+}
+
+// A reload: the shown list of 10,000 stays alive while the new answer is parsed (a failed answer
+// must leave it), so the parse and the scrub work in memory twice the size.
+void BM_ReloadOverShownList(benchmark::State &state)
+{
+    StoreManager *store = StoreManager::shared();
+    for (auto _ : state) {
+        readAnswer(store);
+        benchmark::DoNotOptimize(store->Connections_list.size());
+    }
+    verifyRecords(state, store);
+}
+
+// Records turn their fields into text when read; this also reads every field of every record once,
+// which no screen does (a screen reads the rows it shows, a search reads the names).
+void BM_WholeAnswerPathEveryFieldRead(benchmark::State &state)
+{
+    StoreManager *store = StoreManager::shared();
+    for (auto _ : state) {
+        store->Connections_list.clear();
+        readAnswer(store);
+        qsizetype characters = 0;
+        for (const auto &record : std::as_const(store->Connections_list))
+            characters += record->contact_id().size() + record->full_name().size() + record->business_image().size()
+                          + record->personal_image().size() + record->created_on().size()
+                          + record->connection_type().size() + record->connection_id().size()
+                          + record->designation().size() + record->professional_name().size()
+                          + record->nick_name().size() + record->is_shared().size();
+        benchmark::DoNotOptimize(characters);
+    }
+    verifyRecords(state, store);
+}
+
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WholeAnswerPath)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReloadOverShownList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WholeAnswerPathEveryFieldRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
@@ -92,5 +142,11 @@ int main(int argc, char **argv)
     if (bare == 0 || whole == 0)
         return 1;
     benchtable::row("answer of 10,000 rows to records vs bare parse", whole, bare, "ms", "<= 2");
+    const double reload = reporter.time("BM_ReloadOverShownList/min_time:2.000");
+    const double everyField = reporter.time("BM_WholeAnswerPathEveryFieldRead/min_time:2.000");
+    if (reload != 0)
+        benchtable::row("  the same over a shown list of 10,000", reload, bare, "ms", "(no target)");
+    if (everyField != 0)
+        benchtable::row("  the same, then every field of every row read", everyField, bare, "ms", "(no target)");
     return 0;
 }

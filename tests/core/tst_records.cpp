@@ -119,11 +119,16 @@ private slots:
         store->ConnectionsUpdate(connection);
         QCOMPARE(store->Connections_list.size(), 1);
         QCOMPARE(store->connections_model, store->Connections_list.first());
-        const ConnectionsModel &row = *store->connections_model;
-        QCOMPARE(row.contact_id, QString("7"));
-        QCOMPARE(row.nick_name, QString("(null)")); // missing key, not ""
-        QCOMPARE(row.is_shared, QString("1"));
-        QCOMPARE(row.customer_id, QString(""));
+        ConnectionsModel &row = *store->connections_model;
+        QCOMPARE(row.contact_id(), QString("7"));
+        QCOMPARE(row.created_on(), QString("2024-01-31 23:30:00"));
+        QCOMPARE(row.nick_name(), QString("(null)")); // missing key, not ""
+        QCOMPARE(row.is_shared(), QString("1"));
+        QCOMPARE(row.customer_id(), QString(""));
+        row.setNick_name("Gracie");
+        QCOMPARE(row.nick_name(), QString("Gracie"));
+        QCOMPARE(row.full_name(), QString("Grace"));
+        QCOMPARE(ConnectionsModel().full_name(), QString("")); // an empty record reads "" everywhere
 
         const QJsonObject request{{"req_id", "9"}, {"full_name", "Alan"}, {"extra", "kept"}};
         store->RequestListUpdate(request);

@@ -2,7 +2,6 @@
 
 #include "platform/DebugLog.h"
 
-#include <QStringList>
 
 QmRemoveNull &QmRemoveNull::sharedInstance()
 {
@@ -10,14 +9,9 @@ QmRemoveNull &QmRemoveNull::sharedInstance()
     return instance;
 }
 
-bool QmRemoveNull::isNullLike(const QJsonValue &value)
+bool QmRemoveNull::isNullLikeText(const QString &text)
 {
-    if (value.isNull() || value.isUndefined())
-        return true;
-    if (!value.isString())
-        return true; // cannot be compared with the null-like texts, so it cannot be kept either
-    // One conversion, then the length rules out almost every real text before any comparison.
-    const QString text = value.toString();
+    // The length rules out almost every real text before any comparison.
     if (text.size() < 3 || text.size() > 6)
         return false;
     return text == QLatin1String("<nil>") || text == QLatin1String("<null>") || text == QLatin1String("NULL")
@@ -33,9 +27,7 @@ QJsonValue QmRemoveNull::replaceIfNullLike(const QJsonValue &value, const QStrin
         platform::DebugLog::log(QStringLiteral("Exception :value of type %1 is not a text").arg(value.type()));
         return replacement;
     }
-    static const QStringList nullLikeTexts = {QStringLiteral("<nil>"), QStringLiteral("<null>"),
-                                              QStringLiteral("NULL"), QStringLiteral("nil"), QStringLiteral("(null)")};
-    return nullLikeTexts.contains(value.toString()) ? QJsonValue(replacement) : value;
+    return isNullLikeText(value.toString()) ? QJsonValue(replacement) : value;
 }
 
 QJsonValue QmRemoveNull::filterNullsString(const QJsonValue &value) const
@@ -50,15 +42,24 @@ QJsonValue QmRemoveNull::filterNullsString_Empty(const QJsonValue &value) const
 
 QJsonObject QmRemoveNull::filterNullsDictionary(const QJsonObject &dictionary, bool empty) const
 {
-    // Read the original and write into the copy only what changes: the copy then shares its
-    // storage until the first replacement, and rows without nulls are never copied at all.
+    // Read the original in place and write into the copy only what changes: the copy then shares
+    // its storage until the first replacement, and rows without nulls are never copied at all.
     QJsonObject copy = dictionary;
     for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it) {
-        const QJsonValue value = it.value();
-        // JSON true and false are numbers to the platform, so they stay too.
-        if (value.isArray() || value.isObject() || value.isDouble() || value.isBool())
-            continue;
-        if (isNullLike(value))
+        const QJsonValueConstRef value = it.value();
+        bool nullLike = false;
+        switch (value.type()) {
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            nullLike = true;
+            break;
+        case QJsonValue::String:
+            nullLike = isNullLikeText(value.toString());
+            break;
+        default: // lists, objects and numbers stay; JSON true and false are numbers to the platform
+            break;
+        }
+        if (nullLike)
             copy.insert(it.key(), empty ? QStringLiteral("") : QStringLiteral("NA"));
     }
     return copy;

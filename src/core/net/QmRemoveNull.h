@@ -22,5 +22,5 @@ public:
 private:
     QmRemoveNull() = default;
     QJsonValue replaceIfNullLike(const QJsonValue &value, const QString &replacement) const;
-    static bool isNullLike(const QJsonValue &value);
+    static bool isNullLikeText(const QString &text);
 };

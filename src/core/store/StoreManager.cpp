@@ -122,18 +122,7 @@ void StoreManager::PersonalProfileUpdate(const QJsonObject &data)
 
 void StoreManager::ConnectionsUpdate(const QJsonObject &row)
 {
-    auto model = std::make_shared<ConnectionsModel>();
-    model->contact_id = describe(row.value(QLatin1String("contact_id")));
-    model->full_name = describe(row.value(QLatin1String("full_name")));
-    model->business_image = describe(row.value(QLatin1String("business_image")));
-    model->personal_image = describe(row.value(QLatin1String("personal_image")));
-    model->created_on = describe(row.value(QLatin1String("created_on")));
-    model->connection_type = describe(row.value(QLatin1String("connection_type")));
-    model->connection_id = describe(row.value(QLatin1String("connection_id")));
-    model->designation = describe(row.value(QLatin1String("designation")));
-    model->professional_name = describe(row.value(QLatin1String("professional_name")));
-    model->nick_name = describe(row.value(QLatin1String("nick_name")));
-    model->is_shared = describe(row.value(QLatin1String("is_shared")));
+    auto model = std::make_shared<ConnectionsModel>(row);
     connections_model = model;
     Connections_list.append(model);
 }
