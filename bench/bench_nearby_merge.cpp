@@ -79,10 +79,27 @@ void BM_ScanMerge(benchmark::State &state)
     runMerge<&scanMerge>(state);
 }
 
+// The least any merge does: read the id of every person once. Past the processor's caches this
+// alone grows faster than the number of people, because each person is a separate object.
+void BM_ReadEveryId(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QList<QJsonObject> listed = people(0, n);
+    const QList<QJsonObject> received = people(n / 2, n);
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (const QList<QJsonObject> *list : {&listed, &received})
+            for (const QJsonObject &person : *list)
+                sum += person.value(QLatin1String("id")).toInteger();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_IndexedMerge)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_ScanMerge)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryId)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -95,7 +112,11 @@ int main(int argc, char **argv)
     const double indexed100k = reporter.time("BM_IndexedMerge/100000");
     const double scan10k = reporter.time("BM_ScanMerge/10000/iterations:1");
     benchtable::row("nearby merge of 10,000: scan vs indexed", scan10k, indexed10k, "ms", ">= 100");
-    // Linear growth: a hundred times the people takes about a hundred times as long.
+    // Linear growth: a hundred times the people takes about a hundred times as long, as far as the
+    // memory lets any pass over the people do (the second row: reading each id once).
     benchtable::row("nearby merge growth: 100,000 vs 100 x 1,000", indexed100k, 100 * indexed1k, "ms", "~ 1");
+    const double read1k = reporter.time("BM_ReadEveryId/1000");
+    const double read100k = reporter.time("BM_ReadEveryId/100000");
+    benchtable::row("  reading every id, same growth", read100k, 100 * read1k, "ms", "(no target)");
     return 0;
 }

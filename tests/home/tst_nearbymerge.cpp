@@ -68,6 +68,20 @@ private slots:
         QTest::newRow("a new id twice in one list: the later copy wins")
             << QList<QJsonObject>{person(1, "a")} << QList<QJsonObject>{person(5, "e"), person(5, "E")}
             << QStringList{"a", "E"};
+        QTest::newRow("ids are compared as their text")
+            << QList<QJsonObject>{person(7, "7"), person("007", "007"), person(-3, "-3"), person(1, "1"),
+                                  person(0, "0"), person(2.5, "2.5"), person("1e2", "1e2"),
+                                  person(QJsonValue::Null, "null")}
+            << QList<QJsonObject>{person("7", "seven"), person("-3", "minus three"), person(true, "true"),
+                                  person("-0", "minus zero"), person("2.5", "two and a half"),
+                                  person(100, "hundred"), person("<null>", "null text")}
+            << QStringList{"seven", "007", "minus three", "true", "0", "two and a half", "1e2", "null text",
+                           "minus zero", "hundred"};
+        QTest::newRow("ids past 18 digits")
+            << QList<QJsonObject>{person("1234567890123456789", "text"), person(QJsonValue(1e20), "number")}
+            << QList<QJsonObject>{person(QJsonValue(qint64(1234567890123456789)), "as number"),
+                                  person("100000000000000000000", "as text")}
+            << QStringList{"as number", "number", "as text"};
         QTest::newRow("people without an id are one person")
             << QList<QJsonObject>{QJsonObject{{"full_name", "x"}}} << QList<QJsonObject>{QJsonObject{{"full_name", "y"}}}
             << QStringList{"y"};
@@ -92,8 +106,12 @@ private slots:
             const auto randomList = [&](int size) {
                 QList<QJsonObject> list;
                 for (int i = 0; i < size; ++i) {
+                    // Ids of every kind, several of them with the same text.
                     const int id = random.bounded(12);
-                    const QJsonValue idValue = random.bounded(2) ? QJsonValue(id) : QJsonValue(QString::number(id));
+                    const QJsonValue kinds[] = {QJsonValue(id), QJsonValue(QString::number(id)),
+                                                QJsonValue(QStringLiteral("0%1").arg(id)), QJsonValue(id > 5),
+                                                QJsonValue(id - 6), QJsonValue(id / 2.0)};
+                    const QJsonValue idValue = kinds[random.bounded(int(std::size(kinds)))];
                     list << person(idValue, QStringLiteral("p%1-%2").arg(round).arg(i));
                 }
                 return list;
@@ -104,6 +122,25 @@ private slots:
             NearbyMerge::merge(merged, received);
             QCOMPARE(merged, scanMerge(listed, received));
         }
+    }
+
+    // Long lists of scattered whole-number ids, many of them landing on the same place of the index.
+    void agreesWithTheScanOnLongLists()
+    {
+        QRandomGenerator random(77);
+        const auto randomList = [&](int size) {
+            QList<QJsonObject> list;
+            for (int i = 0; i < size; ++i) {
+                const qint64 id = qint64(random.bounded(300)) * (qint64(1) << 32) - 5000; // same low bits
+                list << person(QJsonValue(id), QStringLiteral("p%1").arg(i));
+            }
+            return list;
+        };
+        const QList<QJsonObject> listed = randomList(400);
+        const QList<QJsonObject> received = randomList(400);
+        QList<QJsonObject> merged = listed;
+        NearbyMerge::merge(merged, received);
+        QCOMPARE(merged, scanMerge(listed, received));
     }
 };
 
