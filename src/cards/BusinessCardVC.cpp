@@ -315,7 +315,6 @@ void BusinessCardVC::layoutPass()
     placeViews();
     viewDidLayoutSubviews();
     placeViews();
-    keepRowsPainting(tbl_list);
 }
 
 // Frames from the constraints: the panels stacked down the page.

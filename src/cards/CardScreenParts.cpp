@@ -76,13 +76,6 @@ QLineEdit *addFieldRow(QWidget *panel, const QString &caption, const QString &ob
     return field;
 }
 
-void keepRowsPainting(platform::TableView *table)
-{
-    for (platform::TableViewCell *cell : table->visibleCells())
-        if (!cell->updatesEnabled())
-            cell->setUpdatesEnabled(true);
-}
-
 void roundBottomCorners(QWidget *view, double radius)
 {
     const QRectF bounds = view->rect();

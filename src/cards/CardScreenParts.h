@@ -40,10 +40,6 @@ void cacheOwnPhoto(const QString &imageKey, const QString &path, const QString &
 QLineEdit *addFieldRow(QWidget *panel, const QString &caption, const QString &objectName, int y);
 constexpr int kFieldRowHeight = 52;
 
-// Rows that a table built while Qt was rendering it (a pending resize delivered by a grab or a
-// shadow effect) inherit the rendering's "no updates" state and never paint: let them paint.
-void keepRowsPainting(platform::TableView *table);
-
 // Clips the view to its bounds with the bottom corners rounded.
 void roundBottomCorners(QWidget *view, double radius);
 

@@ -384,8 +384,6 @@ void FriendlyCardVC::layoutPass()
     placeViews();
     viewDidLayoutSubviews();
     placeViews();
-    keepRowsPainting(hobby_tbl_list);
-    keepRowsPainting(more_tbl_list);
 }
 
 // Frames from the constraints: the panels stacked down the page, each table as tall as its rows.

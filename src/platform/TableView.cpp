@@ -402,8 +402,24 @@ void TableView::fillRow(int flat)
         m_visible.remove(previous);
     if (cell->parentWidget() != viewport())
         cell->setParent(viewport());
+    if (!cell->updatesEnabled() && updatesEnabled())
+        restoreUpdates(cell);
     cell->m_indexPath = indexPath;
     m_visible.insert(flat, cell);
+}
+
+void TableView::restoreUpdates(QWidget *widget)
+{
+    // A graphics effect draws its widget with updates switched off for the moment (a flag that Qt
+    // sets and clears on that widget alone). A row placed under it takes the flag and keeps it for
+    // good, and never paints again. Rows follow the table instead; a widget switched off on purpose
+    // keeps its state, and so does everything under it.
+    if (widget->testAttribute(Qt::WA_ForceUpdatesDisabled))
+        return;
+    widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+    for (QObject *child : widget->children())
+        if (child->isWidgetType())
+            restoreUpdates(static_cast<QWidget *>(child));
 }
 
 void TableView::recycleRow(int flat)

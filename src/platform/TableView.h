@@ -108,6 +108,7 @@ private:
     void layoutCells();
     void fillRow(int flat);
     void recycleRow(int flat);
+    static void restoreUpdates(QWidget *widget);
 
     TableViewDataSource *m_dataSource = nullptr;
     TableViewDelegate *m_delegate = nullptr;

@@ -176,6 +176,26 @@ private slots:
         verifyVisibleCells(m_table, *m_rows);
     }
 
+    // A graphics effect (a shadow) draws its widget with updates off for the moment. Rows built in
+    // that moment must paint once it is over; a row's part switched off on purpose stays off.
+    void rowsBuiltWhileTheTableIsDrawnStillPaint()
+    {
+        makeTable({Rows::numbered(2)});
+        auto *keptOff = static_cast<RowCell *>(m_table->visibleCells().first());
+        keptOff->button->setUpdatesEnabled(false);
+        m_table->viewport()->setAttribute(Qt::WA_UpdatesDisabled);
+        m_rows->sections = {Rows::numbered(30)};
+        m_table->reloadData();
+        m_table->viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+        QVERIFY(RowCell::created > 2);
+        for (TableViewCell *cell : m_table->visibleCells()) {
+            auto *row = static_cast<RowCell *>(cell);
+            QVERIFY(row->updatesEnabled());
+            QVERIFY(row->title->updatesEnabled());
+            QCOMPARE(row->button->updatesEnabled(), row != keptOff);
+        }
+    }
+
     void placesRowsOfVaryingHeights()
     {
         makeTable({Rows::numbered(10000)});
