@@ -1,7 +1,6 @@
 #include "cards/FriendlyCardVC.h"
 
 #include "cards/BusinessCardCell.h"
-#include "cards/CardScreenParts.h"
 #include "cards/GenderInterests.h"
 #include "cards/MyLikeGenderCell.h"
 #include "connections/DayWeekMonthCell.h"
@@ -10,31 +9,20 @@
 #include "core/store/StoreManager.h"
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/NamedImage.h"
-#include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
-#include "core/ui/ViewShadowBorder.h"
 #include "platform/Foundation.h"
 #include "platform/ImageView.h"
-#include "platform/NavigationController.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Storyboard.h"
 #include "platform/Toast.h"
 #include "platform/View.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 
 using namespace CardScreenParts;
 
 namespace {
-
-constexpr int kMargin = 10;
-constexpr int kTopHeight = 110;
-constexpr int kSectionTitleHeight = 40;
 
 // The rows of the three-row table.
 enum MoreRow { kGenderRow = 0, kRelationshipRow = 1, kOpenRow = 2 };
@@ -49,75 +37,29 @@ Cell *dequeueOrLoad(platform::TableView *tableView)
 
 } // namespace
 
-// The scene: header, sub-header with the status and chat buttons, and the panels on a scrolling
-// page; the status pop-up covers everything.
+FriendlyCardVC::FriendlyCardVC()
+    : CardScreen({QStringLiteral("Friendly Card"), QStringLiteral("Nick name"), QStringLiteral("Hobbies"),
+                  QStringLiteral("hobbyTitle"), QStringLiteral("hobby_tbl_list"), QStringLiteral("EditPersonalCardVC"),
+                  QStringLiteral("getUserPersonalProfile"), QStringLiteral("getCustomerPersonalProfile"),
+                  RetryTags::PersonalCard})
+{
+}
+
+// The shared page, then the three-row table under the hobbies; the status pop-up covers everything.
 void FriendlyCardVC::loadView()
 {
-    platform::ViewController::loadView();
+    CardScreen::loadView();
+    hobby_tbl_list = bottomTable();
     QWidget *root = view();
     const int width = qMax(root->width(), 375);
     const int panelWidth = width - 2 * kMargin;
 
-    QPushButton *back = nullptr;
-    view_header = ScreenChrome::makeHeader(root, QStringLiteral("Friendly Card"), &back);
-    btn_edit = ScreenChrome::headerButton(view_header, QStringLiteral("Edit"), QStringLiteral("btn_edit"));
-    connect(back, &QPushButton::clicked, this, [this, back] { BackClick(back); });
-    connect(btn_edit, &QPushButton::clicked, this, [this] { EditClick(btn_edit); });
-
-    view_sub_header = ScreenChrome::makeSubHeader(root);
-    QPushButton *status = ScreenChrome::subHeaderButton(view_sub_header, QStringLiteral("Status"), QStringLiteral("statusButton"));
-    QPushButton *chat = ScreenChrome::subHeaderButton(view_sub_header, QStringLiteral("Chat"), QStringLiteral("chatButton"));
-    connect(status, &QPushButton::clicked, this, [this, status] { StatusProfileClicK(status); });
-    connect(chat, &QPushButton::clicked, this, [this, chat] { ChatClicK(chat); });
-
-    m_scroll = new QScrollArea(root);
-    m_scroll->setObjectName(QStringLiteral("cardScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the page scrolls as on the phone, no bar
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("cardContent"));
-    platform::setBackgroundColor(m_content, QColor(0xf2, 0xf4, 0xf7));
-    m_content->resize(width, 800);
-    m_scroll->setWidget(m_content);
-
-    top_view = ScreenChrome::makePanel(m_content, QStringLiteral("top_view"));
-    top_view->setGeometry(kMargin, kMargin, panelWidth, kTopHeight);
-    img_icon = new platform::ImageView(top_view);
-    img_icon->setObjectName(QStringLiteral("img_icon"));
-    img_icon->setContentMode(platform::ImageView::ScaleAspectFill);
-    img_icon->setGeometry(15, 15, 80, 80);
-    platform::Layer &photo = platform::layerOf(img_icon);
-    photo.masksToBounds = true;
-    photo.cornerRadius = 40;
-    platform::applyLayer(img_icon);
-    lbl_name = ScreenChrome::makeLabel(top_view, QStringLiteral("lbl_name"), 16, true);
-    lbl_name->setGeometry(110, 40, panelWidth - 125, 30);
-
-    middle_view = ScreenChrome::makePanel(m_content, QStringLiteral("middle_view"));
-    middle_view->setGeometry(kMargin, 0, panelWidth, 4 * kFieldRowHeight + 8);
-    txt_job_title = addFieldRow(middle_view, QStringLiteral("Nick name"), QStringLiteral("txt_job_title"), 4);
-    txt_email = addFieldRow(middle_view, QStringLiteral("Email"), QStringLiteral("txt_email"), 4 + kFieldRowHeight);
-    txt_mobile = addFieldRow(middle_view, QStringLiteral("Mobile"), QStringLiteral("txt_mobile"), 4 + 2 * kFieldRowHeight);
-    txt_location = addFieldRow(middle_view, QStringLiteral("Location"), QStringLiteral("txt_location"), 4 + 3 * kFieldRowHeight);
-
-    bottom_view = ScreenChrome::makePanel(m_content, QStringLiteral("bottom_view"));
-    bottom_view->setGeometry(kMargin, 0, panelWidth, 0);
-    m_hobbyTitle = ScreenChrome::makeLabel(bottom_view, QStringLiteral("hobbyTitle"), 12, true);
-    m_hobbyTitle->setText(QStringLiteral("Hobbies"));
-    m_hobbyTitle->setGeometry(15, 0, panelWidth - 30, kSectionTitleHeight);
-    hobby_tbl_list = new platform::TableView(bottom_view);
-    hobby_tbl_list->setObjectName(QStringLiteral("hobby_tbl_list"));
-    hobby_tbl_list->setFrameShape(QFrame::NoFrame);
-
-    more_view = ScreenChrome::makePanel(m_content, QStringLiteral("more_view"));
+    more_view = ScreenChrome::makePanel(pageContent(), QStringLiteral("more_view"));
     more_view->setGeometry(kMargin, 0, panelWidth, 0);
     more_tbl_list = new platform::TableView(more_view);
     more_tbl_list->setObjectName(QStringLiteral("more_tbl_list"));
     more_tbl_list->setFrameShape(QFrame::NoFrame);
-    // Nothing to show until the card has come.
-    bottom_view->hide();
-    more_view->hide();
+    more_view->hide(); // nothing to show until the card has come
 
     view_status_popup = new QWidget(root);
     view_status_popup->setObjectName(QStringLiteral("view_status_popup"));
@@ -143,54 +85,32 @@ void FriendlyCardVC::loadView()
     close->setGeometry((panel->width() - 100) / 2, 330, 100, 36);
     connect(close, &QPushButton::clicked, this, [this, close] { CloseStatusProfileClicK(close); });
 
-    bottomView_HConstraints = new LayoutConstraint(0, this);
     moreView_HConstraints = new LayoutConstraint(0, this);
-    connect(bottomView_HConstraints, &LayoutConstraint::constantChanged, this, [this] { m_layout.setNeedsLayout(); });
-    connect(moreView_HConstraints, &LayoutConstraint::constantChanged, this, [this] { m_layout.setNeedsLayout(); });
-    root->installEventFilter(this);
+    connect(moreView_HConstraints, &LayoutConstraint::constantChanged, this, [this] { setNeedsLayout(); });
+}
+
+void FriendlyCardVC::addSubHeaderButtons()
+{
+    QPushButton *status = ScreenChrome::subHeaderButton(view_sub_header, QStringLiteral("Status"), QStringLiteral("statusButton"));
+    connect(status, &QPushButton::clicked, this, [this, status] { StatusProfileClicK(status); });
+    CardScreen::addSubHeaderButtons();
 }
 
 void FriendlyCardVC::viewDidLoad()
 {
-    platform::ViewController::viewDidLoad();
+    CardScreen::viewDidLoad();
     view_status_popup->hide();
     data_pop_img.reset();
     firstCellHeight = kFirstCellHeight;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, TokenNotifications::UpdateToken,
-        [this](const platform::Notification &notification) { UpdateTokenNotificationMethod(notification); });
-    btn_edit->setHidden(isOtherPersonsCard());
-    // Edit opens the editor on the card fetched here, so it waits for it.
-    btn_edit->setEnabled(false);
+    more_view = withPanelShadow(more_view);
     more_tbl_list->setScrollEnabled(false);
-    hobby_tbl_list->setScrollEnabled(false);
     genders_list = QStringList{QString()} + GenderInterests::labels();
     hobby_array_list.clear();
     gender_array_list = QJsonArray();
-    hobby_tbl_list->setDataSource(this);
-    hobby_tbl_list->setDelegate(this);
     more_tbl_list->setDataSource(this);
     more_tbl_list->setDelegate(this);
-    InitialSetUp();
     GetPersonalProfile_HTTPConnaction();
-    m_layout.setNeedsLayout();
-}
-
-void FriendlyCardVC::viewWillAppear(bool animated)
-{
-    platform::ViewController::viewWillAppear(animated);
-    StoreManager *store = StoreManager::shared();
-    if (store->global_update_value) {
-        store->global_update_value = false;
-        GetPersonalProfile_HTTPConnaction();
-    }
-}
-
-void FriendlyCardVC::GetPersonalProfile_HTTPConnaction()
-{
-    fetchCard(view(), QStringLiteral("getUserPersonalProfile"), QStringLiteral("getCustomerPersonalProfile"),
-              isOtherPersonsCard() ? std::optional<QString>(str_share) : std::nullopt, RetryTags::PersonalCard,
-              [this](const QJsonObject &card) { showCard(card); });
+    setNeedsLayout();
 }
 
 void FriendlyCardVC::showCard(const QJsonObject &d)
@@ -199,8 +119,7 @@ void FriendlyCardVC::showCard(const QJsonObject &d)
     // Only the signed-in user's own card may feed the own-card editor.
     if (!isOtherPersonsCard()) {
         store->PersonalProfileUpdate(d);
-        m_ownCardFetched = true;
-        btn_edit->setEnabled(true);
+        ownCardFetched();
     }
 
     lbl_name->setText(fieldText(d, QStringLiteral("full_name")));
@@ -209,18 +128,8 @@ void FriendlyCardVC::showCard(const QJsonObject &d)
     txt_location->setText(fieldText(d, QStringLiteral("location")));
     txt_mobile->setText(phoneText(fieldText(d, QStringLiteral("dial_code")), fieldText(d, QStringLiteral("mobile"))));
 
-    const QString photo = fieldText(d, QStringLiteral("personal_image"));
-    if (!photo.isEmpty()) {
-        const QString url = imageURLFromBackendValue(photo);
-        if (!isOtherPersonsCard())
-            cacheOwnPhoto(QStringLiteral("personal_image"), photo, url, store->global_personal_image,
-                          QStringLiteral("UserPersonalImage"));
-        setImageViewURL(img_icon, url, kDummyFace);
-    } else {
-        if (!isOtherPersonsCard())
-            store->global_personal_image = QStringLiteral("");
-        setImageViewImage(img_icon, kDummyFace);
-    }
+    showPhoto(fieldText(d, QStringLiteral("personal_image")), QStringLiteral("personal_image"),
+              store->global_personal_image, QStringLiteral("UserPersonalImage"));
 
     const QJsonValue hobbies = d.value(QStringLiteral("hobbies"));
     if (hobbies.isArray()) {
@@ -259,34 +168,7 @@ void FriendlyCardVC::showCard(const QJsonObject &d)
         data_pop_img.reset();
     }
     txt_status_popup->setPlainText(fieldText(d, QStringLiteral("friendly_status")));
-    m_layout.setNeedsLayout();
-}
-
-void FriendlyCardVC::UpdateTokenNotificationMethod(const platform::Notification &notification)
-{
-    if (notification.object.toString() == RetryTags::PersonalCard)
-        GetPersonalProfile_HTTPConnaction();
-}
-
-void FriendlyCardVC::BackClick(QObject *sender)
-{
-    Q_UNUSED(sender)
-    popBack(this);
-}
-
-void FriendlyCardVC::EditClick(QObject *sender)
-{
-    Q_UNUSED(sender)
-    // The editor starts from the own card this screen fetched; without it there is nothing to edit.
-    if (isOtherPersonsCard() || !m_ownCardFetched)
-        return;
-    pushScene(this, QStringLiteral("EditPersonalCardVC"));
-}
-
-void FriendlyCardVC::ChatClicK(QObject *sender)
-{
-    Q_UNUSED(sender)
-    pushScene(this, QStringLiteral("ChatVC"));
+    setNeedsLayout();
 }
 
 void FriendlyCardVC::StatusProfileClicK(QObject *sender)
@@ -358,18 +240,6 @@ double FriendlyCardVC::heightForRowAtIndexPath(platform::TableView *tableView, c
     return kMoreRowHeight;
 }
 
-void FriendlyCardVC::didSelectRowAtIndexPath(platform::TableView *, const platform::IndexPath &) {}
-
-void FriendlyCardVC::InitialSetUp()
-{
-    view_header = assignShdowOpacity(1, QSizeF(0, 1), Qt::lightGray, 2, 0, Qt::transparent, 0, view_header);
-    view_sub_header = assignShdowOpacity(1, QSizeF(1, 1), Qt::lightGray, 1, 0, Qt::transparent, 0, view_sub_header);
-    top_view = assignShdowOpacity(1, QSizeF(0, 0), Qt::lightGray, 1, 6, Qt::lightGray, 0.5, top_view);
-    middle_view = assignShdowOpacity(1, QSizeF(0, 0), Qt::lightGray, 1, 6, Qt::lightGray, 0.5, middle_view);
-    bottom_view = assignShdowOpacity(1, QSizeF(0, 0), Qt::lightGray, 1, 6, Qt::lightGray, 0.5, bottom_view);
-    more_view = assignShdowOpacity(1, QSizeF(0, 0), Qt::lightGray, 1, 6, Qt::lightGray, 0.5, more_view);
-}
-
 void FriendlyCardVC::viewDidLayoutSubviews()
 {
     hobby_tbl_list->reloadData();
@@ -379,49 +249,15 @@ void FriendlyCardVC::viewDidLayoutSubviews()
     roundBottomCorners(hobby_tbl_list, 6);
 }
 
-void FriendlyCardVC::layoutPass()
+// The three-row table under the hobbies, as tall as its rows; the pop-up over the whole screen.
+int FriendlyCardVC::placeLowerViews(int y, int panelWidth)
 {
-    placeViews();
-    viewDidLayoutSubviews();
-    placeViews();
-}
-
-// Frames from the constraints: the panels stacked down the page, each table as tall as its rows.
-void FriendlyCardVC::placeViews()
-{
-    QWidget *root = view();
-    const int width = root->width();
-    const int panelWidth = width - 2 * kMargin;
-    view_header->setGeometry(0, 0, width, ScreenChrome::kHeaderHeight);
-    view_sub_header->setGeometry(0, ScreenChrome::kHeaderHeight, width, ScreenChrome::kSubHeaderHeight);
-    const int top = ScreenChrome::kHeaderHeight + ScreenChrome::kSubHeaderHeight;
-    m_scroll->setGeometry(0, top, width, root->height() - top);
-    view_status_popup->setGeometry(root->rect());
-
-    int y = kMargin;
-    top_view->setGeometry(kMargin, y, panelWidth, kTopHeight);
-    y += kTopHeight + kMargin;
-    middle_view->move(kMargin, y);
-    y += middle_view->height() + kMargin;
-
-    const int bottomHeight = qRound(bottomView_HConstraints->constant());
-    bottom_view->setGeometry(kMargin, y, panelWidth, bottomHeight);
-    hobby_tbl_list->setGeometry(0, kSectionTitleHeight, panelWidth, qMax(0, bottomHeight - kSectionTitleHeight));
-    if (!bottom_view->isHidden() && bottomHeight > 0)
-        y += bottomHeight + kMargin;
-
+    view_status_popup->setGeometry(view()->rect());
     const int rowsHeight = more_tbl_list->contentHeight();
     const int moreHeight = qMax(qRound(moreView_HConstraints->constant()), rowsHeight);
     more_view->setGeometry(kMargin, y, panelWidth, moreHeight);
     more_tbl_list->setGeometry(0, 0, panelWidth, rowsHeight);
     if (!more_view->isHidden())
         y += moreHeight + kMargin;
-    m_content->resize(width, y);
-}
-
-bool FriendlyCardVC::eventFilter(QObject *watched, QEvent *event)
-{
-    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
-        m_layout.setNeedsLayout();
-    return platform::ViewController::eventFilter(watched, event);
+    return y;
 }
