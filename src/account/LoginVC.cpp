@@ -40,6 +40,7 @@ constexpr int kPillTag = 1000;
 constexpr int kInnerPillTag = 999;
 constexpr int kPhoneModeTag = 0;
 constexpr int kEmailModeTag = 1;
+constexpr double kDialCodeWidth = 80;
 const QString kGeoUpdateLocation = QStringLiteral("GeoUpdateLocation");
 const QString kFacebookFields = QStringLiteral("id, name, first_name, last_name, picture.type(large), email");
 
@@ -104,7 +105,7 @@ void LoginVC::buildLayout()
     platform::setTag(btn_email, kEmailModeTag);
 
     view_userName = makeBox(root, QStringLiteral("view_userName"), QRect(20, 185, 335, 48), kPillTag);
-    dialCodeView_W_constarints = new LayoutConstraint(80, this);
+    dialCodeView_W_constarints = new LayoutConstraint(kDialCodeWidth, this);
     view_code = makeBox(view_userName, QStringLiteral("view_code"), QRect(0, 0, 80, 48), kInnerPillTag);
     connect(dialCodeView_W_constarints, &LayoutConstraint::constantChanged, view_code,
             [this](double width) { view_code->resize(int(width), view_code->height()); });
@@ -210,6 +211,9 @@ void LoginVC::FrameSetUp()
 void LoginVC::ChangePhoneOrEmail(int mode)
 {
     if (mode == 0) {
+        // The dial-code box gets back the width that e-mail mode took, or no country could be
+        // chosen after a switch to e-mail and back.
+        dialCodeView_W_constarints->setConstant(kDialCodeWidth);
         txt_username->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         txt_username->setGeometry(txt_code->width() + 20, txt_username->y(), view_userName->width() - 90,
                                   txt_username->height());

@@ -164,6 +164,21 @@ private slots:
         QVERIFY(requestsTo(*m_backend, "login").isEmpty());
     }
 
+    // After e-mail mode and back, the dial-code box is whole again and still chooses the country.
+    void phoneModeAfterEmailModeStillChoosesTheCountry()
+    {
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        QTest::mouseClick(child(login, "btn_email"), Qt::LeftButton);
+        QVERIFY(login->view_code->isHidden());
+        QTest::mouseClick(child(login, "btn_phone"), Qt::LeftButton);
+        QVERIFY(!login->view_code->isHidden());
+        QCOMPARE(login->view_code->width(), 80);
+        QCOMPARE(login->view_userName->childAt(40, 24), child(login, "btn_code"));
+        chooseCountry(login, "India");
+        QCOMPARE(login->txt_code->text(), QString("+91"));
+    }
+
     void emailPattern_data()
     {
         QTest::addColumn<QString>("address");
