@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <ctime>
 
 class HelpersTest : public QObject
 {
@@ -32,6 +33,19 @@ private slots:
         QFETCH(QByteArray, zone);
         QFETCH(QString, local);
         QCOMPARE(UTCTimeString::ConvertUTCtoLocal(utc, QTimeZone(zone)), std::optional<QString>(local));
+    }
+
+    // In London 01:30 UTC on 31 March 2024 is 02:30 summer time, an hour that local winter time
+    // skips: the date must not depend on reading the text as local time.
+    void utcTimeInTheLocalSpringForwardHourKeepsItsDate()
+    {
+        const QByteArray previous = qgetenv("TZ");
+        qputenv("TZ", "Europe/London");
+        tzset();
+        const std::optional<QString> local = UTCTimeString::ConvertUTCtoLocal(QStringLiteral("2024-03-31 01:30:00"));
+        previous.isNull() ? qunsetenv("TZ") : qputenv("TZ", previous);
+        tzset();
+        QCOMPARE(local, std::optional<QString>("31-03-24"));
     }
 
     void utcToLocalGivesNothingForBadInput()

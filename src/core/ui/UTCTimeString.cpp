@@ -3,6 +3,7 @@
 #include "platform/ImageData.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <cmath>
 
 namespace UTCTimeString {
@@ -11,11 +12,16 @@ std::optional<QString> ConvertUTCtoLocal(const QString &utcTime, const QTimeZone
 {
     if (utcTime.isEmpty())
         return std::nullopt;
-    QDateTime moment = QDateTime::fromString(utcTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!moment.isValid())
+    // Read the text as UTC from the start: read as local time first, a UTC time that falls in the
+    // local spring-forward hour would not exist and the date would be lost.
+    const QStringList parts = utcTime.split(QLatin1Char(' '));
+    if (parts.size() != 2)
         return std::nullopt;
-    moment.setTimeZone(QTimeZone::utc());
-    return moment.toTimeZone(localZone).toString(QStringLiteral("dd-MM-yy"));
+    const QDate date = QDate::fromString(parts.at(0), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(parts.at(1), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, QTimeZone::utc()).toTimeZone(localZone).toString(QStringLiteral("dd-MM-yy"));
 }
 
 std::optional<QString> ConvertUTCtoLocal(const QString &utcTime)
