@@ -172,7 +172,9 @@ void HomeVC::localSignOut()
     defaults->setString(QStringLiteral(""), QStringLiteral("UserBusinessImage"));
     defaults->synchronize();
 
-    // 6. The old stack, this screen with it, is released.
+    // 6. The old stack, this screen with it, is released. The menu goes with it, so the next home
+    // screen's menu starts hidden, even when this one was open.
+    appDel->sliderHide = true;
     auto *navigation = new NavigationController(sceneNamed(QStringLiteral("LoginVC")));
     navigation->setNavigationBarHidden(true);
     appDel->window()->setRootViewController(navigation);

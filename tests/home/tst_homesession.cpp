@@ -255,6 +255,18 @@ private slots:
         verifySignedOut();
     }
 
+    // Signed out with the menu open: the next home screen's menu opens with one tap.
+    void signOutWithTheMenuOpenLeavesTheNextMenuClosed()
+    {
+        start("101");
+        QTest::mouseClick(m_home->btn_menu, Qt::LeftButton);
+        QVERIFY(!AppDelegate::shared()->sliderHide);
+        NotificationCenter::defaultCenter().postNotification("TokenExpired", QString("getDefaultprofile"));
+        QVERIFY(AlertController::visibleAlerts().value(0)->tapAction("Yes"));
+        verifySignedOut();
+        QVERIFY(AppDelegate::shared()->sliderHide);
+    }
+
     void expiryAlertGoesWithItsScreen()
     {
         start("101");
