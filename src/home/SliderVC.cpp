@@ -176,7 +176,8 @@ void SliderVC::CloseSlicer()
     appDelegate->sliderHide = true;
     const QRect screen = Window::mainScreenBounds();
     const QRect frame = view()->geometry();
-    animateFrame(view(), QRect(-2 - screen.width(), frame.y(), frame.width(), frame.height()), kCloseSeconds);
+    animateFrame(view(), QRect(-2 - screen.width(), frame.y(), frame.width(), frame.height()), kCloseSeconds,
+                 QEasingCurve(QEasingCurve::OutQuad));
 }
 
 int SliderVC::numberOfRowsInSection(TableView *, int)

@@ -106,7 +106,7 @@ QWidget *viewWithTag(QWidget *root, int tag)
     return nullptr;
 }
 
-void animateFrame(QWidget *view, const QRect &frame, double seconds)
+void animateFrame(QWidget *view, const QRect &frame, double seconds, const QEasingCurve &curve)
 {
     delete view->findChild<QPropertyAnimation *>(QStringLiteral("frameAnimation"), Qt::FindDirectChildrenOnly);
     auto *animation = new QPropertyAnimation(view, "geometry", view);
@@ -114,6 +114,7 @@ void animateFrame(QWidget *view, const QRect &frame, double seconds)
     animation->setDuration(static_cast<int>(seconds * 1000.0));
     animation->setStartValue(view->geometry());
     animation->setEndValue(frame);
+    animation->setEasingCurve(curve);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -2,6 +2,7 @@
 // What the phone's views carry beyond a QWidget: a tag, a layer with corner radius, border and
 // shadow, frame animations, and rendering to a PNG. Any QWidget serves as a view.
 #include <QColor>
+#include <QEasingCurve>
 #include <QPointF>
 #include <QRect>
 #include <QString>
@@ -34,9 +35,11 @@ int tagOf(const QWidget *view);
 // The view itself or its first descendant (breadth-first) with the tag; nullptr when none.
 QWidget *viewWithTag(QWidget *root, int tag);
 
-// Moves the view to the frame over the duration, as the platform's view animation does. The
-// animation is a child of the view named "frameAnimation" while it runs.
-void animateFrame(QWidget *view, const QRect &frame, double seconds);
+// Moves the view to the frame over the duration, as the platform's view animation does: easing in
+// and out unless another curve is given. The animation is a child of the view named
+// "frameAnimation" while it runs.
+void animateFrame(QWidget *view, const QRect &frame, double seconds,
+                  const QEasingCurve &curve = QEasingCurve(QEasingCurve::InOutQuad));
 
 // Renders the view (and its children) into a PNG file.
 bool renderToPng(QWidget *view, const QString &filePath);

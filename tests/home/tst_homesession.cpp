@@ -10,6 +10,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/View.h"
 
+#include <QPropertyAnimation>
+
 using namespace platform;
 using namespace homekit;
 
@@ -98,6 +100,10 @@ private slots:
         harness::saveScreenshot("home-menu");
         QTest::mouseClick(close, Qt::LeftButton);
         QVERIFY(AppDelegate::shared()->sliderHide);
+        auto *closing = menu->findChild<QPropertyAnimation *>("frameAnimation");
+        QVERIFY(closing);
+        QCOMPARE(closing->duration(), 500);
+        QCOMPARE(closing->easingCurve().type(), QEasingCurve::OutQuad); // slides out slowing down
         QTRY_COMPARE(menu->geometry().x(), -377);
     }
 
