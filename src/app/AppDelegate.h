@@ -109,6 +109,8 @@ private:
     void mergeNewRequest(const QJsonObject &message);
     void showResponseToast(const QJsonObject &message);
     void dropClient(QPointer<platform::WebSocketClient> &client);
+    void refreshTokenForChannel();
+    void channelTokenRefreshEnded(const QString &notification, const QString &tag);
 
     // Instance fields without accessors.
     bool local_notifications = false;
@@ -122,6 +124,10 @@ private:
     double m_pollSeconds = 3.0;
     double m_reconnectSeconds = 10.0;
     QList<QPointer<QTimer>> m_scheduledReconnects;
+    // A refresh for a refused channel is running; the channel opens again when it ends well.
+    bool m_channelRefreshPending = false;
+    // One refresh per sign-on: a channel refused again with a fresh token stays closed.
+    bool m_channelRefreshUsed = false;
 
     QMutex m_containerLock;
     std::unique_ptr<platform::PersistentContainer> m_persistentContainer;

@@ -5,6 +5,7 @@
 
 #include "core/net/BackendSettings.h"
 #include "core/net/QmRemoveNull.h"
+#include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
 #include "platform/DebugLog.h"
 #include "platform/Foundation.h"
@@ -16,6 +17,7 @@
 #include "platform/Window.h"
 
 #include <QJsonDocument>
+#include <QWebSocketProtocol>
 #include <QSet>
 
 using namespace platform;
@@ -64,6 +66,8 @@ void AppDelegate::stopSocket()
         webSocketServer->close();
     webSocketServer = nullptr;
     delete socketConnectTimer.data();
+    m_channelRefreshPending = false;
+    m_channelRefreshUsed = false;
     // A reconnect scheduled by an earlier failure must not reopen a channel the user has closed.
     for (const QPointer<QTimer> &reconnect : std::as_const(m_scheduledReconnects))
         delete reconnect.data();
@@ -98,9 +102,47 @@ void AppDelegate::didFailWithError(WebSocketClient *socket, const QString &error
 
 void AppDelegate::didCloseWithCode(WebSocketClient *socket, int code, const QString &reason, bool wasClean)
 {
-    Q_UNUSED(code) Q_UNUSED(reason) Q_UNUSED(wasClean)
+    Q_UNUSED(reason) Q_UNUSED(wasClean)
     isSocketConnected = false;
     webSocketServer = socket;
+    // The backend closes a channel whose access token it does not take (run out, or from an
+    // earlier session) as a policy violation. The token is refreshed as for any request.
+    if (code == QWebSocketProtocol::CloseCodePolicyViolated && socket == newWebSocket)
+        refreshTokenForChannel();
+}
+
+void AppDelegate::refreshTokenForChannel()
+{
+    if (m_channelRefreshPending || m_channelRefreshUsed) {
+        DebugLog::log(QStringLiteral("Socket refused"));
+        return;
+    }
+    m_channelRefreshPending = true;
+    m_channelRefreshUsed = true;
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    for (const QString &ending : {TokenNotifications::UpdateToken, TokenNotifications::TokenExpired,
+                                  TokenNotifications::TokenRefreshFailed}) {
+        center.addObserver(this, ending, [this, ending](const Notification &notification) {
+            channelTokenRefreshEnded(ending, notification.object.toString());
+        });
+    }
+    StoreManager::shared()->AuthenticationRefreshAPIAndType(RetryTags::LiveChannel);
+}
+
+// New tokens open the channel again, unless the user has closed it meanwhile. A refused refresh
+// ends the session through "TokenExpired", as it does for every request.
+void AppDelegate::channelTokenRefreshEnded(const QString &notification, const QString &tag)
+{
+    if (tag != RetryTags::LiveChannel)
+        return;
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    for (const QString &ending : {TokenNotifications::UpdateToken, TokenNotifications::TokenExpired,
+                                  TokenNotifications::TokenRefreshFailed})
+        center.removeObserver(this, ending);
+    const bool reopen = m_channelRefreshPending && notification == TokenNotifications::UpdateToken;
+    m_channelRefreshPending = false;
+    if (reopen)
+        connectWebSocket();
 }
 
 void AppDelegate::didReceivePong(WebSocketClient *socket, const QByteArray &data)
@@ -245,6 +287,7 @@ void AppDelegate::didReceiveMessageWithString(WebSocketClient *socket, const QSt
     const QString key = message.value(QLatin1String("key")).toString();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     if (key == QLatin1String("socket_connected")) {
+        m_channelRefreshUsed = false;
         startPollTimer();
     } else if (key == QLatin1String("new_request")) {
         mergeNewRequest(message);

@@ -4,6 +4,7 @@
 #include "core/location/QmMapLocations.h"
 #include "core/store/StoreManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SecureStore.h"
 #include "platform/Toast.h"
 #include "platform/UserDefaults.h"
 #include "platform/View.h"
@@ -228,12 +229,36 @@ private slots:
         qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(m_backend->webSocketPort()));
     }
 
-    void theUpgradeCarriesTheAccessToken()
+    // The backend ties the channel to the user by its access token. A refused channel refreshes
+    // the token once and opens again with the new one; a refused refresh ends the session.
+    void aRefusedChannelRefreshesTheTokenAndOpensAgain_data()
     {
+        QTest::addColumn<bool>("refreshWorks");
+        QTest::newRow("refresh works") << true;
+        QTest::newRow("refresh refused") << false;
+    }
+    void aRefusedChannelRefreshesTheTokenAndOpensAgain()
+    {
+        QFETCH(bool, refreshWorks);
+        if (!refreshWorks)
+            SecureStore::shared().setString("not-a-refresh-token", "refresh_token");
+        QStringList endings;
+        QObject observer;
+        for (const char *name : {"UpdateToken", "TokenExpired"})
+            NotificationCenter::defaultCenter().addObserver(&observer, name, [&](const Notification &n) {
+                endings << n.name + ":" + n.object.toString();
+            });
         StoreManager::shared()->global_auth_key = "not-a-token";
         m_delegate->connectWebSocket();
-        QTest::qWait(300);
-        QVERIFY(!m_delegate->isSocketConnected); // refused: the backend ties the channel to the user
+        if (refreshWorks) {
+            QTRY_VERIFY(!received(*m_backend, "1").isEmpty()); // signed on over the reopened channel
+            QVERIFY(StoreManager::shared()->global_auth_key != "not-a-token");
+            QCOMPARE(endings, QStringList{"UpdateToken:LiveChannel"});
+        } else {
+            QTRY_COMPARE(endings, QStringList{"TokenExpired:LiveChannel"});
+            QTest::qWait(200);
+            QVERIFY(received(*m_backend, "1").isEmpty());
+        }
     }
 };
 

@@ -33,6 +33,8 @@ inline const QString SharedMultiConnectionDelete = QStringLiteral("SharedMultiCo
 inline const QString SharedWeekDayConnectionDelete = QStringLiteral("SharedWeekDayConnectionDelete");
 inline const QString RequestList = QStringLiteral("RequestList");
 inline const QString SubmitRequestList = QStringLiteral("SubmitRequestList");
+// The live channel, refused for its access token, opens again once the token is refreshed.
+inline const QString LiveChannel = QStringLiteral("LiveChannel");
 
 } // namespace RetryTags
 
