@@ -393,9 +393,9 @@ void TestLocalBackend::accessChecks_data()
     QTest::newRow("valid") << "valid" << 200;
     QTest::newRow("expired now") << "expired" << 410000;
     QTest::newRow("lifetime over") << "short-lived" << 410000;
-    QTest::newRow("unknown") << "unknown" << 401001;
-    QTest::newRow("empty header") << "empty" << 401001;
-    QTest::newRow("no header") << "none" << 401001;
+    QTest::newRow("unknown") << "unknown" << 410000;
+    QTest::newRow("empty header") << "empty" << 410000;
+    QTest::newRow("no header") << "none" << 410000;
 }
 
 void TestLocalBackend::accessChecks()
@@ -698,7 +698,7 @@ void TestLocalBackend::executableServesUntilTerminated()
 
     QProcess process;
     process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ws-port"),
-                            QStringLiteral("9913")});
+                            QStringLiteral("0")});
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 10000);
     const QString line = QString::fromUtf8(process.readLine()).trimmed();

@@ -1,5 +1,7 @@
 #include "BackendState.h"
 
+#include <cmath>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -66,8 +68,13 @@ QJsonObject Account::businessProfile() const
 
 QString BackendState::idText(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
+    // Only a whole number names an id; a fraction or a number too large to hold is no id at all.
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (std::trunc(number) != number || std::abs(number) > 9007199254740992.0)
+            return QString();
+        return QString::number(value.toInteger());
+    }
     return value.toString();
 }
 

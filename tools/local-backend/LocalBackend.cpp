@@ -255,7 +255,9 @@ BackendReply LocalBackend::answerApi(QHttpServerRequest::Method method, Received
             return BackendReply::failure(BackendCode::AccessExpired,
                                          QStringLiteral("Access token expired"));
         case TokenStore::AccessCheck::Unknown:
-            return BackendReply::failure(BackendCode::NotSignedIn,
+            // The same code as an expired token: the app's way out of a dead session is a refresh,
+            // which then ends the session. A token from before a restart lands here.
+            return BackendReply::failure(BackendCode::AccessExpired,
                                          QStringLiteral("Not signed in: missing or unknown access token"));
         case TokenStore::AccessCheck::Valid:
             request.customerId = customerId;
