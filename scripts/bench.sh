@@ -9,12 +9,14 @@ BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DQV_
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 LOG="$BUILD_DIR/bench.log"
 : >"$LOG"
+failed=0
 for bench in "$BUILD_DIR"/bench/bench_*; do
     [ -f "$bench" ] && [ -x "$bench" ] || continue
     echo "== $(basename "$bench")" >>"$LOG"
-    "$bench" >>"$LOG" 2>&1 || echo "$(basename "$bench") failed" >&2
+    "$bench" >>"$LOG" 2>&1 || { echo "$(basename "$bench") failed" >&2; failed=1; }
 done
 printf '| %-46s | %13s | %13s | %8s | %-10s |\n' benchmark measured baseline ratio target
 printf '|%s|%s|%s|%s|%s|\n' "------------------------------------------------" "---------------" "---------------" "----------" "------------"
 grep -h '^| ' "$LOG"
 echo "(details: $LOG)"
+exit $failed

@@ -1,10 +1,14 @@
 #!/bin/sh
 # Installs what is missing, builds, starts the local backend with its demo data, and runs the
-# application against it. Closing the application stops the backend. Headless: xvfb-run ./scripts/run.sh
+# application against it. Closing the application stops the backend. Without a desktop the window
+# opens on a virtual display.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 "$ROOT/scripts/setup.sh"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    exec xvfb-run -a "$0" "$@"
+fi
 BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh"
 
 LOGS=$(mktemp -d)
