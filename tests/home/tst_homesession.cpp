@@ -261,6 +261,17 @@ private slots:
         verifySignedOut();
     }
 
+    // A backend that restarted knows none of the stored tokens: the first request ends the session.
+    void aSessionFromBeforeABackendRestartEnds()
+    {
+        start("101");
+        QVERIFY(m_backend->loadFixture(LocalBackend::defaultFixturePath())); // forgets every token
+        tapMenuRow(6);
+        QTRY_COMPARE(AlertController::visibleAlerts().size(), 1);
+        QVERIFY(AlertController::visibleAlerts().first()->tapAction("Yes"));
+        verifySignedOut();
+    }
+
     // Signed out with the menu open: the next home screen's menu opens with one tap.
     void signOutWithTheMenuOpenLeavesTheNextMenuClosed()
     {
