@@ -28,14 +28,17 @@ bool sameField(const QByteArray &a, const QByteArray &b)
 }
 
 // Only failures to get an answer count as errors: an HTTP answer with a 4xx or 5xx status
-// still carries a body that the caller reads.
+// still carries a body that the caller reads. Qt names most of those statuses as content or
+// server errors, but 400 and 418 as a protocol error and 407 as a proxy error.
 bool isHTTPAnswer(QNetworkReply::NetworkError error, bool hasStatus)
 {
     const int code = int(error);
     const bool content = code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError
                          && code != QNetworkReply::ContentReSendError;
     const bool server = code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError;
-    return hasStatus && (content || server);
+    const bool namedOtherwise = error == QNetworkReply::ProtocolInvalidOperationError
+                                || error == QNetworkReply::ProxyAuthenticationRequiredError;
+    return hasStatus && (content || server || namedOtherwise);
 }
 
 } // namespace

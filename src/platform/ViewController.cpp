@@ -10,6 +10,10 @@ ViewController::ViewController(QObject *parent) : QObject(parent) {}
 
 ViewController::~ViewController()
 {
+    // Child screens (a navigation stack, a presented screen, popped ones not yet released) go
+    // first: this view holds theirs, and their own destructors may still use their widgets.
+    for (ViewController *child : findChildren<ViewController *>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
     delete m_presented.data();
     delete m_view.data();
 }

@@ -163,6 +163,32 @@ private slots:
         QCOMPARE(requestsTo(*m_backend, "getToken"), 0);
     }
 
+    // An answer with an HTTP error status is still an answer: its envelope is read and shown.
+    void httpErrorStatusesStillCarryTheirEnvelope_data()
+    {
+        QTest::addColumn<int>("httpStatus");
+        for (int status : {400, 401, 404, 407, 418, 422, 500, 503})
+            QTest::newRow(qPrintable(QString::number(status))) << status;
+    }
+    void httpErrorStatusesStillCarryTheirEnvelope()
+    {
+        QFETCH(int, httpStatus);
+        const QString path = QStringLiteral("/status-%1").arg(httpStatus);
+        m_backend->addRoute(path, [httpStatus](const ReceivedRequest &) {
+            LocalBackend::RawReply reply;
+            reply.httpStatus = httpStatus;
+            reply.body = R"({"status":false,"code":400001,"message":"Refused"})";
+            return reply;
+        });
+        QUrl url = m_backend->baseUrl();
+        url.setPath(path);
+        Seen seen;
+        run(BackendCall(m_view.get(), platform::URLRequest(url)), seen);
+        QCOMPARE(seen.failures, 1);
+        QCOMPARE(seen.answer.code, qint64(400001));
+        QTRY_COMPARE(Toast::recentTexts(), QStringList{"Refused"});
+    }
+
     // A body that is no JSON reads as a refusal with code 0, and the toast gets no text.
     void nonJsonBodyIsARefusalWithoutText()
     {

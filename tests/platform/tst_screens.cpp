@@ -111,6 +111,33 @@ private slots:
         QVERIFY(first.isNull());
     }
 
+    // A released stack releases its screens while their views still stand: a screen's destructor
+    // may still use its widgets.
+    void releasedStackReleasesScreensBeforeTheirViews()
+    {
+        struct TableScreen : ViewController
+        {
+            bool *viewStoodAtRelease;
+            explicit TableScreen(bool *flag) : viewStoodAtRelease(flag) {}
+            void loadView() override
+            {
+                ViewController::loadView();
+                label = new QLabel(view());
+            }
+            ~TableScreen() override { *viewStoodAtRelease = !label.isNull(); }
+            QPointer<QLabel> label;
+        };
+        bool rootStood = false;
+        bool pushedStood = false;
+        auto *navigation = new NavigationController(new TableScreen(&rootStood));
+        Application::shared().window()->setRootViewController(navigation);
+        navigation->pushViewController(new TableScreen(&pushedStood), false);
+        Application::shared().window()->setRootViewController(new ViewController);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(rootStood);
+        QVERIFY(pushedStood);
+    }
+
     void storyboardMakesScenesByIdentifier()
     {
         QStringList journal;
