@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 namespace platform {
 
@@ -35,11 +37,16 @@ bool KeyboardManager::eventFilter(QObject *watched, QEvent *event)
     while (next && next != field && !(qobject_cast<QLineEdit *>(next) && next->isVisible() && next->isEnabled()))
         next = next->nextInFocusChain();
     // "Next" while another field follows in the same window, "Done" on the last one. The field
-    // still sees the key, so its own return handling runs as on the phone.
+    // sees the key first and ends its editing once, as on the phone; the focus moves after it.
+    QPointer<QWidget> following;
     if (next && next != field && next->window() == field->window() && next->y() >= 0)
-        next->setFocus(Qt::TabFocusReason);
-    else
-        field->clearFocus();
+        following = next;
+    QTimer::singleShot(0, field, [field, following] {
+        if (following)
+            following->setFocus(Qt::TabFocusReason);
+        else
+            field->clearFocus();
+    });
     return false;
 }
 

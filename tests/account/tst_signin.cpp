@@ -209,6 +209,27 @@ private slots:
         QVERIFY(Toast::recentTexts().isEmpty());
     }
 
+    // Return in the number field ends its editing once: one check, one toast.
+    void returnInTheNumberFieldChecksItOnce()
+    {
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        chooseCountry(login, "India");
+        QWidget *window = login->view()->window();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        typeInto(login->txt_username, "12");
+        login->txt_username->setFocus();
+        QTRY_VERIFY(login->txt_username->hasFocus());
+        Toast::clearRecent();
+        QTest::keyClick(login->txt_username, Qt::Key_Return);
+        QTest::qWait(300);
+        QCOMPARE(Toast::recentTexts(), QStringList{"Invalid mobile number"});
+        QCOMPARE(login->txt_username->text(), QString());
+        QVERIFY(login->txt_password->hasFocus()); // "Next" moves on to the password
+    }
+
     void refusalIsShownAndTheFormKept()
     {
         LoginVC *login = openLogin();
