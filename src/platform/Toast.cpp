@@ -53,10 +53,14 @@ void Toast::show(QWidget *view, const QString &text, double delaySeconds, double
 {
     if (!view)
         return;
+    // The toast belongs to the window: a screen that leaves right after asking for one (a save
+    // that pops back) still has its toast shown. The view's window at showing time counts, so a
+    // screen asking before it is on screen gets the window it lands in.
     QPointer<QWidget> guard(view);
-    dispatchAfter(delaySeconds, view, [guard, text, durationSeconds] {
-        if (guard)
-            present(guard, text, durationSeconds);
+    QPointer<QWidget> window(view->window());
+    dispatchAfter(delaySeconds, window, [guard, window, text, durationSeconds] {
+        if (QWidget *host = guard ? guard.data() : window.data())
+            present(host, text, durationSeconds);
     });
 }
 

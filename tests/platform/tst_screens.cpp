@@ -164,6 +164,14 @@ private slots:
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QTRY_VERIFY(!view->findChild<QLabel *>("toast"));
 
+        // A screen that leaves during the delay still has its toast shown, on the window.
+        auto *leaving = new QWidget(view);
+        Toast::show(leaving, "Saved and gone", 0.1, 0.3);
+        delete leaving;
+        QTRY_COMPARE(Toast::lastText(), QString("Saved and gone"));
+        QVERIFY(view->findChild<QLabel *>("toast"));
+        QTRY_VERIFY(!view->findChild<QLabel *>("toast"));
+
         // Two at once stand one above the other.
         Toast::show(view, "first", 0.0, 1.0);
         Toast::show(view, "second", 0.0, 1.0);
