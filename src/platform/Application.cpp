@@ -26,6 +26,7 @@ bool Application::launch(ApplicationDelegate *delegate, const QVariantMap &optio
     m_delegate = delegate;
     delegate->setParent(this);
     m_window = new Window;
+    m_window->holdRootViewUntilVisible();
     if (ViewController *initial = Storyboard::named(QStringLiteral("Main")).instantiateInitialViewController())
         m_window->setRootViewController(initial);
 
@@ -40,8 +41,7 @@ bool Application::launch(ApplicationDelegate *delegate, const QVariantMap &optio
 
     const bool answer = delegate->didFinishLaunchingWithOptions(this, options);
     updateSupportedOrientations();
-    if (showWindow)
-        m_window->show();
+    m_window->makeKeyAndVisible(showWindow);
     return answer;
 }
 

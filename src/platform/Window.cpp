@@ -28,6 +28,15 @@ void Window::setRootViewController(ViewController *controller)
 {
     if (controller == m_root)
         return;
+    if (m_holdingRootView) {
+        // Nothing is on screen yet: a replaced root, never loaded, simply goes.
+        if (m_root)
+            m_root->deleteLater();
+        m_root = controller;
+        if (controller)
+            controller->setParent(this);
+        return;
+    }
     ViewController *previous = m_root;
     if (previous)
         previous->beginDisappearance(false);
@@ -48,6 +57,23 @@ void Window::setRootViewController(ViewController *controller)
     }
     if (controller)
         controller->endAppearance(false);
+}
+
+void Window::holdRootViewUntilVisible()
+{
+    m_holdingRootView = true;
+}
+
+void Window::makeKeyAndVisible(bool show)
+{
+    if (m_holdingRootView) {
+        m_holdingRootView = false;
+        ViewController *root = m_root;
+        m_root = nullptr;
+        setRootViewController(root); // its view loads and appears now
+    }
+    if (show)
+        this->show();
 }
 
 void Window::addSubview(QWidget *view)

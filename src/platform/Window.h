@@ -23,6 +23,12 @@ public:
     void setRootViewController(ViewController *controller);
     ViewController *rootViewController() const;
 
+    // While the application launches, a root is kept without loading its view, as on the phone
+    // where the window becomes visible only after the launch: the delegate may still replace the
+    // storyboard's first screen, and a replaced one never loads. makeKeyAndVisible ends that.
+    void holdRootViewUntilVisible();
+    void makeKeyAndVisible(bool show);
+
     void addSubview(QWidget *view);
     void bringSubviewToFront(QWidget *view);
 
@@ -40,6 +46,7 @@ protected:
 private:
     QPointer<ViewController> m_root;
     QList<QPointer<ViewController>> m_presented;
+    bool m_holdingRootView = false;
 };
 
 } // namespace platform

@@ -123,6 +123,8 @@ private slots:
         QVERIFY(QmMapLocations::sharedInstance()->isUpdating());
         QTRY_VERIFY(log.all().contains("request succeeded!"));
         QVERIFY(log.all().contains("User Profile : "));
+        // The signed-out scene the launch replaced never loaded, so it fetched nothing.
+        QVERIFY(!log.all().contains("getCountries"));
         QVERIFY(!log.all().contains("access-1"));
 
         // Each position update becomes the delegate's "%f" text.
