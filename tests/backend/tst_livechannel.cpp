@@ -4,10 +4,10 @@
 #include "ImageFolder.h"
 #include "LiveRows.h"
 #include "LocalBackend.h"
+#include "support/BackendProcess.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -739,15 +739,10 @@ void TestLiveChannel::badSimulationKeepsState()
 
 void TestLiveChannel::executableServesTheLiveChannel()
 {
-    const QString program = QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../tools/local-backend/quorvantel-local-backend");
-    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-
     QProcess process;
-    process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ws-port"),
-                            QStringLiteral("0")});
-    QVERIFY(process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 10000);
+    backendprocess::start(process);
+    if (QTest::currentTestFailed())
+        return;
     const QString httpLine = QString::fromUtf8(process.readLine()).trimmed();
     const QUrl base(httpLine.mid(httpLine.indexOf(QLatin1String("http"))));
     QVERIFY2(base.isValid() && base.port() > 0, qPrintable(httpLine));

@@ -3,6 +3,7 @@
 #include "ImageFolder.h"
 #include "LocalBackend.h"
 #include "PasswordHash.h"
+#include "support/BackendProcess.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -692,15 +693,10 @@ void TestLocalBackend::badFixtureKeepsState()
 
 void TestLocalBackend::executableServesUntilTerminated()
 {
-    const QString program = QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../tools/local-backend/quorvantel-local-backend");
-    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-
     QProcess process;
-    process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ws-port"),
-                            QStringLiteral("0")});
-    QVERIFY(process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 10000);
+    backendprocess::start(process);
+    if (QTest::currentTestFailed())
+        return;
     const QString line = QString::fromUtf8(process.readLine()).trimmed();
     const QString prefix = QStringLiteral("Quorvantel local backend: http://127.0.0.1:");
     QVERIFY2(line.startsWith(prefix), qPrintable(line));

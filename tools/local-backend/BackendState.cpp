@@ -246,15 +246,19 @@ void BackendState::clearLivePosition(const QString &customerId)
     m_livePositions.remove(customerId);
 }
 
+const GeoPoint *BackendState::positionOf(const Account &account) const
+{
+    const auto live = m_livePositions.constFind(account.customerId());
+    if (live != m_livePositions.constEnd())
+        return &*live;
+    return account.simulation ? &account.simulation->position : nullptr;
+}
+
 std::optional<GeoPoint> BackendState::position(const QString &customerId) const
 {
-    const auto live = m_livePositions.constFind(customerId);
-    if (live != m_livePositions.constEnd())
-        return *live;
     const Account *account = accountById(customerId);
-    if (account && account->simulation)
-        return account->simulation->position;
-    return std::nullopt;
+    const GeoPoint *where = account ? positionOf(*account) : nullptr;
+    return where ? std::optional<GeoPoint>(*where) : std::nullopt;
 }
 
 QStringList BackendState::customersNear(const QString &customerId, double radiusMetres) const
@@ -267,10 +271,7 @@ QStringList BackendState::customersNear(const QString &customerId, double radius
         const QString id = account.customerId();
         if (id == customerId)
             continue;
-        const auto live = m_livePositions.constFind(id);
-        const GeoPoint *where = live != m_livePositions.constEnd() ? &*live
-            : account.simulation                                  ? &account.simulation->position
-                                                                  : nullptr;
+        const GeoPoint *where = positionOf(account);
         const double distance = where ? centre->distanceTo(*where) : 0;
         if (where && distance <= radiusMetres)
             near.append({distance, id});

@@ -72,6 +72,9 @@ public:
     static QString idText(const QJsonValue &value);
 
 private:
+    // The live position, else a simulated person's own; null when neither.
+    const GeoPoint *positionOf(const Account &account) const;
+
     QList<Account> m_accounts;
     QJsonArray m_countries;
     QHash<QString, QString> m_facebookTokenHashes; // sha256 hex of the token -> facebook id
