@@ -24,7 +24,6 @@
 using namespace platform;
 
 namespace {
-constexpr int kRequestOverlayTag = 99999;
 constexpr int kSideMenuTag = 5676;
 constexpr double kMenuAnimationSeconds = 0.5;
 const QStringList kSecureKeys = {QStringLiteral("auth_key"), QStringLiteral("refresh_token")};

@@ -29,6 +29,10 @@ class AppDelegate : public platform::ApplicationDelegate,
 {
     Q_OBJECT
 public:
+    // The incoming-request overlay's view carries this tag; the live channel lays it over the
+    // window only while no direct subview has it.
+    static constexpr int kRequestOverlayTag = 99999;
+
     AppDelegate();
     ~AppDelegate() override;
 
@@ -105,12 +109,14 @@ public:
 private:
     // Reads the user record's customer id into str_user_id; none when there is no record or id.
     std::optional<QJsonValue> readCustomerId();
+    // The customer id and the position texts that "2" and "3" carry; none without both.
+    std::optional<QJsonObject> positionMessage();
     void startPollTimer();
     void mergeNewRequest(const QJsonObject &message);
     void showResponseToast(const QJsonObject &message);
     void dropClient(QPointer<platform::WebSocketClient> &client);
     void refreshTokenForChannel();
-    void channelTokenRefreshEnded(const QString &notification, const QString &tag);
+    void channelTokenRefreshEnded(const QString &notification);
 
     // Instance fields without accessors.
     bool local_notifications = false;

@@ -6,6 +6,7 @@
 #include "core/net/BackendSettings.h"
 #include "core/net/QmRemoveNull.h"
 #include "core/net/RetryTags.h"
+#include "core/net/TokenRefresh.h"
 #include "core/store/StoreManager.h"
 #include "platform/DebugLog.h"
 #include "platform/Foundation.h"
@@ -23,7 +24,6 @@
 using namespace platform;
 
 namespace {
-constexpr int kRequestOverlayTag = 99999;
 const QString kUserDetails = QStringLiteral("userDetails");
 } // namespace
 
@@ -119,26 +119,15 @@ void AppDelegate::refreshTokenForChannel()
     }
     m_channelRefreshPending = true;
     m_channelRefreshUsed = true;
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    for (const QString &ending : {TokenNotifications::UpdateToken, TokenNotifications::TokenExpired,
-                                  TokenNotifications::TokenRefreshFailed}) {
-        center.addObserver(this, ending, [this, ending](const Notification &notification) {
-            channelTokenRefreshEnded(ending, notification.object.toString());
-        });
-    }
+    TokenRefresh::whenEnded(this, RetryTags::LiveChannel,
+                            [this](const QString &ending) { channelTokenRefreshEnded(ending); });
     StoreManager::shared()->AuthenticationRefreshAPIAndType(RetryTags::LiveChannel);
 }
 
 // New tokens open the channel again, unless the user has closed it meanwhile. A refused refresh
 // ends the session through "TokenExpired", as it does for every request.
-void AppDelegate::channelTokenRefreshEnded(const QString &notification, const QString &tag)
+void AppDelegate::channelTokenRefreshEnded(const QString &notification)
 {
-    if (tag != RetryTags::LiveChannel)
-        return;
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    for (const QString &ending : {TokenNotifications::UpdateToken, TokenNotifications::TokenExpired,
-                                  TokenNotifications::TokenRefreshFailed})
-        center.removeObserver(this, ending);
     const bool reopen = m_channelRefreshPending && notification == TokenNotifications::UpdateToken;
     m_channelRefreshPending = false;
     if (reopen)
@@ -181,20 +170,34 @@ bool AppDelegate::connectToPort()
     return id && sendDataToSocket({{"case_value", "1"}, {"customer_id", *id}});
 }
 
-bool AppDelegate::UpdateUserLocationSocket()
+std::optional<QJsonObject> AppDelegate::positionMessage()
 {
     const auto id = readCustomerId();
     if (!id || str_latitude.isEmpty() || str_longitude.isEmpty())
-        return false;
-    return sendDataToSocket({{"case_value", "2"}, {"customer_id", *id}, {"lat", str_latitude}, {"lng", str_longitude}});
+        return std::nullopt;
+    return QJsonObject{{"customer_id", *id}, {"lat", str_latitude}, {"lng", str_longitude}};
 }
 
+bool AppDelegate::UpdateUserLocationSocket()
+{
+    std::optional<QJsonObject> message = positionMessage();
+    if (!message)
+        return false;
+    message->insert(QStringLiteral("case_value"), QStringLiteral("2"));
+    return sendDataToSocket(*message);
+}
+
+// Each tick reads the user record once and sends the position and the poll with the same id.
 void AppDelegate::GetNotificationsConnect()
 {
-    if (!UpdateUserLocationSocket())
+    std::optional<QJsonObject> message = positionMessage();
+    if (!message)
         return; // no customer id or no position yet: neither "2" nor "3"
-    sendDataToSocket({{"case_value", "3"}, {"customer_id", readCustomerId().value_or(QJsonValue())},
-                      {"lat", str_latitude}, {"lng", str_longitude}});
+    message->insert(QStringLiteral("case_value"), QStringLiteral("2"));
+    if (!sendDataToSocket(*message))
+        return;
+    message->insert(QStringLiteral("case_value"), QStringLiteral("3"));
+    sendDataToSocket(*message);
 }
 
 bool AppDelegate::ShareContactsToBusinessOrFriendly()

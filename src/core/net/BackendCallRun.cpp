@@ -2,6 +2,7 @@
 
 #include "core/net/DataStoreClass.h"
 #include "core/net/RetryTags.h"
+#include "core/net/TokenRefresh.h"
 #include "core/store/StoreManager.h"
 #include "platform/DebugLog.h"
 #include "platform/NotificationCenter.h"
@@ -83,23 +84,13 @@ bool BackendCallRun::handleAnswer(const BackendAnswer &answer)
 
 void BackendCallRun::waitForRefresh()
 {
-    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
-    const QString tag = m_call.m_retryTag;
     // The screen's own observer repeats the request on "UpdateToken"; this run only makes sure
     // the overlay does not outlive a refresh that got nowhere or ended the session.
-    const auto finish = [this, tag](bool hide) {
-        return [this, tag, hide](const platform::Notification &notification) {
-            if (notification.object.toString() != tag)
-                return;
-            platform::NotificationCenter::defaultCenter().removeObserver(this);
-            if (hide)
-                hideOverlay();
-            deleteLater();
-        };
-    };
-    center.addObserver(this, TokenNotifications::UpdateToken, finish(false));
-    center.addObserver(this, TokenNotifications::TokenExpired, finish(true));
-    center.addObserver(this, TokenNotifications::TokenRefreshFailed, finish(true));
+    TokenRefresh::whenEnded(this, m_call.m_retryTag, [this](const QString &ending) {
+        if (ending != TokenNotifications::UpdateToken)
+            hideOverlay();
+        deleteLater();
+    });
 }
 
 void BackendCallRun::hideOverlay()

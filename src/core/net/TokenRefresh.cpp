@@ -103,6 +103,23 @@ bool TokenRefresh::storeTokens(const BackendAnswer &answer)
     return true;
 }
 
+void TokenRefresh::whenEnded(QObject *observer, const QString &tag,
+                             const std::function<void(const QString &ending)> &ended)
+{
+    static const QStringList endings = {TokenNotifications::UpdateToken, TokenNotifications::TokenExpired,
+                                        TokenNotifications::TokenRefreshFailed};
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    for (const QString &ending : endings) {
+        center.addObserver(observer, ending, [observer, tag, ending, ended](const platform::Notification &notification) {
+            if (notification.object.toString() != tag)
+                return;
+            for (const QString &name : endings)
+                platform::NotificationCenter::defaultCenter().removeObserver(observer, name);
+            ended(ending);
+        });
+    }
+}
+
 void TokenRefresh::announce(const QString &notification)
 {
     // Tags that arrive from the observers' own handlers start the next refresh, with the new tokens.

@@ -8,6 +8,7 @@
 //   "TokenRefreshFailed"  no answer, or any other refusal: nothing changed, stop waiting.
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 class StoreManager;
 struct BackendAnswer;
@@ -21,6 +22,10 @@ public:
 
     void refresh(const QString &tag);
     bool isRunning() const { return m_running; }
+
+    // Waits, as `observer`, for the notification that ends the refresh for `tag`, then stops
+    // observing all three and calls `ended` once with that notification's name.
+    static void whenEnded(QObject *observer, const QString &tag, const std::function<void(const QString &ending)> &ended);
 
 private:
     explicit TokenRefresh(StoreManager *store);

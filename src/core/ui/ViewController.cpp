@@ -2,9 +2,8 @@
 
 #include "core/net/BackendCall.h"
 #include "core/store/StoreManager.h"
+#include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
-#include "platform/NavigationController.h"
-#include "platform/Storyboard.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -47,8 +46,5 @@ void ViewController::CountryList_HTTPConnaction()
 
 void ViewController::LoginClick()
 {
-    platform::ViewController *login =
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("LoginVC"));
-    if (navigationController() && login)
-        navigationController()->pushViewController(login, true);
+    pushScene(this, QStringLiteral("LoginVC"));
 }
