@@ -90,7 +90,7 @@ bool ContactsAccess::allowsSaving() const
 void ContactsAccess::requestAccess(Completion completion)
 {
     const Status current = status();
-    if (current == Status::Authorized || current == Status::Denied || current == Status::Restricted) {
+    if (current != Status::NotDetermined) {
         runOffMainThread(completion, current == Status::Authorized,
                          current == Status::Authorized ? QString() : refusal(current));
         return;

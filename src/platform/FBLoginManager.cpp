@@ -49,7 +49,6 @@ void FBLoginManager::logInWithReadPermissions(const QStringList &permissions, Vi
         finish(cancelled, QString());
     }
     m_handler = std::move(handler);
-    m_requested = permissions;
 
     FacebookLoginKit &kit = FacebookLoginKit::shared();
     const QString settingsError = kit.settingsError();
@@ -76,9 +75,8 @@ void FBLoginManager::logInWithReadPermissions(const QStringList &permissions, Vi
 
     // PKCE: the challenge goes with the dialog, the verifier with the code exchange, so a code
     // caught on its way back is worth nothing to anyone else.
-    m_codeVerifier = newCodeVerifier();
-    const QByteArray challenge = base64Url(QCryptographicHash::hash(m_codeVerifier, QCryptographicHash::Sha256));
-    const QByteArray verifier = m_codeVerifier;
+    const QByteArray verifier = newCodeVerifier();
+    const QByteArray challenge = base64Url(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256));
     m_flow->setModifyParametersFunction([challenge, verifier](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant> *parameters) {
         if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
             parameters->insert(QStringLiteral("code_challenge"), QString::fromLatin1(challenge));

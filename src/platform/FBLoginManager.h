@@ -52,8 +52,6 @@ private:
 
     LoginBehavior m_behavior = LoginBehavior::Browser;
     Handler m_handler;
-    QStringList m_requested;
-    QByteArray m_codeVerifier;
     QPointer<QOAuth2AuthorizationCodeFlow> m_flow;
     QPointer<QOAuthHttpServerReplyHandler> m_replyHandler;
     QPointer<QNetworkAccessManager> m_network;

@@ -1,8 +1,9 @@
 #include "platform/FacebookLoginKit.h"
 
+#include "platform/Loopback.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 
 namespace platform {
@@ -33,12 +34,7 @@ bool FacebookLoginKit::isAllowedProviderUrl(const QUrl &url)
         return false;
     if (url.scheme() == QLatin1String("https"))
         return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
 QString FacebookLoginKit::settingsError() const

@@ -1,22 +1,11 @@
 #include "platform/WebSocketClient.h"
 
-#include <QHostAddress>
+#include "platform/Loopback.h"
+
 #include <QNetworkRequest>
 #include <QWebSocket>
 
 namespace platform {
-
-namespace {
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-} // namespace
 
 WebSocketClient::WebSocketClient(const QUrl &url, const Headers &headers, QObject *parent)
     : QObject(parent), m_url(url), m_headers(headers),

@@ -1,6 +1,7 @@
 #include "core/net/BackendSettings.h"
 
-#include <QHostAddress>
+#include "platform/Loopback.h"
+
 
 namespace {
 
@@ -64,14 +65,6 @@ QString BackendSettings::locationSource()
     return setting("QUORVANTEL_LOCATION_SOURCE", QV_LOCATION_SOURCE);
 }
 
-bool BackendSettings::isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 QString BackendSettings::validationError()
 {
     const QUrl backend = backendUrl();
@@ -81,7 +74,7 @@ QString BackendSettings::validationError()
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         return QStringLiteral("The backend address must use https (http only on the loopback host), not \"%1\".")
             .arg(scheme);
-    if (scheme == QLatin1String("http") && !isLoopbackHost(backend.host()))
+    if (scheme == QLatin1String("http") && !platform::isLoopbackHost(backend.host()))
         return QStringLiteral("Refusing the plain-text backend address %1: off the loopback host the backend "
                               "must be reached over https (and wss).")
             .arg(backend.toString());

@@ -21,6 +21,4 @@ public:
 
     // "" when the settings are usable, else the reason they are refused.
     static QString validationError();
-
-    static bool isLoopbackHost(const QString &host);
 };
