@@ -2,7 +2,6 @@
 
 #include "platform/Loopback.h"
 
-
 namespace {
 
 QString setting(const char *environmentName, const char *builtIn)
