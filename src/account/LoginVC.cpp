@@ -10,6 +10,7 @@
 #include "core/store/StoreManager.h"
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/NamedImage.h"
+#include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
 #include "platform/DebugLog.h"
@@ -441,43 +442,28 @@ void LoginVC::signedIn(const QJsonObject &data)
         appDel->connectWebSocket();
     }
     // 12.
-    platform::ViewController *home =
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("HomeVC"));
-    if (home && navigationController())
-        navigationController()->pushViewController(home, true);
+    pushScene(this, QStringLiteral("HomeVC"));
 }
 
 void LoginVC::RegisterClick()
 {
     StoreManager::shared()->global_mobile_verify = false;
     StoreManager::shared()->global_mobile_register = QStringLiteral("");
-    platform::ViewController *next =
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("RegisterVC"));
-    if (next && navigationController())
-        navigationController()->pushViewController(next, true);
+    pushScene(this, QStringLiteral("RegisterVC"));
 }
 
 void LoginVC::ForgotClick()
 {
-    platform::ViewController *next =
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("ForgotVC"));
-    if (next && navigationController())
-        navigationController()->pushViewController(next, true);
+    pushScene(this, QStringLiteral("ForgotVC"));
 }
 
 void LoginVC::SkipLoginClick()
 {
-    platform::ViewController *next =
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("HomeVC"));
-    if (next && navigationController())
-        navigationController()->pushViewController(next, true);
+    pushScene(this, QStringLiteral("HomeVC"));
 }
 
 void LoginVC::locationNotification()
 {
-    const QGeoCoordinate coordinate = QmMapLocations::sharedInstance()->locationCoordinate2D;
-    if (!appDel)
-        return;
-    appDel->str_latitude = QString::asprintf("%f", coordinate.latitude());
-    appDel->str_longitude = QString::asprintf("%f", coordinate.longitude());
+    if (appDel)
+        appDel->locationNotification();
 }

@@ -3,7 +3,6 @@
 #include "home/HomeVC.h"
 
 #include "app/AppDelegate.h"
-#include "core/location/QmMapLocations.h"
 #include "core/net/ImageURL.h"
 #include "core/net/QmRemoveNull.h"
 #include "core/net/RetryTags.h"
@@ -491,11 +490,8 @@ void HomeVC::ClearSearchText()
 
 void HomeVC::locationNotification()
 {
-    if (!appDel)
-        return;
-    const QGeoCoordinate coordinate = QmMapLocations::sharedInstance()->locationCoordinate2D;
-    appDel->str_latitude = QString::asprintf("%f", coordinate.latitude());
-    appDel->str_longitude = QString::asprintf("%f", coordinate.longitude());
+    if (appDel)
+        appDel->locationNotification();
 }
 
 void HomeVC::SwipeLeft(GestureRecognizer *gesture)

@@ -3,6 +3,7 @@
 #include "home/HomeVC.h"
 
 #include "core/ui/NamedImage.h"
+#include "home/PlainLabel.h"
 #include "platform/ButtonTargets.h"
 #include "platform/ImageView.h"
 #include "platform/Switch.h"
@@ -21,19 +22,6 @@ constexpr int kHeight = 667;
 constexpr int kHeaderHeight = 60;
 constexpr int kSubHeaderHeight = 50;
 constexpr int kSearchHeight = 48;
-
-QLabel *label(QWidget *parent, const QString &name, const QRect &frame, int pixelSize, bool bold = false)
-{
-    auto *result = new QLabel(parent);
-    result->setObjectName(name);
-    result->setTextFormat(Qt::PlainText);
-    result->setGeometry(frame);
-    QFont font = result->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    result->setFont(font);
-    return result;
-}
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &title, const QRect &frame)
 {
@@ -95,7 +83,8 @@ void HomeVC::buildHeader(QWidget *root)
 {
     view_header = panel(root, QStringLiteral("view_header"), QRect(0, 0, kWidth, kHeaderHeight), Qt::white);
     btn_menu = flatButton(view_header, QStringLiteral("btn_menu"), QStringLiteral("☰"), QRect(8, 14, 36, 32));
-    QLabel *title = label(view_header, QStringLiteral("lbl_header_title"), QRect(60, 0, 180, kHeaderHeight), 18, true);
+    QLabel *title =
+        plainLabel(view_header, QStringLiteral("lbl_header_title"), QRect(60, 0, 180, kHeaderHeight), 18, true);
     title->setText(QStringLiteral("Quorvantel"));
     btn_share_now = filledButton(view_header, QStringLiteral("btn_share_now"), QStringLiteral("Share"),
                                  QRect(248, 14, 72, 32));
@@ -109,7 +98,7 @@ void HomeVC::buildHeader(QWidget *root)
     btn_bluetooth = flatButton(view_sub_header, QStringLiteral("btn_bluetooth"), QString(), QRect(12, 9, 32, 32));
     btn_bluetooth->setIconSize(QSize(26, 26));
     QLabel *discoverable =
-        label(view_sub_header, QStringLiteral("lbl_discoverable"), QRect(54, 0, 220, kSubHeaderHeight), 15);
+        plainLabel(view_sub_header, QStringLiteral("lbl_discoverable"), QRect(54, 0, 220, kSubHeaderHeight), 15);
     discoverable->setText(QStringLiteral("Discoverable"));
     switch_controll = new Switch(view_sub_header);
     switch_controll->setObjectName(QStringLiteral("switch_controll"));
@@ -137,12 +126,12 @@ void HomeVC::buildList(QWidget *root)
     setBackgroundColor(tbl_list->viewport(), QColor(242, 243, 245));
 
     view_empty_array = panel(root, QStringLiteral("view_empty_array"), QRect(), QColor(242, 243, 245));
-    QLabel *empty = label(view_empty_array, QStringLiteral("lbl_empty"), QRect(30, 120, kWidth - 60, 80), 15);
+    QLabel *empty = plainLabel(view_empty_array, QStringLiteral("lbl_empty"), QRect(30, 120, kWidth - 60, 80), 15);
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
     empty->setText(QStringLiteral("Turn on Discoverable to see the people near you."));
 
-    lbl_toast_message = label(root, QStringLiteral("lbl_toast_message"), QRect(30, 300, kWidth - 60, 60), 15);
+    lbl_toast_message = plainLabel(root, QStringLiteral("lbl_toast_message"), QRect(30, 300, kWidth - 60, 60), 15);
     lbl_toast_message->setAlignment(Qt::AlignCenter);
     lbl_toast_message->setWordWrap(true);
     layoutList();
@@ -162,12 +151,13 @@ void HomeVC::buildChooser(QWidget *root)
     view_popup_hide = panel(root, QStringLiteral("view_popup_hide"), root->rect(), QColor(0, 0, 0, 128));
 
     view_share_popup_1 = roundedPanel(view_popup_hide, QStringLiteral("view_share_popup_1"), QRect(28, 140, 319, 350));
-    lbl_popup_title = label(view_share_popup_1, QStringLiteral("lbl_popup_title"), QRect(20, 16, 250, 24), 16, true);
+    lbl_popup_title =
+        plainLabel(view_share_popup_1, QStringLiteral("lbl_popup_title"), QRect(20, 16, 250, 24), 16, true);
     QPushButton *close = flatButton(view_share_popup_1, QStringLiteral("btn_close_popup"), QStringLiteral("✕"),
                                     QRect(279, 10, 30, 30));
     addTarget(close, this, [this](QAbstractButton *) { Close_Popup_Click(); });
     lbl_popup_share_message_1 =
-        label(view_share_popup_1, QStringLiteral("lbl_popup_share_message_1"), QRect(20, 44, 279, 20), 13);
+        plainLabel(view_share_popup_1, QStringLiteral("lbl_popup_share_message_1"), QRect(20, 44, 279, 20), 13);
 
     const QRect friendlyFrame(24, 80, 125, 125);
     const QRect businessFrame(170, 80, 125, 125);
@@ -179,13 +169,13 @@ void HomeVC::buildChooser(QWidget *root)
     img_business->setObjectName(QStringLiteral("img_business"));
     img_business->setContentMode(ImageView::ScaleAspectFill);
     img_business->setGeometry(businessFrame);
-    label(view_share_popup_1, QStringLiteral("lbl_friendly"), QRect(24, 210, 125, 20), 13)
+    plainLabel(view_share_popup_1, QStringLiteral("lbl_friendly"), QRect(24, 210, 125, 20), 13)
         ->setText(QStringLiteral("Friendly Card"));
-    label(view_share_popup_1, QStringLiteral("lbl_business"), QRect(170, 210, 125, 20), 13)
+    plainLabel(view_share_popup_1, QStringLiteral("lbl_business"), QRect(170, 210, 125, 20), 13)
         ->setText(QStringLiteral("Business Card"));
 
     const auto tick = [this](const QString &name, const QRect &frame) {
-        QLabel *mark = label(view_share_popup_1, name, frame, 54, true);
+        QLabel *mark = plainLabel(view_share_popup_1, name, frame, 54, true);
         mark->setAlignment(Qt::AlignCenter);
         mark->setText(QStringLiteral("✓"));
         mark->setStyleSheet(QStringLiteral("color: white;"));
@@ -207,7 +197,7 @@ void HomeVC::buildChooser(QWidget *root)
 
     view_share_popup_2 = roundedPanel(view_popup_hide, QStringLiteral("view_share_popup_2"), QRect(28, 230, 319, 170));
     lbl_popup_share_message_2 =
-        label(view_share_popup_2, QStringLiteral("lbl_popup_share_message_2"), QRect(20, 24, 279, 60), 15, true);
+        plainLabel(view_share_popup_2, QStringLiteral("lbl_popup_share_message_2"), QRect(20, 24, 279, 60), 15, true);
     lbl_popup_share_message_2->setAlignment(Qt::AlignCenter);
     lbl_popup_share_message_2->setWordWrap(true);
     QPushButton *ok = filledButton(view_share_popup_2, QStringLiteral("btn_ok_popup"), QStringLiteral("OK"),
@@ -219,7 +209,7 @@ void HomeVC::buildDefaultProfilePanel(QWidget *root)
 {
     view_default_profile = panel(root, QStringLiteral("view_default_profile"), root->rect(), QColor(0, 0, 0, 128));
     QWidget *box = roundedPanel(view_default_profile, QStringLiteral("view_default_box"), QRect(40, 180, 295, 290));
-    label(box, QStringLiteral("lbl_default_title"), QRect(20, 16, 220, 24), 16, true)
+    plainLabel(box, QStringLiteral("lbl_default_title"), QRect(20, 16, 220, 24), 16, true)
         ->setText(QStringLiteral("Default Profile"));
     QPushButton *close = flatButton(box, QStringLiteral("btn_close_default"), QStringLiteral("✕"),
                                     QRect(255, 10, 30, 30));

@@ -8,6 +8,7 @@
 #include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/NamedImage.h"
+#include "core/ui/SceneNavigation.h"
 #include "platform/AlertController.h"
 #include "platform/Foundation.h"
 #include "platform/NavigationController.h"
@@ -44,12 +45,12 @@ void HomeVC::sliderMenu_clickedIndexPath(const QString &indexPath)
         {QStringLiteral("9"), QStringLiteral("AboutUsVC")},       {QStringLiteral("10"), QStringLiteral("ContactUsVC")},
     };
     if (kPushed.contains(indexPath)) {
-        navigationController()->pushViewController(sceneNamed(kPushed.value(indexPath)), true);
+        pushScene(this, kPushed.value(indexPath));
     } else if (indexPath == QLatin1String("6")) {
         GetDefaultProfile_HTTPConnaction(QStringLiteral(""));
     } else if (indexPath == QLatin1String("7")) {
         if (StoreManager::shared()->setPassword_Yes_No) {
-            navigationController()->pushViewController(sceneNamed(QStringLiteral("UpdatePasswordVC")), true);
+            pushScene(this, QStringLiteral("UpdatePasswordVC"));
         } else {
             ViewController *setPassword = sceneNamed(QStringLiteral("ChangePwdVC"));
             setPassword->setProperty("str_share", QStringLiteral("set"));

@@ -1,6 +1,7 @@
 #include "home/NewHomeCell.h"
 
 #include "core/ui/ViewShadowBorder.h"
+#include "home/PlainLabel.h"
 #include "platform/ImageView.h"
 #include "platform/View.h"
 
@@ -10,19 +11,6 @@
 using namespace platform;
 
 namespace {
-QLabel *rowLabel(QWidget *parent, const QString &name, const QRect &frame, int pixelSize, bool bold)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(frame);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
-}
-
 QPushButton *badge(QWidget *parent, const QString &name, const QString &text, const QColor &colour)
 {
     auto *button = new QPushButton(text, parent);
@@ -50,9 +38,9 @@ NewHomeCell::NewHomeCell() : TableViewCell(kIdentifier)
     img_icon->setContentMode(ImageView::ScaleAspectFill);
     img_icon->setGeometry(10, 14, 70, 70);
 
-    lbl_title = rowLabel(view_back, QStringLiteral("lbl_title"), QRect(92, 12, 200, 22), 16, true);
-    lbl_sub_title = rowLabel(view_back, QStringLiteral("lbl_sub_title"), QRect(92, 34, 200, 18), 13, false);
-    lbl_i_shared = rowLabel(view_back, QStringLiteral("lbl_i_shared"), QRect(92, 74, 56, 20), 10, false);
+    lbl_title = plainLabel(view_back, QStringLiteral("lbl_title"), QRect(92, 12, 200, 22), 16, true);
+    lbl_sub_title = plainLabel(view_back, QStringLiteral("lbl_sub_title"), QRect(92, 34, 200, 18), 13, false);
+    lbl_i_shared = plainLabel(view_back, QStringLiteral("lbl_i_shared"), QRect(92, 74, 56, 20), 10, false);
     lbl_i_shared->setText(QStringLiteral("I shared:"));
 
     btn_friendly = badge(view_back, QStringLiteral("btn_friendly"), QStringLiteral("Friendly"), QColor(200, 70, 110));

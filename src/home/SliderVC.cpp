@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/NamedImage.h"
+#include "home/PlainLabel.h"
 #include "home/sliderCell.h"
 #include "home/sliderMenuDelegates.h"
 #include "platform/BlurView.h"
@@ -26,18 +27,6 @@ constexpr int kProfileHeight = 150;
 constexpr double kRowHeight = 50.0;
 constexpr double kCloseSeconds = 0.5;
 const QString kUpdateSetPasswordNotify = QStringLiteral("UpdateSetPasswordNotify");
-
-QLabel *plainLabel(QWidget *parent, const QString &name, const QRect &frame, int pixelSize)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(frame);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    return label;
-}
 } // namespace
 
 SliderVC::SliderVC() = default;

@@ -1,8 +1,7 @@
 #include "home/sliderCell.h"
 
+#include "home/PlainLabel.h"
 #include "platform/ImageView.h"
-
-#include <QLabel>
 
 sliderCell::sliderCell() : TableViewCell(kIdentifier)
 {
@@ -11,11 +10,5 @@ sliderCell::sliderCell() : TableViewCell(kIdentifier)
     img_icon->setObjectName(QStringLiteral("img_icon"));
     img_icon->setContentMode(platform::ImageView::ScaleAspectFit);
     img_icon->setGeometry(20, 13, 24, 24);
-    lbl_title = new QLabel(this);
-    lbl_title->setObjectName(QStringLiteral("lbl_title"));
-    lbl_title->setTextFormat(Qt::PlainText);
-    lbl_title->setGeometry(60, 0, 210, 50);
-    QFont font = lbl_title->font();
-    font.setPixelSize(15);
-    lbl_title->setFont(font);
+    lbl_title = plainLabel(this, QStringLiteral("lbl_title"), QRect(60, 0, 210, 50), 15);
 }
