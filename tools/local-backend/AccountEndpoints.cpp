@@ -17,6 +17,16 @@ QJsonObject signedInData(const Account &account, const TokenStore::Pair &tokens)
     return data;
 }
 
+const QString kNotStored = QStringLiteral("Something went wrong, please try again");
+
+BackendReply signedIn(BackendState &state, const Account &account)
+{
+    const TokenStore::Pair tokens = state.tokens().issue(account.customerId());
+    if (tokens.accessToken.isEmpty())
+        return BackendReply::failure(BackendCode::StorageFailed, kNotStored);
+    return BackendReply::success(signedInData(account, tokens), QStringLiteral("Login successful"));
+}
+
 BackendReply invalidInput(const QString &message)
 {
     return BackendReply::failure(BackendCode::InvalidInput, message);
@@ -40,8 +50,7 @@ BackendReply passwordLogin(BackendState &state, const ReceivedRequest &request)
         || !PasswordHash::verify(password, account->passwordHash))
         return BackendReply::failure(BackendCode::InvalidCredentials,
                                      QStringLiteral("Invalid user name or password"));
-    return BackendReply::success(signedInData(*account, state.tokens().issue(account->customerId())),
-                                 QStringLiteral("Login successful"));
+    return signedIn(state, *account);
 }
 
 BackendReply facebookLogin(BackendState &state, const ReceivedRequest &request)
@@ -68,14 +77,17 @@ BackendReply facebookLogin(BackendState &state, const ReceivedRequest &request)
             {QStringLiteral("default_profile"), 3},
             {QStringLiteral("is_password_set"), 0},
         };
-        account = &state.addAccount(record);
+        account = state.addAccount(record);
+        if (!account)
+            return BackendReply::failure(BackendCode::StorageFailed, kNotStored);
         account->facebookId = facebookId;
         account->record.insert(QStringLiteral("user_id"),
                                QStringLiteral("QV-%1").arg(account->customerId().toLongLong(), 4, 10,
                                                            QLatin1Char('0')));
+        if (!state.saveAccount(*account))
+            return BackendReply::failure(BackendCode::StorageFailed, kNotStored);
     }
-    return BackendReply::success(signedInData(*account, state.tokens().issue(account->customerId())),
-                                 QStringLiteral("Login successful"));
+    return signedIn(state, *account);
 }
 
 } // namespace

@@ -16,6 +16,7 @@ constexpr int NotSignedIn = 401001;
 constexpr int UnknownEndpoint = 404000;
 constexpr int MethodNotAllowed = 405000;
 constexpr int AccessExpired = 410000;
+constexpr int StorageFailed = 500001; // the backend's database refused a write
 } // namespace BackendCode
 
 struct BackendReply

@@ -78,7 +78,19 @@ QString BackendState::idText(const QJsonValue &value)
     return value.toString();
 }
 
-bool BackendState::loadFixture(const QString &path, QString *error)
+struct BackendState::Fixture
+{
+    struct Person
+    {
+        Account account;
+        QJsonObject simulation; // its script as written in the fixture; empty for a real user
+    };
+    QList<Person> people;
+    QHash<QString, QString> facebookTokenHashes; // sha256 hex of the token -> facebook id
+    QJsonArray countries;
+};
+
+bool BackendState::readFixture(const QString &path, Fixture *fixture, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -94,10 +106,10 @@ bool BackendState::loadFixture(const QString &path, QString *error)
     }
     const QJsonObject root = document.object();
 
-    QList<Account> accounts;
     for (const QJsonValue &value : root.value(QStringLiteral("accounts")).toArray()) {
         QJsonObject record = value.toObject();
-        Account account;
+        Fixture::Person person;
+        Account &account = person.account;
         account.passwordHash = record.take(QStringLiteral("password_hash")).toString();
         account.facebookId = idText(record.take(QStringLiteral("facebook_id")));
         account.personalCard = record.take(QStringLiteral("personal_card")).toObject();
@@ -112,6 +124,7 @@ bool BackendState::loadFixture(const QString &path, QString *error)
                                   simulationError);
                 return false;
             }
+            person.simulation = simulation.toObject();
         }
         if (!record.contains(QStringLiteral("is_password_set")))
             record.insert(QStringLiteral("is_password_set"), account.passwordHash.isEmpty() ? 0 : 1);
@@ -120,18 +133,17 @@ bool BackendState::loadFixture(const QString &path, QString *error)
             *error = QStringLiteral("fixture %1: an account has no customer_id").arg(path);
             return false;
         }
-        accounts.append(account);
+        fixture->people.append(person);
     }
 
-    QHash<QString, QString> facebookTokens;
     for (const QJsonValue &value : root.value(QStringLiteral("facebook_tokens")).toArray()) {
         const QJsonObject entry = value.toObject();
-        facebookTokens.insert(entry.value(QStringLiteral("access_token_sha256")).toString().toLower(),
-                              idText(entry.value(QStringLiteral("login_id"))));
+        fixture->facebookTokenHashes.insert(
+            entry.value(QStringLiteral("access_token_sha256")).toString().toLower(),
+            idText(entry.value(QStringLiteral("login_id"))));
     }
 
     // The country rows, inline or in a file of their own beside the fixture.
-    QJsonArray countries;
     const QJsonValue countriesValue = root.value(QStringLiteral("countries"));
     if (countriesValue.isString()) {
         QFile countriesFile(QFileInfo(path).dir().filePath(countriesValue.toString()));
@@ -146,18 +158,113 @@ bool BackendState::loadFixture(const QString &path, QString *error)
                          .arg(countriesFile.fileName(), parseError.errorString());
             return false;
         }
-        countries = rows.array();
+        fixture->countries = rows.array();
     } else {
-        countries = countriesValue.toArray();
+        fixture->countries = countriesValue.toArray();
     }
-
-    m_accounts = accounts;
-    m_countries = countries;
-    m_facebookTokenHashes = facebookTokens;
-    m_tokens.clear();
-    m_connections.clear();
-    m_livePositions.clear();
     return true;
+}
+
+bool BackendState::open(const QString &folder, const QString &fixturePath, QString *error)
+{
+    // The fixture is read first, so a bad one stops the start before the database is touched.
+    Fixture fixture;
+    if (!readFixture(fixturePath, &fixture, error))
+        return false;
+    if (!m_db.open(folder, [&] { return writeFixture(fixture); }, error))
+        return false;
+    m_folder = folder;
+    m_uploads.setFolder(QDir(folder).filePath(QStringLiteral("uploads")));
+    m_countries = fixture.countries;
+    readAccounts();
+    return true;
+}
+
+bool BackendState::loadFixture(const QString &path, QString *error)
+{
+    Fixture fixture;
+    if (!readFixture(path, &fixture, error))
+        return false;
+    if (!m_db.inTransaction([&] { return writeFixture(fixture); })) {
+        *error = QStringLiteral("cannot store fixture %1 in the database %2").arg(path, m_db.path());
+        return false;
+    }
+    m_countries = fixture.countries;
+    m_livePositions.clear();
+    readAccounts();
+    return true;
+}
+
+bool BackendState::writeFixture(const Fixture &fixture)
+{
+    for (const char *table : {"accounts", "facebook_tokens", "access_tokens", "refresh_tokens", "connections",
+                              "connection_requests"}) {
+        if (!m_db.run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))))
+            return false;
+    }
+    for (const Fixture::Person &person : fixture.people) {
+        if (!insertAccount(person.account, person.simulation))
+            return false;
+    }
+    for (auto it = fixture.facebookTokenHashes.constBegin(); it != fixture.facebookTokenHashes.constEnd(); ++it) {
+        if (!m_db.run(QStringLiteral("INSERT OR REPLACE INTO facebook_tokens (token_sha256, facebook_id) VALUES (?, ?)"),
+                      {it.key(), it.value()}))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+QString jsonText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject jsonObject(const QVariant &text)
+{
+    return QJsonDocument::fromJson(text.toString().toUtf8()).object();
+}
+
+} // namespace
+
+bool BackendState::insertAccount(const Account &account, const QJsonObject &simulation)
+{
+    return bool(m_db.run(QStringLiteral("INSERT INTO accounts (customer_id, record, password_hash, facebook_id,"
+                                        " personal_card, business_card, simulation) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                         {account.customerId(), jsonText(account.record), account.passwordHash, account.facebookId,
+                          jsonText(account.personalCard), jsonText(account.businessCard),
+                          simulation.isEmpty() ? QVariant() : QVariant(jsonText(simulation))}));
+}
+
+bool BackendState::saveAccount(const Account &account)
+{
+    return bool(m_db.run(QStringLiteral("UPDATE accounts SET record = ?, password_hash = ?, facebook_id = ?,"
+                                        " personal_card = ?, business_card = ? WHERE customer_id = ?"),
+                         {jsonText(account.record), account.passwordHash, account.facebookId,
+                          jsonText(account.personalCard), jsonText(account.businessCard), account.customerId()}));
+}
+
+void BackendState::readAccounts()
+{
+    m_accounts.clear();
+    auto query = m_db.run(QStringLiteral("SELECT record, password_hash, facebook_id, personal_card, business_card,"
+                                         " simulation FROM accounts ORDER BY rowid"));
+    while (query && query->next()) {
+        Account account;
+        account.record = jsonObject(query->value(0));
+        account.passwordHash = query->value(1).toString();
+        account.facebookId = query->value(2).toString();
+        account.personalCard = jsonObject(query->value(3));
+        account.businessCard = jsonObject(query->value(4));
+        if (!query->value(5).isNull()) {
+            QString error;
+            account.simulation = Simulation::fromJson(jsonObject(query->value(5)), &error);
+            if (!account.simulation)
+                qWarning("local backend: simulated person %s: %s", qPrintable(account.customerId()), qPrintable(error));
+        }
+        m_accounts.append(account);
+    }
 }
 
 Account *BackendState::accountById(const QString &customerId)
@@ -212,7 +319,7 @@ Account *BackendState::accountByFacebookId(const QString &facebookId)
     return nullptr;
 }
 
-Account &BackendState::addAccount(const QJsonObject &record)
+Account *BackendState::addAccount(const QJsonObject &record)
 {
     qint64 next = 1;
     for (const Account &account : m_accounts)
@@ -220,20 +327,25 @@ Account &BackendState::addAccount(const QJsonObject &record)
     Account account;
     account.record = record;
     account.record.insert(QStringLiteral("customer_id"), next);
+    if (!insertAccount(account, QJsonObject()))
+        return nullptr;
     m_accounts.append(account);
-    return m_accounts.last();
+    return &m_accounts.last();
 }
 
 bool BackendState::facebookTokenMatches(const QString &accessToken, const QString &facebookId) const
 {
     if (accessToken.isEmpty() || facebookId.isEmpty())
         return false;
-    return m_facebookTokenHashes.value(sha256Hex(accessToken)) == facebookId;
+    auto query = m_db.run(QStringLiteral("SELECT facebook_id FROM facebook_tokens WHERE token_sha256 = ?"),
+                          {sha256Hex(accessToken)});
+    return query && query->next() && query->value(0).toString() == facebookId;
 }
 
 void BackendState::addFacebookToken(const QString &accessToken, const QString &facebookId)
 {
-    m_facebookTokenHashes.insert(sha256Hex(accessToken), facebookId);
+    m_db.run(QStringLiteral("INSERT OR REPLACE INTO facebook_tokens (token_sha256, facebook_id) VALUES (?, ?)"),
+             {sha256Hex(accessToken), facebookId});
 }
 
 void BackendState::setLivePosition(const QString &customerId, const GeoPoint &position)

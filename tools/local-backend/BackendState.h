@@ -1,9 +1,15 @@
 #pragma once
-// The backend's data for one run: seeded from a JSON fixture, then changed by requests, never saved.
+// The backend's data, kept in its database in the data folder: seeded once from a JSON fixture,
+// then changed by requests. Accounts are read into memory when the database opens and written
+// through on every change (saveAccount); tokens, shares and uploaded images are read from the
+// database each time. Live positions and the SMS outbox last for one run only.
+#include "BackendDatabase.h"
 #include "ConnectionBook.h"
 #include "GeoPoint.h"
 #include "Simulation.h"
+#include "SmsOutbox.h"
 #include "TokenStore.h"
+#include "UploadedImages.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -37,7 +43,14 @@ struct Account
 class BackendState
 {
 public:
-    // Replaces the whole state (tokens too). On failure the state is left as it was.
+    // Opens (or makes) the database in the folder; a database made from nothing is seeded from
+    // the fixture, which also gives the country list. False, with the reason in *error, when the
+    // database cannot be used: it is then left untouched.
+    bool open(const QString &folder, const QString &fixturePath, QString *error);
+    QString folder() const { return m_folder; }
+
+    // Replaces the accounts, tokens, shares and requests with the fixture's. On failure the state
+    // is left as it was.
     bool loadFixture(const QString &path, QString *error);
 
     const QJsonArray &countries() const { return m_countries; }
@@ -47,8 +60,10 @@ public:
     Account *accountByEmail(const QString &email);
     Account *accountByMobile(const QString &dialCode, const QString &mobile);
     Account *accountByFacebookId(const QString &facebookId);
-    // Gives the account the next free customer id.
-    Account &addAccount(const QJsonObject &record);
+    // Gives the account the next free customer id and stores it; null when it cannot be stored.
+    Account *addAccount(const QJsonObject &record);
+    // Writes a changed account through to the database; false when it cannot be stored.
+    bool saveAccount(const Account &account);
 
     // Stands in for asking the provider whether the access token belongs to that identity.
     bool facebookTokenMatches(const QString &accessToken, const QString &facebookId) const;
@@ -58,6 +73,9 @@ public:
     TokenStore &tokens() { return m_tokens; }
     ConnectionBook &connections() { return m_connections; }
     const ConnectionBook &connections() const { return m_connections; }
+    // Every SMS goes out through here (one-time passwords).
+    SmsOutbox &sms() { return m_sms; }
+    UploadedImages &uploads() { return m_uploads; }
 
     // A user's position as last reported over the live channel, kept while the channel is open.
     void setLivePosition(const QString &customerId, const GeoPoint &position);
@@ -72,13 +90,23 @@ public:
     static QString idText(const QJsonValue &value);
 
 private:
+    struct Fixture;
+    static bool readFixture(const QString &path, Fixture *fixture, QString *error);
+    // Replaces the stored accounts, tokens, shares and requests; part of the caller's transaction.
+    bool writeFixture(const Fixture &fixture);
+    bool insertAccount(const Account &account, const QJsonObject &simulation);
+    void readAccounts();
+
     // The live position, else a simulated person's own; null when neither.
     const GeoPoint *positionOf(const Account &account) const;
 
+    BackendDatabase m_db; // first: the parts below keep their rows in it
+    TokenStore m_tokens{m_db};
+    ConnectionBook m_connections{m_db};
+    UploadedImages m_uploads{m_db};
+    SmsOutbox m_sms;
+    QString m_folder;
     QList<Account> m_accounts;
     QJsonArray m_countries;
-    QHash<QString, QString> m_facebookTokenHashes; // sha256 hex of the token -> facebook id
-    TokenStore m_tokens;
-    ConnectionBook m_connections;
     QHash<QString, GeoPoint> m_livePositions;
 };

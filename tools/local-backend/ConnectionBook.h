@@ -1,11 +1,14 @@
 #pragma once
-// Who shared which card with whom, and the requests still waiting for an answer.
+// Who shared which card with whom, and the requests still waiting for an answer, in the
+// backend's database.
 // Card types are the app's codes: 1 friendly, 2 business, 3 both (so they combine as bits).
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+class BackendDatabase;
 
 namespace CardType {
 constexpr int None = 0;
@@ -37,13 +40,16 @@ struct ConnectionRequest
 class ConnectionBook
 {
 public:
-    const QList<Connection> &connections() const { return m_connections; }
-    const QList<ConnectionRequest> &requests() const { return m_requests; }
+    explicit ConnectionBook(BackendDatabase &db) : m_db(db) {}
+
+    // Oldest first.
+    QList<Connection> connections() const;
+    QList<ConnectionRequest> requests() const;
 
     ConnectionRequest addRequest(const QString &from, const QString &to, int connectionType);
-    const ConnectionRequest *request(qint64 id) const;
+    std::optional<ConnectionRequest> request(qint64 id) const;
     // The waiting request from one customer to the other, if any (one direction only).
-    const ConnectionRequest *pendingRequest(const QString &from, const QString &to) const;
+    std::optional<ConnectionRequest> pendingRequest(const QString &from, const QString &to) const;
     bool hasPendingRequestBetween(const QString &a, const QString &b) const;
     // Removes the request: it has been answered.
     std::optional<ConnectionRequest> takeRequest(qint64 id);
@@ -58,8 +64,5 @@ public:
     void clear();
 
 private:
-    QList<Connection> m_connections;
-    QList<ConnectionRequest> m_requests;
-    qint64 m_lastConnectionId = 0;
-    qint64 m_lastRequestId = 0;
+    BackendDatabase &m_db;
 };

@@ -30,7 +30,13 @@ void registerHomeEndpoints(LocalBackend &backend)
                                 return BackendReply::failure(
                                     BackendCode::InvalidInput,
                                     QStringLiteral("Please choose the friendly card, the business card or both"));
+                            QJsonObject previous = account->record;
                             account->record.insert(QStringLiteral("default_profile"), profile);
+                            if (!state.saveAccount(*account)) {
+                                account->record = previous;
+                                return BackendReply::failure(BackendCode::StorageFailed,
+                                                             QStringLiteral("Something went wrong, please try again"));
+                            }
                             return BackendReply::success(QJsonObject{{QStringLiteral("default_profile"), profile}},
                                                          QStringLiteral("Default profile updated"));
                         });

@@ -249,7 +249,7 @@ void LiveChannel::answerRequest(const Sender &sender, const QString &caseValue,
     const qint64 requestId =
         BackendState::idText(message.value(QStringLiteral("request_id"))).toLongLong(&isNumber);
     ConnectionBook &book = m_state.connections();
-    const ConnectionRequest *pending = isNumber ? book.request(requestId) : nullptr;
+    const auto pending = isNumber ? book.request(requestId) : std::nullopt;
     // Only the recipient answers a request.
     if (!pending || pending->toCustomerId != sender.customerId) {
         reply(sender, replyKey, status(false, QStringLiteral("This request is no longer available")));

@@ -4,11 +4,14 @@
 #include "HttpFront.h"
 #include "LiveChannel.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServerResponder>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -20,6 +23,8 @@
 namespace {
 
 const QString kBasePrefix = QStringLiteral("/quorvantel/");
+// A request log past this size starts afresh at the next start, the old one kept as ".1".
+constexpr qint64 kRequestLogLimit = 10 * 1024 * 1024;
 
 QByteArray mimeTypeOf(const QString &fileName)
 {
@@ -35,15 +40,30 @@ QByteArray mimeTypeOf(const QString &fileName)
 
 } // namespace
 
-LocalBackend::LocalBackend(QObject *parent)
+LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, QObject *parent)
     : QObject(parent),
       m_front(new HttpFront(
           [this](const QHttpServerRequest &request, QTcpSocket *socket) { handleHttp(request, socket); },
           this)),
       m_live(std::make_unique<LiveChannel>(m_state))
 {
-    if (!loadFixture(defaultFixturePath()))
-        qWarning("local backend: %s", qPrintable(m_error));
+    QString folder = dataDir;
+    if (folder.isEmpty()) {
+        m_temporaryDataDir = std::make_unique<QTemporaryDir>();
+        folder = m_temporaryDataDir->path();
+    }
+    m_stateOpen = m_state.open(folder, fixturePath, &m_error);
+    if (m_stateOpen) {
+        const QString log = QDir(folder).filePath(requestLogName());
+        if (QFileInfo(log).size() > kRequestLogLimit) {
+            QFile::remove(log + QStringLiteral(".1"));
+            QFile::rename(log, log + QStringLiteral(".1"));
+        }
+        m_requestLog.setFileName(log);
+        if (!m_requestLog.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            qWarning("local backend: cannot write the request log %s: %s", qPrintable(log),
+                     qPrintable(m_requestLog.errorString()));
+    }
     setImagesDir(defaultImagesDir());
 
     registerAccountEndpoints(*this);
@@ -86,6 +106,8 @@ bool LocalBackend::start(quint16 httpPort, quint16 webSocketPort)
 {
     if (m_port != 0)
         return true;
+    if (!m_stateOpen)
+        return false; // m_error says why
     if (!m_live->listen(webSocketPort)) {
         m_error = m_live->errorString();
         return false;
@@ -204,6 +226,7 @@ void LocalBackend::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket 
         for (const auto &header : raw.headers)
             responder.writeHeader(header.first, header.second);
         responder.writeBody(raw.body);
+        logRequest(request, raw.httpStatus);
         return;
     }
     if (request.endpoint.isEmpty()) {
@@ -225,6 +248,7 @@ void LocalBackend::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket 
                               "Content-Length: 1024\r\n\r\n");
                 socket->disconnectFromHost();
             });
+            logRequest(request, 0);
             return;
         }
         reply = fault.reply;
@@ -232,6 +256,7 @@ void LocalBackend::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket 
         reply = answerApi(httpRequest.method(), request);
         m_journal[journalIndex].customerId = request.customerId;
     }
+    logRequest(m_journal.at(journalIndex), reply.httpStatus, reply.code);
     send(httpRequest, socket, reply.httpStatus, "application/json", reply.toJson(),
          m_delays.value(name));
 }
@@ -272,15 +297,26 @@ void LocalBackend::answerImage(const QHttpServerRequest &httpRequest, QTcpSocket
 {
     QString file;
     if (httpRequest.method() == QHttpServerRequest::Method::Get
-        && request.path.startsWith(kBasePrefix))
-        file = m_images.resolve(request.path.mid(kBasePrefix.size()));
+        && request.path.startsWith(kBasePrefix)) {
+        const QString path = request.path.mid(kBasePrefix.size());
+        const QString uploads = UploadedImages::pathPrefix();
+        if (path.startsWith(uploads)) {
+            ImageFolder uploaded;
+            uploaded.setRoot(m_state.uploads().folder());
+            file = uploaded.resolve(path.mid(uploads.size()));
+        } else {
+            file = m_images.resolve(path);
+        }
+    }
     QFile image(file);
     if (file.isEmpty() || !image.open(QIODevice::ReadOnly)) {
         const BackendReply notFound =
             BackendReply::failure(BackendCode::UnknownEndpoint, QStringLiteral("Not found"), 404);
+        logRequest(request, notFound.httpStatus);
         send(httpRequest, socket, notFound.httpStatus, "application/json", notFound.toJson(), 0);
         return;
     }
+    logRequest(request, 200);
     send(httpRequest, socket, 200, mimeTypeOf(file), image.readAll(), 0);
 }
 
@@ -298,4 +334,28 @@ void LocalBackend::send(const QHttpServerRequest &httpRequest, QTcpSocket *socke
         write();
     else
         QTimer::singleShot(delayMs, socket, write); // skipped when the client has gone meanwhile
+}
+
+// One line per request: when, what, and how it ended. Never the query, headers or body, which
+// carry tokens, passwords and one-time passwords.
+void LocalBackend::logRequest(const ReceivedRequest &request, int httpStatus, int code)
+{
+    if (!m_requestLog.isOpen())
+        return;
+    // The path is the client's: cut short, and no control character can start a line of its own.
+    QString path = request.path.left(200);
+    for (QChar &c : path) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
+    QString line = QStringLiteral("%1 %2 %3 -> %4")
+                       .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                            QString::fromLatin1(request.method.left(16)), path,
+                            httpStatus == 0 ? QStringLiteral("dropped") : QString::number(httpStatus));
+    if (code != 0)
+        line += QStringLiteral(" code %1").arg(code);
+    if (!request.customerId.isEmpty())
+        line += QStringLiteral(" customer %1").arg(request.customerId);
+    m_requestLog.write(line.toUtf8() + '\n');
+    m_requestLog.flush();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The local backend: the HTTP interface and the live channel on 127.0.0.1 over in-memory state,
-// for tests and local runs. Everything runs on the thread that owns it; tests use it in-process
-// beside the app under test.
+// The local backend: the HTTP interface and the live channel on 127.0.0.1 over the state in its
+// data folder, for tests and local runs. Everything runs on the thread that owns it; tests use it
+// in-process beside the app under test.
 #include "BackendReply.h"
 #include "BackendState.h"
 #include "ImageFolder.h"
@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QHttpServerRequest>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -20,6 +21,7 @@
 class HttpFront;
 class LiveChannel;
 class QTcpSocket;
+class QTemporaryDir;
 
 class LocalBackend : public QObject
 {
@@ -30,14 +32,20 @@ public:
     // For SignedIn endpoints the request's customerId is the caller's.
     using Handler = std::function<BackendReply(const ReceivedRequest &)>;
 
-    // Seeded from the demo fixture and serving the demo images.
-    explicit LocalBackend(QObject *parent = nullptr);
+    // Keeps its state in the data folder (made when missing; none: a fresh temporary folder,
+    // removed with the backend), seeded from the fixture when its database is new, and serves
+    // the demo images. When the database cannot be used, start() fails with the reason.
+    explicit LocalBackend(const QString &dataDir = QString(), const QString &fixturePath = defaultFixturePath(),
+                          QObject *parent = nullptr);
     ~LocalBackend() override;
 
     static QString defaultFixturePath();
     static QString defaultImagesDir();
+    // The log of the requests received, in the data folder.
+    static QString requestLogName() { return QStringLiteral("requests.log"); }
 
-    // Replaces the state and forgets every token; false (see errorString) leaves it as it was.
+    // Replaces the accounts, tokens, shares and requests with the fixture's; false (see
+    // errorString) leaves them as they were.
     bool loadFixture(const QString &path);
     void setImagesDir(const QString &dir);
     QString errorString() const { return m_error; }
@@ -111,11 +119,15 @@ private:
                      const ReceivedRequest &request);
     void send(const QHttpServerRequest &httpRequest, QTcpSocket *socket, int httpStatus,
               const QByteArray &mimeType, const QByteArray &body, int delayMs);
+    void logRequest(const ReceivedRequest &request, int httpStatus, int code = 0);
 
     HttpFront *m_front = nullptr;
     quint16 m_port = 0;
     QString m_error;
+    bool m_stateOpen = false;
+    std::unique_ptr<QTemporaryDir> m_temporaryDataDir; // before m_state, which keeps files in it
     BackendState m_state;
+    QFile m_requestLog;
     std::unique_ptr<LiveChannel> m_live; // after m_state, which it uses: it goes first
     ImageFolder m_images;
     QHash<QString, Endpoint> m_endpoints;

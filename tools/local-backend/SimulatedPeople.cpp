@@ -12,7 +12,7 @@ SimulatedPeople::SimulatedPeople(BackendState &state, LiveChannel &channel, QObj
 
 void SimulatedPeople::requestReceived(qint64 requestId)
 {
-    const ConnectionRequest *request = m_state.connections().request(requestId);
+    const auto request = m_state.connections().request(requestId);
     const Account *person = request ? m_state.accountById(request->toCustomerId) : nullptr;
     if (!person || !person->simulation || person->simulation->answer == Simulation::Answer::None)
         return;

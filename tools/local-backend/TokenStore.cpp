@@ -1,7 +1,20 @@
 #include "TokenStore.h"
 
+#include "BackendDatabase.h"
+
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QRandomGenerator>
+
+namespace {
+
+QString hashOf(const QString &token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
 
 QString TokenStore::newToken()
 {
@@ -15,51 +28,67 @@ QString TokenStore::newToken()
 TokenStore::Pair TokenStore::issue(const QString &customerId)
 {
     Pair pair{newToken(), newToken()};
-    m_access.insert(pair.accessToken,
-                    AccessEntry{customerId, QDeadlineTimer(qint64(m_accessLifetimeSeconds) * 1000)});
-    m_refresh.insert(pair.refreshToken, RefreshEntry{customerId, false});
-    return pair;
+    const qint64 expiresAt = QDateTime::currentMSecsSinceEpoch() + qint64(m_accessLifetimeSeconds) * 1000;
+    const bool stored = m_db.inTransaction([&] {
+        return m_db.run(QStringLiteral("INSERT INTO access_tokens (token_sha256, customer_id, expires_at)"
+                                       " VALUES (?, ?, ?)"),
+                        {hashOf(pair.accessToken), customerId, expiresAt})
+            && m_db.run(QStringLiteral("INSERT INTO refresh_tokens (token_sha256, customer_id) VALUES (?, ?)"),
+                        {hashOf(pair.refreshToken), customerId});
+    });
+    return stored ? pair : Pair{};
 }
 
 TokenStore::AccessCheck TokenStore::checkAccess(const QString &accessToken,
                                                 QString *customerId) const
 {
-    const auto it = m_access.constFind(accessToken);
-    if (accessToken.isEmpty() || it == m_access.constEnd())
+    if (accessToken.isEmpty())
         return AccessCheck::Unknown;
-    if (it->expiry.hasExpired())
+    auto query = m_db.run(QStringLiteral("SELECT customer_id, expires_at FROM access_tokens WHERE token_sha256 = ?"),
+                          {hashOf(accessToken)});
+    if (!query || !query->next())
+        return AccessCheck::Unknown;
+    if (query->value(1).toLongLong() <= QDateTime::currentMSecsSinceEpoch())
         return AccessCheck::Expired;
     if (customerId)
-        *customerId = it->customerId;
+        *customerId = query->value(0).toString();
     return AccessCheck::Valid;
 }
 
 void TokenStore::expireAccess(const QString &accessToken)
 {
-    const auto it = m_access.find(accessToken);
-    if (it != m_access.end())
-        it->expiry = QDeadlineTimer(0);
+    m_db.run(QStringLiteral("UPDATE access_tokens SET expires_at = 0 WHERE token_sha256 = ?"), {hashOf(accessToken)});
 }
 
 std::optional<TokenStore::Pair> TokenStore::rotate(const QString &refreshToken,
                                                    const QString &customerId)
 {
-    const auto it = m_refresh.find(refreshToken);
-    if (refreshToken.isEmpty() || it == m_refresh.end() || it->used
-        || it->customerId != customerId)
+    if (refreshToken.isEmpty())
         return std::nullopt;
-    it->used = true;
-    return issue(customerId);
+    Pair pair;
+    const bool rotated = m_db.inTransaction([&] {
+        // Spent by deleting: a spent token and one never issued are refused alike.
+        const auto spent = m_db.run(
+            QStringLiteral("DELETE FROM refresh_tokens WHERE token_sha256 = ? AND customer_id = ?"),
+            {hashOf(refreshToken), customerId});
+        if (!spent || spent->numRowsAffected() != 1)
+            return false;
+        pair = issue(customerId);
+        return !pair.accessToken.isEmpty();
+    });
+    return rotated ? std::optional<Pair>(pair) : std::nullopt;
 }
 
 void TokenStore::revokeCustomer(const QString &customerId)
 {
-    m_access.removeIf([&](const auto &entry) { return entry.value().customerId == customerId; });
-    m_refresh.removeIf([&](const auto &entry) { return entry.value().customerId == customerId; });
+    m_db.inTransaction([&] {
+        return m_db.run(QStringLiteral("DELETE FROM access_tokens WHERE customer_id = ?"), {customerId})
+            && m_db.run(QStringLiteral("DELETE FROM refresh_tokens WHERE customer_id = ?"), {customerId});
+    });
 }
 
 void TokenStore::clear()
 {
-    m_access.clear();
-    m_refresh.clear();
+    m_db.run(QStringLiteral("DELETE FROM access_tokens"));
+    m_db.run(QStringLiteral("DELETE FROM refresh_tokens"));
 }

@@ -1,10 +1,11 @@
 #pragma once
-// Access and refresh tokens of signed-in customers, in memory only.
-#include <QDeadlineTimer>
-#include <QHash>
+// Access and refresh tokens of signed-in customers, in the backend's database as their SHA-256
+// only, so they outlive a restart of the backend and a copy of the file signs no one in.
 #include <QString>
 
 #include <optional>
+
+class BackendDatabase;
 
 class TokenStore
 {
@@ -16,10 +17,13 @@ public:
     };
     enum class AccessCheck { Valid, Expired, Unknown };
 
+    explicit TokenStore(BackendDatabase &db) : m_db(db) {}
+
     // Applies to tokens issued from now on.
     void setAccessLifetime(int seconds) { m_accessLifetimeSeconds = seconds; }
     int accessLifetime() const { return m_accessLifetimeSeconds; }
 
+    // Empty tokens when they cannot be stored.
     Pair issue(const QString &customerId);
     AccessCheck checkAccess(const QString &accessToken, QString *customerId) const;
     void expireAccess(const QString &accessToken);
@@ -34,20 +38,8 @@ public:
     void clear();
 
 private:
-    struct AccessEntry
-    {
-        QString customerId;
-        QDeadlineTimer expiry;
-    };
-    struct RefreshEntry
-    {
-        QString customerId;
-        bool used = false;
-    };
-
     static QString newToken();
 
+    BackendDatabase &m_db;
     int m_accessLifetimeSeconds = 3600;
-    QHash<QString, AccessEntry> m_access;
-    QHash<QString, RefreshEntry> m_refresh;
 };

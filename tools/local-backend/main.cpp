@@ -1,9 +1,11 @@
-// quorvantel-local-backend [--port N] [--ws-port N] [--fixture file] [--images dir]
+// quorvantel-local-backend [--data dir] [--port N] [--ws-port N] [--fixture file] [--images dir]
 #include "LocalBackend.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <cstdio>
@@ -61,7 +63,13 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("ws-port"),
                       QStringLiteral("Live channel (WebSocket) port (0: any free port)."),
                       QStringLiteral("N"), QStringLiteral("9913")});
-    parser.addOption({QStringLiteral("fixture"), QStringLiteral("JSON fixture that seeds the state."),
+    parser.addOption({QStringLiteral("data"),
+                      QStringLiteral("Folder that keeps the state (its database, uploaded images and request log)."),
+                      QStringLiteral("dir"),
+                      QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                          .filePath(QStringLiteral("quorvantel-local-backend"))});
+    parser.addOption({QStringLiteral("fixture"),
+                      QStringLiteral("JSON fixture that seeds a new database; it also gives the country list."),
                       QStringLiteral("file"), LocalBackend::defaultFixturePath()});
     parser.addOption({QStringLiteral("images"), QStringLiteral("Folder served under /quorvantel/."),
                       QStringLiteral("dir"), LocalBackend::defaultImagesDir()});
@@ -76,12 +84,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    LocalBackend backend;
-    if (parser.isSet(QStringLiteral("fixture"))
-        && !backend.loadFixture(parser.value(QStringLiteral("fixture")))) {
-        std::fprintf(stderr, "quorvantel-local-backend: %s\n", qPrintable(backend.errorString()));
-        return 1;
-    }
+    LocalBackend backend(parser.value(QStringLiteral("data")), parser.value(QStringLiteral("fixture")));
     backend.setImagesDir(parser.value(QStringLiteral("images")));
     if (!backend.start(port, wsPort)) {
         std::fprintf(stderr, "quorvantel-local-backend: %s\n", qPrintable(backend.errorString()));
