@@ -281,7 +281,7 @@ BackendReply LocalBackend::answerApi(QHttpServerRequest::Method method, Received
                                          QStringLiteral("Access token expired"));
         case TokenStore::AccessCheck::Unknown:
             // The same code as an expired token: the app's way out of a dead session is a refresh,
-            // which then ends the session. A token from before a restart lands here.
+            // which then ends the session. A token revoked at logout, or from before a reset, lands here.
             return BackendReply::failure(BackendCode::AccessExpired,
                                          QStringLiteral("Not signed in: missing or unknown access token"));
         case TokenStore::AccessCheck::Valid:
