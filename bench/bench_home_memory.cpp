@@ -123,6 +123,8 @@ int main(int argc, char *argv[])
     // No backend and no keyring here: the screen is measured, not the network.
     environment.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), QStringLiteral("http://127.0.0.1:9"));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    // The position replays the built-in demo track, as in a local run.
+    environment.insert(QStringLiteral("QUORVANTEL_LOCATION_SOURCE"), QStringLiteral(":/location/demo-track.nmea"));
 
     const long empty = childPeak(QStringLiteral("--empty-window"), environment);
     const long withPeople = childPeak(QStringLiteral("--home"), environment);

@@ -83,4 +83,6 @@ One-time passwords that the backend sends by SMS are printed here.
 Simulated people stand near the replayed demo position; turn the discoverable switch on to see them.
 INFO
 
+# The demo people stand around the built-in demo track, which replays as the position.
+export QUORVANTEL_LOCATION_SOURCE="${QUORVANTEL_LOCATION_SOURCE-:/location/demo-track.nmea}"
 QUORVANTEL_BACKEND_URL="$HTTP_URL" QUORVANTEL_WEBSOCKET_PORT="$WS_PORT" "$BUILD_DIR/src/quorvantel" "$@"

@@ -8,6 +8,7 @@
 #include "core/net/FormBody.h"
 #include "core/net/QmRemoveNull.h"
 #include "core/store/StoreManager.h"
+#include "core/store/UserRecord.h"
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/NamedImage.h"
 #include "core/ui/SceneNavigation.h"
@@ -410,21 +411,27 @@ void LoginVC::Login_HTTPConnaction(const QString &body)
 
 void LoginVC::signedIn(const QJsonObject &data)
 {
+    // A success without both tokens is no session: storing it would sign in a user whose every
+    // request fails. Nothing is kept.
+    const QString accessToken = data.value(QLatin1String("auth_key")).toString();
+    const QString refreshToken = data.value(QLatin1String("refresh_token")).toString();
+    if (accessToken.isEmpty() || refreshToken.isEmpty()) {
+        Toast::show(view(), QStringLiteral("Sign-in failed: the server did not start a session. Please try again."), 0.1);
+        return;
+    }
     StoreManager *store = StoreManager::shared();
     // 1–2.
     const QJsonObject scrubbed = QmRemoveNull::sharedInstance().filterNullsDictionary(data, true);
     store->userProfile(scrubbed);
     // 3–4.
-    store->global_auth_key = describe(data.value(QLatin1String("auth_key")));
-    store->global_refresh_token = describe(data.value(QLatin1String("refresh_token")));
+    store->global_auth_key = accessToken;
+    store->global_refresh_token = refreshToken;
     platform::SecureStore::shared().setString(store->global_refresh_token, QStringLiteral("refresh_token"));
     platform::SecureStore::shared().setString(store->global_auth_key, QStringLiteral("auth_key"));
     // 5.
     store->set_default_profile = int(platform::integerValue(scrubbed.value(QLatin1String("default_profile"))));
-    // 6. The record never holds the tokens.
-    QJsonObject record = scrubbed;
-    record.remove(QStringLiteral("auth_key"));
-    record.remove(QStringLiteral("refresh_token"));
+    // 6. The record never holds the tokens, nor anything else secret the answer echoes.
+    const QJsonObject record = userRecordFromAnswerData(data);
     defaults->setDictionary(record, QStringLiteral("userDetails"));
     defaults->synchronize();
     // 7.

@@ -27,6 +27,17 @@ namespace {
 constexpr int kSideMenuTag = 5676;
 constexpr double kMenuAnimationSeconds = 0.5;
 const QStringList kSecureKeys = {QStringLiteral("auth_key"), QStringLiteral("refresh_token")};
+
+// A persistent store that cannot be opened or saved ends the process at once. The session is kept
+// first: the tokens on their way to the secure store and the user defaults still land. No static
+// destructor runs, so nothing half torn down is touched on the way out.
+[[noreturn]] void endAfterUnresolvedError(const QString &error, const QString &storeFile)
+{
+    DebugLog::log(QStringLiteral("Unresolved error %1, %2").arg(error, storeFile));
+    SecureStore::shared().waitForPendingWrites();
+    UserDefaults::standard().synchronize();
+    std::_Exit(EXIT_FAILURE);
+}
 } // namespace
 
 AppDelegate::AppDelegate() = default;
@@ -158,10 +169,8 @@ PersistentContainer *AppDelegate::persistentContainer()
     if (!m_persistentContainer) {
         m_persistentContainer = std::make_unique<PersistentContainer>(QStringLiteral("Quorvantel"));
         m_persistentContainer->loadPersistentStores([](const QString &storeFile, const QString &error) {
-            if (!error.isEmpty()) {
-                DebugLog::log(QStringLiteral("Unresolved error %1, %2").arg(error, storeFile));
-                std::abort();
-            }
+            if (!error.isEmpty())
+                endAfterUnresolvedError(error, storeFile);
         });
     }
     return m_persistentContainer.get();
@@ -171,10 +180,8 @@ void AppDelegate::saveContext()
 {
     ManagedObjectContext &context = persistentContainer()->viewContext();
     QString error;
-    if (context.hasChanges() && !context.save(&error)) {
-        DebugLog::log(QStringLiteral("Unresolved error %1, %2").arg(error, persistentContainer()->storeFile()));
-        std::abort();
-    }
+    if (context.hasChanges() && !context.save(&error))
+        endAfterUnresolvedError(error, persistentContainer()->storeFile());
 }
 
 void AppDelegate::locationNotification()

@@ -32,6 +32,9 @@ public:
     // The incoming-request overlay's view carries this tag; the live channel lays it over the
     // window only while no direct subview has it.
     static constexpr int kRequestOverlayTag = 99999;
+    // Posted when the live channel has closed and will not open again by itself (the backend
+    // closed it normally, or its refused token could not be renewed); no object, no user info.
+    static inline const QString kLiveChannelEnded = QStringLiteral("LiveChannelEnded");
 
     AppDelegate();
     ~AppDelegate() override;
@@ -115,6 +118,8 @@ private:
     void mergeNewRequest(const QJsonObject &message);
     void showResponseToast(const QJsonObject &message);
     void dropClient(QPointer<platform::WebSocketClient> &client);
+    void scheduleReconnect();
+    void liveChannelEnded();
     void refreshTokenForChannel();
     void channelTokenRefreshEnded(const QString &notification);
 

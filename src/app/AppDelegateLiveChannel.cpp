@@ -25,6 +25,9 @@ using namespace platform;
 
 namespace {
 const QString kUserDetails = QStringLiteral("userDetails");
+// Close codes that Qt names no constant for.
+constexpr int kCloseServiceRestart = 1012;
+constexpr int kCloseTryAgainLater = 1013;
 } // namespace
 
 void AppDelegate::setLiveChannelTimingForTesting(double pollSeconds, double reconnectSeconds)
@@ -60,11 +63,14 @@ void AppDelegate::connectWebSocket()
 
 void AppDelegate::stopSocket()
 {
-    if (newWebSocket)
-        newWebSocket->close();
-    if (webSocketServer)
-        webSocketServer->close();
-    webSocketServer = nullptr;
+    // The clients are let go as they close: nothing they still report (a failure already queued,
+    // the close that follows) can open, schedule or send anything any more.
+    for (QPointer<WebSocketClient> *client : {&newWebSocket, &webSocketServer}) {
+        if (*client)
+            (*client)->closeAndRelease();
+        *client = nullptr;
+    }
+    isSocketConnected = false;
     delete socketConnectTimer.data();
     m_channelRefreshPending = false;
     m_channelRefreshUsed = false;
@@ -89,6 +95,11 @@ void AppDelegate::didFailWithError(WebSocketClient *socket, const QString &error
     Q_UNUSED(error)
     isSocketConnected = false;
     webSocketServer = nullptr;
+    scheduleReconnect();
+}
+
+void AppDelegate::scheduleReconnect()
+{
     auto *reconnect = new QTimer(this);
     reconnect->setSingleShot(true);
     connect(reconnect, &QTimer::timeout, this, [this, reconnect] {
@@ -105,16 +116,40 @@ void AppDelegate::didCloseWithCode(WebSocketClient *socket, int code, const QStr
     Q_UNUSED(reason) Q_UNUSED(wasClean)
     isSocketConnected = false;
     webSocketServer = socket;
-    // The backend closes a channel whose access token it does not take (run out, or from an
-    // earlier session) as a policy violation. The token is refreshed as for any request.
-    if (code == QWebSocketProtocol::CloseCodePolicyViolated && socket == newWebSocket)
-        refreshTokenForChannel();
+    switch (code) {
+    case QWebSocketProtocol::CloseCodePolicyViolated:
+        // The backend closes a channel whose access token it does not take (run out, or from an
+        // earlier session) as a policy violation. The token is refreshed as for any request.
+        if (socket == newWebSocket)
+            refreshTokenForChannel();
+        break;
+    case QWebSocketProtocol::CloseCodeGoingAway:
+    case QWebSocketProtocol::CloseCodeBadOperation: // the server met an internal error
+    case kCloseServiceRestart:
+    case kCloseTryAgainLater:
+        // A passing condition on the server's side: try again as after a failure.
+        scheduleReconnect();
+        break;
+    default:
+        // A normal close (or one the channel cannot mend): it stays closed, and the screen says so.
+        liveChannelEnded();
+    }
+}
+
+void AppDelegate::liveChannelEnded()
+{
+    DebugLog::log(QStringLiteral("Socket closed for good"));
+    NotificationCenter::defaultCenter().postNotification(kLiveChannelEnded);
 }
 
 void AppDelegate::refreshTokenForChannel()
 {
-    if (m_channelRefreshPending || m_channelRefreshUsed) {
+    if (m_channelRefreshPending)
+        return;
+    if (m_channelRefreshUsed) {
+        // Refused again with a fresh token: another refresh would not mend it.
         DebugLog::log(QStringLiteral("Socket refused"));
+        liveChannelEnded();
         return;
     }
     m_channelRefreshPending = true;
@@ -125,13 +160,18 @@ void AppDelegate::refreshTokenForChannel()
 }
 
 // New tokens open the channel again, unless the user has closed it meanwhile. A refused refresh
-// ends the session through "TokenExpired", as it does for every request.
+// ends the session through "TokenExpired", as it does for every request; a refresh that got
+// nowhere leaves the channel closed, and the screen is told.
 void AppDelegate::channelTokenRefreshEnded(const QString &notification)
 {
-    const bool reopen = m_channelRefreshPending && notification == TokenNotifications::UpdateToken;
+    const bool waiting = m_channelRefreshPending;
     m_channelRefreshPending = false;
-    if (reopen)
+    if (!waiting)
+        return;
+    if (notification == TokenNotifications::UpdateToken)
         connectWebSocket();
+    else if (notification == TokenNotifications::TokenRefreshFailed)
+        liveChannelEnded();
 }
 
 void AppDelegate::didReceivePong(WebSocketClient *socket, const QByteArray &data)

@@ -139,6 +139,14 @@ void HomeVC::viewDidLoad()
     center.addObserver(this, TokenNotifications::UpdateToken, [this](const Notification &notification) {
         UpdateTokenNotificationMethod(notification.object.toString());
     });
+    // A channel that closed for good turns the switch off, so it never reads "on" without one.
+    center.addObserver(this, AppDelegate::kLiveChannelEnded, [this](const Notification &) {
+        if (!switch_controll->isOn())
+            return;
+        switch_controll->setOn(false);
+        BluetoothOn_Off();
+        Toast::show(view(), QStringLiteral("You are no longer discoverable: the connection to the server closed."), 0.1);
+    });
 
     // 6.
     if (appDel)

@@ -2,6 +2,7 @@
 
 #include "platform/SecureStore.h"
 #include "platform/Storyboard.h"
+#include "platform/UserDefaults.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
 
@@ -45,12 +46,19 @@ bool Application::launch(ApplicationDelegate *delegate, const QVariantMap &optio
     return answer;
 }
 
+void Application::exit(int status)
+{
+    QCoreApplication::exit(status);
+}
+
 void Application::terminate()
 {
+    // What the user did last (a sign-in's tokens above all) must outlast the process, whatever the
+    // delegate's last words do.
+    SecureStore::shared().waitForPendingWrites();
+    UserDefaults::standard().synchronize();
     if (m_delegate)
         m_delegate->applicationWillTerminate(this);
-    // Writes still on their way to the secure store must land before the process ends.
-    SecureStore::shared().waitForPendingWrites();
     disconnect(qApp, nullptr, this, nullptr);
     delete m_window.data();
     delete m_delegate.data();

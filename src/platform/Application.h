@@ -52,7 +52,12 @@ public:
     // Makes the window with the main storyboard's initial scene as root, hands the launch to the
     // delegate, and shows the window. The application owns the delegate from here on.
     bool launch(ApplicationDelegate *delegate, const QVariantMap &options = QVariantMap(), bool showWindow = true);
-    // Tells the delegate the application ends, then releases the window and the delegate.
+    // Ends the run in order, as a person quitting would: the run loop stops, and the program entry
+    // terminates the application and returns the status.
+    void exit(int status);
+    // The end of the run: writes still on their way to the secure store land (bounded) and the user
+    // defaults reach storage, then the delegate is told the application ends (it may end the
+    // process at once from there), then the window and the delegate are released.
     void terminate();
 
     ApplicationDelegate *delegate() const { return m_delegate; }

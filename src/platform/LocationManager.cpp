@@ -93,7 +93,7 @@ void LocationManager::startSource()
         if (!file->open(QIODevice::ReadOnly)) {
             const QString reason = file->errorString();
             delete nmea;
-            fail(LocationError::LocationUnknown,
+            fail(LocationError::Network,
                  QStringLiteral("Cannot read the position replay %1: %2").arg(m_replayFile, reason));
             return;
         }
@@ -103,7 +103,7 @@ void LocationManager::startSource()
         source = QGeoPositionInfoSource::createDefaultSource(this);
     }
     if (!source) {
-        fail(LocationError::LocationUnknown, QStringLiteral("No position source is available."));
+        fail(LocationError::Network, QStringLiteral("No position source is available."));
         return;
     }
     m_source = source;
@@ -115,6 +115,10 @@ void LocationManager::startSource()
             return;
         case QGeoPositionInfoSource::AccessError:
             fail(LocationError::Denied, QStringLiteral("Location access is denied."));
+            return;
+        case QGeoPositionInfoSource::ClosedError:
+        case QGeoPositionInfoSource::UnknownSourceError:
+            fail(LocationError::Network, QStringLiteral("The position source is not available."));
             return;
         default:
             fail(LocationError::LocationUnknown, QStringLiteral("The position is unknown at the moment."));

@@ -2,8 +2,10 @@
 // The location manager over Qt Positioning, as the phone's: when-in-use authorisation, desired
 // accuracy, distance filter, start/stop, and a delegate told of new positions and failures.
 //
-// Positions come from the platform's default source, or from an NMEA file replayed at its own
-// pace when one is named (or the platform has no source). A desktop has no permission prompt: the
+// Positions come from the platform's default source, or from an NMEA file (or resource) replayed
+// at its own pace when one is named. When no source can start (the platform has none, the file
+// cannot be read, the source closes), the failure carries LocationError::Network, the phone's code
+// for a position service out of reach. A desktop has no permission prompt: the
 // answer is "yes" unless the environment variable QV_LOCATION_ACCESS is "denied" or a test says no.
 //
 // Reports are queued on the main run loop; none arrives after stopUpdatingLocation(). Release a

@@ -3,14 +3,21 @@
 #include "platform/Loopback.h"
 
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QWebSocket>
 
 namespace platform {
+
+namespace {
+constexpr int kReleaseGraceMs = 5000;
+} // namespace
 
 WebSocketClient::WebSocketClient(const QUrl &url, const Headers &headers, QObject *parent)
     : QObject(parent), m_url(url), m_headers(headers),
       m_socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
 {
+    m_socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+    m_socket->setMaxAllowedIncomingFrameSize(quint64(kMaxFrameBytes));
     connect(m_socket, &QWebSocket::connected, this, [this] {
         if (m_ended)
             return;
@@ -99,6 +106,18 @@ void WebSocketClient::close()
     m_socket->close(QWebSocketProtocol::CloseCodeNormal);
 }
 
+void WebSocketClient::closeAndRelease()
+{
+    setDelegate(nullptr);
+    close();
+    if (m_ended) {
+        deleteLater();
+        return;
+    }
+    m_releaseWhenEnded = true;
+    QTimer::singleShot(kReleaseGraceMs, this, &QObject::deleteLater);
+}
+
 bool WebSocketClient::sendString(const QString &text)
 {
     if (m_state != Open)
@@ -113,6 +132,8 @@ void WebSocketClient::finishWithError(const QString &error)
         return;
     m_ended = true;
     m_state = Closed;
+    if (m_releaseWhenEnded)
+        deleteLater();
     report([this, error](WebSocketDelegate *d) { d->didFailWithError(this, error); });
 }
 
@@ -120,9 +141,19 @@ void WebSocketClient::finishWithClose()
 {
     if (m_ended)
         return;
+    // The socket closes by itself on a message or frame past the limits ("too much data") and on
+    // what it takes for a protocol error (Qt 6.4 counts the newer server codes 1012 "restart" and
+    // 1013 "try again later" as one). The channel did not end on purpose: it is a failure, like a
+    // dropped connection.
+    const int code = m_socket->closeCode();
+    if (code == QWebSocketProtocol::CloseCodeTooMuchData || code == QWebSocketProtocol::CloseCodeProtocolError) {
+        finishWithError(QStringLiteral("The channel broke (%1): %2").arg(code).arg(m_socket->closeReason()));
+        return;
+    }
     m_ended = true;
     m_state = Closed;
-    const int code = m_socket->closeCode();
+    if (m_releaseWhenEnded)
+        deleteLater();
     const QString reason = m_socket->closeReason();
     report([this, code, reason](WebSocketDelegate *d) { d->didCloseWithCode(this, code, reason, true); });
 }

@@ -7,6 +7,10 @@
 // A client reports at most one ending: didFailWithError (could not open, or the connection
 // dropped without a closing handshake) or didCloseWithCode (closing handshake done, either side).
 //
+// A message or a frame larger than the limits below is never collected: the client closes and
+// reports a failure, as for a dropped connection. So does a close the socket makes itself for a
+// protocol error.
+//
 // Plain "ws:" is allowed only to the loopback host; anywhere else the open fails with an error,
 // so nothing sent on the channel (tokens included) travels in the clear.
 #include <QByteArray>
@@ -41,6 +45,9 @@ class WebSocketClient : public QObject
     Q_OBJECT
 public:
     enum ReadyState { Connecting = 0, Open = 1, Closing = 2, Closed = 3 };
+    // Far above any message the backend sends.
+    static constexpr qint64 kMaxMessageBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMaxFrameBytes = kMaxMessageBytes;
 
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     explicit WebSocketClient(const QUrl &url, const Headers &headers = {}, QObject *parent = nullptr);
@@ -59,6 +66,9 @@ public:
     // Starts the closing handshake (code 1000); didCloseWithCode follows. Closing a client that
     // never opened ends it at once, without a report.
     void close();
+    // Clears the delegate and closes; the client deletes itself once the close has ended (or a
+    // few seconds later, should the peer never answer).
+    void closeAndRelease();
     // Queues the text as one frame; false (and nothing sent) unless the client is open.
     bool sendString(const QString &text);
 
@@ -76,6 +86,7 @@ private:
     ReadyState m_state = Connecting;
     bool m_started = false;
     bool m_ended = false;
+    bool m_releaseWhenEnded = false;
     WeakDelegate<WebSocketDelegate> m_delegate;
 };
 

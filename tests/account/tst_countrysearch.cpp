@@ -53,6 +53,18 @@ struct Chooser : QObject, SearchViewDelegates, PickerCustomDelegates
     void PickerSelect_clickedIndexPath(int row) override { rows.append(row); }
 };
 
+// The picker takes only delegates whose going it can see: a delegate that is no QObject does not
+// compile (it used to be taken and then silently never called).
+struct PlainChooser : PickerCustomDelegates
+{
+    void PickerSelect_clickedIndexPath(int) override {}
+};
+template <typename Delegate>
+concept PickerTakes = requires(PopUpPickerView picker, Delegate *delegate) { picker.setDelegate(delegate); };
+static_assert(PickerTakes<Chooser>);
+static_assert(!PickerTakes<PlainChooser>);
+static_assert(!PickerTakes<PickerCustomDelegates>);
+
 // Types as a keyboard does, letter by letter, accented letters included.
 void typeText(QWidget *field, const QString &text)
 {
@@ -228,12 +240,27 @@ private slots:
         QCOMPARE(picker->selected_id, 3);
         picker->hide();
         picker->show();
-        QTest::mouseClick(picker->findChild<QPushButton *>("btn_close"), Qt::LeftButton);
-        QVERIFY(picker->view_hide->isHidden());
-        QVERIFY(picker->parentWidget() == &host);
         QTest::mouseClick(picker->findChild<QPushButton *>("btn_select"), Qt::LeftButton);
         QCOMPARE(chooser.rows, QList<int>{0});
         QTRY_VERIFY(!picker);
+    }
+
+    // Closing takes the whole picker away, the dimmed backdrop with it (left behind, it swallowed
+    // every click), and chooses nothing.
+    void pickerCloseRemovesTheWholeOverlay()
+    {
+        QWidget host;
+        host.resize(375, 667);
+        host.show();
+        Chooser chooser;
+        QPointer<PopUpPickerView> picker = new PopUpPickerView(&host);
+        picker->setDelegate(&chooser);
+        picker->show();
+        QCOMPARE(host.childAt(20, 20), picker.data()); // the backdrop covers the screen
+        QTest::mouseClick(picker->findChild<QPushButton *>("btn_close"), Qt::LeftButton);
+        QCOMPARE(host.childAt(20, 20), nullptr);
+        QTRY_VERIFY(!picker);
+        QVERIFY(chooser.rows.isEmpty());
     }
 
     void regionListsFollowTheLanguageSetting()

@@ -245,6 +245,66 @@ private slots:
         QCOMPARE(platform::SecureStore::shared().stringForKey("auth_key"), QString());
     }
 
+    // What a successful answer leaves stored: without both tokens it is refused with a clear word
+    // and nothing is kept ("(null)" used to be stored as both tokens); with them, the record keeps
+    // nothing secret that the answer echoes (the settings file is plain text).
+    void whatASignInAnswerLeavesStored_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("no data") << QByteArray() << false;
+        QTest::newRow("no tokens") << QByteArray(R"({"customer_id":"101","full_name":"Ann"})") << false;
+        QTest::newRow("a null refresh token")
+            << QByteArray(R"({"customer_id":"101","auth_key":"acc-9","refresh_token":null})") << false;
+        QTest::newRow("secrets echoed")
+            << QByteArray(R"({"customer_id":"101","user_id":"101","full_name":"Ann","auth_key":"acc-9",)"
+                          R"("refresh_token":"ref-9","access_token":"fb-9","otp_id":"77","otp":"4321",)"
+                          R"("password":"pw-9","settings":{"token":"t-9","theme":"dark"}})")
+            << true;
+    }
+    void whatASignInAnswerLeavesStored()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, signedIn);
+        LocalBackend other;
+        QVERIFY(other.start());
+        other.addRoute("/quorvantel/api/login", [data](const ReceivedRequest &) {
+            LocalBackend::RawReply reply;
+            reply.body = R"({"status":true,"code":200,"message":"Login successful")"
+                         + (data.isEmpty() ? QByteArray() : ",\"data\":" + data) + "}";
+            return reply;
+        });
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        chooseCountry(login, "India");
+        typeInto(login->txt_username, "9876543210");
+        typeInto(login->txt_password, "Demo@1234");
+        const QByteArray backend = qgetenv("QUORVANTEL_BACKEND_URL");
+        qputenv("QUORVANTEL_BACKEND_URL", other.baseUrl().toString().toUtf8());
+        QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
+        if (!signedIn) {
+            QTRY_COMPARE(Toast::lastText(),
+                         QString("Sign-in failed: the server did not start a session. Please try again."));
+            qputenv("QUORVANTEL_BACKEND_URL", backend);
+            QCOMPARE(navigation()->topViewController(), login);
+            QVERIFY(!platform::UserDefaults::standard().hasObjectForKey("userDetails"));
+            QCOMPARE(platform::SecureStore::shared().stringForKey("auth_key"), QString());
+            QCOMPARE(platform::SecureStore::shared().stringForKey("refresh_token"), QString());
+            QCOMPARE(StoreManager::shared()->global_auth_key, QString());
+            return;
+        }
+        QTRY_VERIFY(platform::UserDefaults::standard().hasObjectForKey("userDetails"));
+        qputenv("QUORVANTEL_BACKEND_URL", backend);
+        QCOMPARE(platform::SecureStore::shared().stringForKey("auth_key"), QString("acc-9"));
+        QCOMPARE(platform::SecureStore::shared().stringForKey("refresh_token"), QString("ref-9"));
+        const QJsonObject record = platform::UserDefaults::standard().dictionaryForKey("userDetails");
+        QCOMPARE(record.value("customer_id"), QJsonValue("101"));
+        QCOMPARE(record.value("full_name"), QJsonValue("Ann"));
+        QCOMPARE(record.value("settings").toObject(), (QJsonObject{{"theme", "dark"}}));
+        for (const char *secret : {"auth_key", "refresh_token", "access_token", "otp_id", "otp", "password"})
+            QVERIFY2(!record.contains(secret), secret);
+    }
+
     void signInKeepsTheSessionAndOpensTheChannel_data()
     {
         QTest::addColumn<bool>("emailMode");

@@ -9,12 +9,16 @@
 #include "platform/UserDefaults.h"
 #include "platform/View.h"
 #include "platform/Window.h"
+#include "home/HomeTestKit.h"
+#include "platform/WebSocketClient.h"
 #include "support/AppHarness.h"
 #include "support/BackendFixture.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 using namespace platform;
 
@@ -40,6 +44,32 @@ QList<LiveMessage> received(LocalBackend &backend, const QString &caseValue)
             found << message;
     return found;
 }
+
+// A live-channel server of the test's own: it counts connections and does to each one what
+// the test says, as soon as it opens.
+class ScriptedServer
+{
+public:
+    std::function<void(QWebSocket *)> onConnection;
+    int connections = 0;
+
+    ScriptedServer() : m_server(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode)
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, [this] {
+            while (QWebSocket *peer = m_server.nextPendingConnection()) {
+                ++connections;
+                peer->setParent(&m_server);
+                if (onConnection)
+                    onConnection(peer);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QWebSocketServer m_server;
+};
 
 int activePollTimers(AppDelegate *delegate)
 {
@@ -226,6 +256,126 @@ private slots:
         const int settled = attempts;
         QTest::qWait(int(kReconnect * 1000 * 3));
         QCOMPARE(attempts, settled);
+        qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(m_backend->webSocketPort()));
+    }
+
+    // A failure still queued when the user stops belongs to the old client: nothing comes of it,
+    // so no sign-on and no position go out afterwards, even once the backend can be reached.
+    void aFailureQueuedAtStopOpensNothing()
+    {
+        m_delegate->str_latitude = "51.500700";
+        m_delegate->str_longitude = "-0.124600";
+        QTcpServer dropper;
+        QVERIFY(dropper.listen(QHostAddress::LocalHost));
+        connect(&dropper, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = dropper.nextPendingConnection()) {
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(dropper.serverPort()));
+        m_delegate->connectWebSocket();
+        const QList<WebSocketClient *> clients = m_delegate->findChildren<WebSocketClient *>();
+        QCOMPARE(clients.size(), 1);
+        QWebSocket *socket = clients.first()->findChild<QWebSocket *>();
+        QVERIFY(socket);
+
+        // Connected after the client's own handlers: the failure report is queued by then.
+        bool stopped = false;
+        const auto stopNow = [&] {
+            if (stopped)
+                return;
+            stopped = true;
+            qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(m_backend->webSocketPort()));
+            m_delegate->stopSocket();
+        };
+        connect(socket, &QWebSocket::disconnected, this, stopNow);
+        connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, stopNow);
+        QTRY_VERIFY(stopped);
+
+        QTest::qWait(int((kReconnect * 3 + kPoll * 3) * 1000));
+        QCOMPARE(receivedCases(*m_backend), QStringList());
+        QVERIFY(!m_delegate->isSocketConnected);
+    }
+
+    // How the channel takes the server's own close: a passing condition on the server's side (and a
+    // message past the size limit) is tried again on the reconnect schedule; a normal close stays
+    // closed and is announced, so the switch can show it.
+    void theServersCloseReconnectsOrEndsTheChannel_data()
+    {
+        QTest::addColumn<int>("closeCode");
+        QTest::addColumn<bool>("reconnects");
+        QTest::newRow("going away") << 1001 << true;
+        QTest::newRow("internal error") << 1011 << true;
+        QTest::newRow("service restart") << 1012 << true;
+        QTest::newRow("try again later") << 1013 << true;
+        QTest::newRow("message past the limit") << 0 << true;
+        QTest::newRow("normal close") << 1000 << false;
+    }
+    void theServersCloseReconnectsOrEndsTheChannel()
+    {
+        QFETCH(int, closeCode);
+        QFETCH(bool, reconnects);
+        ScriptedServer server;
+        server.onConnection = [closeCode](QWebSocket *peer) {
+            if (closeCode == 0)
+                peer->sendTextMessage(QString(WebSocketClient::kMaxMessageBytes + 1, QLatin1Char('x')));
+            else
+                peer->close(QWebSocketProtocol::CloseCode(closeCode), QStringLiteral("server"));
+        };
+        QObject observer;
+        int ended = 0;
+        NotificationCenter::defaultCenter().addObserver(&observer, AppDelegate::kLiveChannelEnded,
+                                                        [&](const Notification &) { ++ended; });
+        qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(server.port()));
+        m_delegate->connectWebSocket();
+        if (reconnects) {
+            QTRY_VERIFY_WITH_TIMEOUT(server.connections >= 3, 10000);
+            QCOMPARE(ended, 0);
+        } else {
+            QTRY_COMPARE(ended, 1);
+            QTest::qWait(int(kReconnect * 3 * 1000));
+            QCOMPARE(server.connections, 1);
+            QCOMPARE(ended, 1);
+        }
+        m_delegate->stopSocket();
+        qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(m_backend->webSocketPort()));
+    }
+
+    // A channel refused for its token whose refresh gets nowhere, or that is refused again with the
+    // fresh token, stays closed: the home screen's switch goes off and says why.
+    void aRefusedChannelThatCannotBeMendedTurnsTheSwitchOff_data()
+    {
+        QTest::addColumn<bool>("refreshGetsNowhere");
+        QTest::newRow("refresh gets nowhere") << true;
+        QTest::newRow("refused again with the fresh token") << false;
+    }
+    void aRefusedChannelThatCannotBeMendedTurnsTheSwitchOff()
+    {
+        QFETCH(bool, refreshGetsNowhere);
+        harness::terminate();
+        HomeVC *home = homekit::launchHome(*m_backend, kMe);
+        QVERIFY(home);
+        m_delegate = AppDelegate::shared();
+        home->view();
+        ScriptedServer server;
+        server.onConnection = [](QWebSocket *peer) {
+            peer->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("token refused"));
+        };
+        if (refreshGetsNowhere) {
+            m_backend->answerOnce("getToken", false, 500001, "Server busy");
+        } else {
+            qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(server.port()));
+        }
+        StoreManager::shared()->global_auth_key = "not-a-token";
+        Toast::clearRecent();
+        homekit::flipSwitch(home);
+        QVERIFY(home->switch_controll->isOn());
+        QTRY_VERIFY_WITH_TIMEOUT(!home->switch_controll->isOn(), 10000);
+        QTRY_COMPARE(Toast::lastText(),
+                     QString("You are no longer discoverable: the connection to the server closed."));
+        QVERIFY(!m_delegate->isSocketConnected);
+        QCOMPARE(server.connections, refreshGetsNowhere ? 0 : 2);
         qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(m_backend->webSocketPort()));
     }
 

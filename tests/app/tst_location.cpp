@@ -74,7 +74,7 @@ private slots:
         AppDelegate *delegate = harness::launch();
         NotificationCenter::defaultCenter().addObserver(delegate, "GeoUpdateLocation",
                                                         [delegate](const Notification &) { delegate->locationNotification(); });
-        QmMapLocations::sharedInstance()->LocationGettingPermission(); // replays the demo track
+        QmMapLocations::sharedInstance()->LocationGettingPermission(); // replays the built-in demo track
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->str_latitude.isEmpty(), 5000);
         QVERIFY(delegate->str_latitude.startsWith("51.50"));
         QVERIFY(delegate->str_longitude.startsWith("-0.12"));
@@ -95,6 +95,20 @@ private slots:
         QVERIFY(alert->tapAction("Cancel")); // the settings page; the application keeps running
         QVERIFY(AlertController::visibleAlerts().isEmpty());
         LocationManager::resetForTesting();
+    }
+
+    // When no position source can start, the person is told, not left without a position.
+    void noPositionSourceShowsTheErrorAlert()
+    {
+        harness::launch();
+        const QByteArray chosen = qgetenv("QUORVANTEL_LOCATION_SOURCE");
+        qputenv("QUORVANTEL_LOCATION_SOURCE", "/nonexistent/track.nmea");
+        QmMapLocations::sharedInstance()->LocationGettingPermission();
+        qputenv("QUORVANTEL_LOCATION_SOURCE", chosen);
+        QTRY_COMPARE(AlertController::visibleAlerts().size(), 1);
+        QCOMPARE(AlertController::visibleAlerts().first()->title(), QString("Error"));
+        QCOMPARE(AlertController::visibleAlerts().first()->message(),
+                 QString("Please check your network connection or that you are not in airplane mode"));
     }
 
     void aNetworkErrorOnlyInforms()

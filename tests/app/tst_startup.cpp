@@ -143,8 +143,13 @@ private slots:
         const QString kept = "https://img.example.com/kept.jpg";
         QTest::newRow("relative path") << QJsonObject{{"personal_image", "a/b.jpg"}} << kept
                                        << BackendSettings::imageBase() + "a/b.jpg" << true;
-        QTest::newRow("http anywhere") << QJsonObject{{"personal_image", "cdn/http/x.jpg"}} << kept
-                                       << "cdn/http/x.jpg" << true;
+        QTest::newRow("relative path holding http") << QJsonObject{{"personal_image", "uploads/httpd-photo.jpg"}}
+                                                    << kept << BackendSettings::imageBase() + "uploads/httpd-photo.jpg"
+                                                    << true;
+        QTest::newRow("full https URL") << QJsonObject{{"personal_image", "https://cdn.example.com/x.jpg"}} << kept
+                                        << "https://cdn.example.com/x.jpg" << true;
+        QTest::newRow("full http URL") << QJsonObject{{"personal_image", "http://127.0.0.1:1/x.jpg"}} << kept
+                                       << "http://127.0.0.1:1/x.jpg" << true;
         QTest::newRow("empty falls back to kept URL") << QJsonObject{{"is_password_set", "0"}} << kept << kept
                                                       << false;
         QTest::newRow("missing, nothing kept") << QJsonObject{{"is_password_set", 1}} << "" << "" << true;

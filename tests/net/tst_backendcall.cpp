@@ -189,18 +189,43 @@ private slots:
         QTRY_COMPARE(Toast::recentTexts(), QStringList{"Refused"});
     }
 
-    // A body that is no JSON reads as a refusal with code 0, and the toast gets no text.
-    void nonJsonBodyIsARefusalWithoutText()
+    // A body that is no JSON reads as a refusal with code 0; having no message of its own, the
+    // toast names the HTTP status instead of showing nothing.
+    void nonJsonBodyIsARefusalNamingTheStatus_data()
     {
-        const QUrl image(BackendSettings::imageBase() + "profile/demo-personal.jpg");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("an image") << "image" << "Unexpected answer from the server (HTTP 200).";
+        QTest::newRow("a proxy's error page") << "proxy" << "Unexpected answer from the server (HTTP 502).";
+        QTest::newRow("a list, not an envelope") << "list" << "Unexpected answer from the server (HTTP 200).";
+    }
+    void nonJsonBodyIsARefusalNamingTheStatus()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, toast);
+        QUrl url(BackendSettings::imageBase() + "profile/demo-personal.jpg");
+        if (kind != "image") {
+            const QString path = "/not-an-envelope-" + kind;
+            m_backend->addRoute(path, [kind](const ReceivedRequest &) {
+                LocalBackend::RawReply reply;
+                reply.httpStatus = kind == "proxy" ? 502 : 200;
+                reply.mimeType = kind == "proxy" ? "text/html" : "application/json";
+                reply.body = kind == "proxy" ? "<html><body><h1>502 Bad Gateway</h1></body></html>" : "[1,2]";
+                return reply;
+            });
+            url = m_backend->baseUrl();
+            url.setPath(path);
+        }
         Seen seen;
-        run(BackendCall(m_view.get(), platform::URLRequest(image)).label("Response String :%@"), seen);
+        run(BackendCall(m_view.get(), platform::URLRequest(url)).label("Response String :%@"), seen);
         QCOMPARE(seen.failures, 1);
         QVERIFY(!seen.answer.status);
         QCOMPARE(seen.answer.code, qint64(0));
-        QVERIFY(seen.answer.json.isUndefined());
-        QVERIFY(m_log->lines().contains("Response String :(null)"));
-        QTRY_COMPARE(Toast::recentTexts(), QStringList{QString()});
+        if (kind != "list") {
+            QVERIFY(seen.answer.json.isUndefined());
+            QVERIFY(m_log->lines().contains("Response String :(null)"));
+        }
+        QTRY_COMPARE(Toast::recentTexts(), QStringList{toast});
     }
 
     void expiredTokenWithATagStartsTheRefreshInsteadOfAToast()

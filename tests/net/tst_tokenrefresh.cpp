@@ -108,6 +108,7 @@ private slots:
     void cleanup()
     {
         m_backend->setAnswerDelay("getToken", 0);
+        m_backend->setAccessTokenLifetime(3600);
         const QString log = m_log->all();
         m_log.reset();
         for (const QString &secret : {m_tokens.accessToken, m_tokens.refreshToken,
@@ -208,6 +209,51 @@ private slots:
         verifyNothingChanged();
     }
 
+    // The stored record stays unless the refresh answer carries one (without it the customer id,
+    // and with it every later refresh, was lost), and it never keeps a secret the answer echoes.
+    void theRecordAfterARefresh_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("tokens only") << QByteArray(R"({"auth_key":"acc-2","refresh_token":"ref-2"})") << false;
+        QTest::newRow("tokens and an empty customer id")
+            << QByteArray(R"({"auth_key":"acc-2","refresh_token":"ref-2","customer_id":null})") << false;
+        QTest::newRow("a record echoing secrets")
+            << QByteArray(R"({"auth_key":"acc-2","refresh_token":"ref-2","customer_id":102,"full_name":"Asha R",)"
+                          R"("otp_id":"55","access_token":"fb-1","password":"pw-1","token":"t-1"})")
+            << true;
+    }
+    void theRecordAfterARefresh()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, replaced);
+        LocalBackend other;
+        QVERIFY(other.start());
+        other.addRoute("/quorvantel/api/getToken", [data](const ReceivedRequest &) {
+            LocalBackend::RawReply reply;
+            reply.body = R"({"status":true,"code":200,"message":"ok","data":)" + data + "}";
+            return reply;
+        });
+        const QByteArray backend = qgetenv("QUORVANTEL_BACKEND_URL");
+        qputenv("QUORVANTEL_BACKEND_URL", other.baseUrl().toString().toUtf8());
+        Announcements heard;
+        StoreManager::shared()->AuthenticationRefreshAPIAndType(RetryTags::FAQ);
+        QTRY_COMPARE(heard.seen, QStringList{"UpdateToken:FAQ"});
+        qputenv("QUORVANTEL_BACKEND_URL", backend);
+
+        QCOMPARE(SecureStore::shared().stringForKey("auth_key"), QString("acc-2"));
+        QCOMPARE(SecureStore::shared().stringForKey("refresh_token"), QString("ref-2"));
+        const QJsonObject record = UserDefaults::standard().dictionaryForKey("userDetails");
+        if (!replaced) {
+            QCOMPARE(record, m_record);
+            return;
+        }
+        QCOMPARE(record.value("full_name"), QJsonValue("Asha R"));
+        QCOMPARE(record.value("customer_id"), QJsonValue(102));
+        for (const char *secret : {"auth_key", "refresh_token", "otp_id", "access_token", "password", "token"})
+            QVERIFY2(!record.contains(secret), secret);
+    }
+
     // Two requests that expire together: one refresh (a second one would spend the same refresh
     // token and be refused), and both retries get through with the new token.
     void requestsExpiringTogetherShareOneRefresh()
@@ -230,7 +276,31 @@ private slots:
         QVERIFY(!platform::ProgressHUD::isShown(&requests.view));
     }
 
-    // A retry that meets 410000 again starts a new refresh with the tokens of the last one.
+    // A backend whose fresh tokens are refused again: the repeat does not refresh a second time
+    // (that went round without end under a frozen overlay); it ends as a refused refresh does.
+    // A later request of the same screen is a request of its own and may refresh again.
+    void aRepeatRefusedAgainEndsLikeARefusedRefresh()
+    {
+        m_backend->setAccessTokenLifetime(0); // every token it hands out has run out already
+        m_backend->expireAccessToken(m_tokens.accessToken);
+        Screen screen(RetryTags::RequestList);
+        Announcements heard;
+        screen.fetch();
+        QTRY_COMPARE(heard.seen, QStringList({"UpdateToken:RequestList", "TokenExpired:RequestList"}));
+        QTest::qWait(300);
+        QCOMPARE(heard.seen.size(), 2);
+        QCOMPARE(refreshRequests(*m_backend), 1);
+        QCOMPARE(screen.attempts, 2);
+        QVERIFY(!platform::ProgressHUD::isShown(&screen.view));
+
+        m_backend->setAccessTokenLifetime(3600);
+        screen.fetch();
+        QTRY_COMPARE(screen.customerSeen, QString("102"));
+        QCOMPARE(refreshRequests(*m_backend), 2);
+        QCOMPARE(screen.attempts, 4);
+    }
+
+    // Two expiries of the same tag, one after the other, each refresh with the tokens of the last.
     void aSecondExpiryRefreshesAgain()
     {
         Announcements heard;

@@ -132,8 +132,9 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::newRow("denied, asked before start") << int(LocationManager::Denied) << true << demoTrack() << 1;
         QTest::newRow("denied, asked after start") << int(LocationManager::Denied) << false << demoTrack() << 1;
+        // No source can start: the position service is out of reach.
         QTest::newRow("replay file missing") << int(LocationManager::AuthorizedWhenInUse) << true
-                                             << QStringLiteral("/nonexistent/track.nmea") << 0;
+                                             << QStringLiteral("/nonexistent/track.nmea") << 2;
     }
     void failures()
     {

@@ -133,6 +133,44 @@ private slots:
         QCOMPARE(recorder.events.size(), 2);
     }
 
+    // A message or a frame past the client's limit ends the channel as a failure (so it
+    // reconnects) instead of being collected in memory; smaller ones still arrive.
+    void oversizedMessagesEndTheChannelAsAFailure_data()
+    {
+        QTest::addColumn<bool>("fragmented");
+        QTest::newRow("one huge frame") << false;
+        QTest::newRow("endless fragments") << true;
+    }
+    void oversizedMessagesEndTheChannelAsAFailure()
+    {
+        QFETCH(bool, fragmented);
+        Server server;
+        Recorder recorder;
+        WebSocketClient client(server.url());
+        client.setDelegate(&recorder);
+        client.open();
+        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("open")});
+        QWebSocket *peer = server.peers.first();
+
+        const QString fine(64 * 1024, QLatin1Char('a'));
+        peer->sendTextMessage(fine);
+        QTRY_COMPARE(recorder.events.size(), 2);
+        QCOMPARE(recorder.events.last(), QStringLiteral("message:") + fine);
+
+        if (fragmented) {
+            peer->setOutgoingFrameSize(256 * 1024);
+            peer->sendTextMessage(QString(WebSocketClient::kMaxMessageBytes + 1024, QLatin1Char('b')));
+        } else {
+            peer->setOutgoingFrameSize(WebSocketClient::kMaxFrameBytes + 2048);
+            peer->sendTextMessage(QString(WebSocketClient::kMaxFrameBytes + 1024, QLatin1Char('b')));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.events.size() == 3, 10000);
+        QCOMPARE(recorder.events.last(), QStringLiteral("fail"));
+        QCOMPARE(client.readyState(), WebSocketClient::Closed);
+        QTest::qWait(100);
+        QCOMPARE(recorder.events.size(), 3);
+    }
+
     void refusedConnectionFails()
     {
         QTcpServer probe;

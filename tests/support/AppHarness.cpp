@@ -35,6 +35,9 @@ void initTestEnvironment()
     // One keyring entry set per test process: suites run in parallel and must not share tokens.
     qputenv("QUORVANTEL_SECURE_STORE_SERVICE",
             QStringLiteral("Quorvantel-test-%1").arg(QCoreApplication::applicationPid()).toUtf8());
+    // The position is the built-in demo track, as the run command has it.
+    if (qEnvironmentVariableIsEmpty("QUORVANTEL_LOCATION_SOURCE"))
+        qputenv("QUORVANTEL_LOCATION_SOURCE", ":/location/demo-track.nmea");
     platform::UserDefaults::standard().resetForTesting(stateFolder().filePath(QStringLiteral("defaults.ini")));
     registerMainStoryboard();
 }

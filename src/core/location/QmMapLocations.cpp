@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QtMath>
-#include <cstdlib>
 
 using namespace platform;
 
@@ -47,6 +46,7 @@ void QmMapLocations::LocationGettingPermission()
     locationManager->setDistanceFilter(0);
     locationManager->setDesiredAccuracy(LocationManager::AccuracyBest);
     locationManager->setActivityType(LocationManager::AutomotiveNavigation);
+    Q_INIT_RESOURCE(location); // the built-in demo track a run may choose
     locationManager->setReplayFile(BackendSettings::locationSource());
     locationManager->requestWhenInUseAuthorization();
     locationManager->startUpdatingLocation();
@@ -113,6 +113,6 @@ void QmMapLocations::presentDeniedAlert()
     auto *alert = new AlertController(QStringLiteral("Alert!"),
                                       QStringLiteral("App cannot lanuch without GPS and going to close app!"));
     alert->addAction(QStringLiteral("Cancel"), AlertController::ActionStyle::Default, [] { openSettings(); });
-    alert->addAction(QStringLiteral("Yes"), AlertController::ActionStyle::Default, [] { std::exit(0); });
+    alert->addAction(QStringLiteral("Yes"), AlertController::ActionStyle::Default, [] { Application::shared().exit(0); });
     presenter->presentViewController(alert, true);
 }

@@ -14,7 +14,11 @@
 using OverlayHide = BackendCall::OverlayHide;
 
 // A child of the view: when the screen goes, so does the run, and its answer is dropped.
-BackendCallRun::BackendCallRun(BackendCall call) : QObject(call.m_view.data()), m_call(std::move(call)) {}
+BackendCallRun::BackendCallRun(BackendCall call)
+    : QObject(call.m_view.data()), m_call(std::move(call)),
+      m_isRepeat(TokenRefresh::of(StoreManager::shared())->isAnnouncingNewTokensFor(m_call.m_retryTag))
+{
+}
 
 BackendCallRun::~BackendCallRun()
 {
@@ -29,9 +33,12 @@ void BackendCallRun::start()
     QPointer<BackendCallRun> self(this);
     auto task = builder.gettingURLSession()->dataTaskWithRequest(
         m_call.m_request,
-        [self](const QByteArray &data, const platform::HTTPURLResponse &, const std::optional<platform::URLError> &error) {
-            if (self)
+        [self](const QByteArray &data, const platform::HTTPURLResponse &response,
+               const std::optional<platform::URLError> &error) {
+            if (self) {
+                self->m_httpStatus = response.statusCode;
                 self->handleCompletion(data, error);
+            }
         });
     task->resume();
 }
@@ -74,12 +81,26 @@ bool BackendCallRun::handleAnswer(const BackendAnswer &answer)
     if (!self)
         return false;
     if (answer.isAccessTokenExpired() && !m_call.m_retryTag.isEmpty()) {
+        if (m_isRepeat) {
+            // Refused again with the new tokens: one refresh per request, no loop.
+            hideOverlay();
+            TokenRefresh::of(StoreManager::shared())->refuseRepeat(m_call.m_retryTag);
+            return false;
+        }
         waitForRefresh();
         StoreManager::shared()->AuthenticationRefreshAPIAndType(m_call.m_retryTag);
         return true;
     }
-    platform::Toast::show(m_call.m_view, answer.message, BackendCall::kToastDelay);
+    platform::Toast::show(m_call.m_view, refusalText(answer), BackendCall::kToastDelay);
     return false;
+}
+
+QString BackendCallRun::refusalText(const BackendAnswer &answer) const
+{
+    // A body that is no envelope (a proxy's error page) has no message of its own.
+    if (!answer.json.isObject())
+        return QStringLiteral("Unexpected answer from the server (HTTP %1).").arg(m_httpStatus);
+    return answer.message;
 }
 
 void BackendCallRun::waitForRefresh()

@@ -21,6 +21,10 @@ private:
     bool handleAnswer(const BackendAnswer &answer);
     void waitForRefresh();
     void hideOverlay();
+    QString refusalText(const BackendAnswer &answer) const;
 
     BackendCall m_call;
+    // Started as the repeat after a refresh: a second 410000 ends it instead of refreshing again.
+    bool m_isRepeat = false;
+    int m_httpStatus = 0;
 };

@@ -2,9 +2,15 @@
 
 #include "core/net/BackendSettings.h"
 
+bool isAbsoluteImageURL(const QString &value)
+{
+    return value.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+           || value.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
 QString imageURLFromBackendValue(const QString &value)
 {
-    if (value.contains(QLatin1String("http")))
+    if (isAbsoluteImageURL(value))
         return value;
     return BackendSettings::imageBase() + value;
 }

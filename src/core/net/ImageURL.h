@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
-// A backend image value that does not contain "http" is a path under the image base; one that
-// does is a full URL already.
+// A backend image value that starts with "http://" or "https://" is a full URL already; any other
+// is a path under the image base (a path may well contain "http", as in "uploads/httpd.jpg").
+bool isAbsoluteImageURL(const QString &value);
 QString imageURLFromBackendValue(const QString &value);

@@ -3,9 +3,9 @@
 #include "core/net/BackendAnswer.h"
 #include "core/net/DataStoreClass.h"
 #include "core/net/FormBody.h"
-#include "core/net/QmRemoveNull.h"
 #include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
+#include "core/store/UserRecord.h"
 #include "platform/Foundation.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SecureStore.h"
@@ -94,11 +94,11 @@ bool TokenRefresh::storeTokens(const BackendAnswer &answer)
     secure.setString(refreshToken, kRefreshToken);
     secure.setString(accessToken, kAuthKey);
 
-    QJsonObject record = QmRemoveNull::sharedInstance().filterNullsDictionary(data, true);
-    record.remove(kAuthKey);
-    record.remove(kRefreshToken);
+    // The stored record stays unless the answer carries one (it holds the customer id that the
+    // next refresh sends).
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    defaults.setDictionary(record, kUserDetails);
+    if (carriesUserRecord(data))
+        defaults.setDictionary(userRecordFromAnswerData(data), kUserDetails);
     defaults.synchronize();
     return true;
 }
@@ -124,6 +124,15 @@ void TokenRefresh::announce(const QString &notification)
 {
     // Tags that arrive from the observers' own handlers start the next refresh, with the new tokens.
     const QStringList tags = std::exchange(m_waitingTags, {});
-    for (const QString &tag : tags)
+    for (const QString &tag : tags) {
+        const QString outer = std::exchange(m_announcedTag,
+                                            notification == TokenNotifications::UpdateToken ? tag : QString());
         platform::NotificationCenter::defaultCenter().postNotification(notification, tag);
+        m_announcedTag = outer;
+    }
+}
+
+void TokenRefresh::refuseRepeat(const QString &tag)
+{
+    platform::NotificationCenter::defaultCenter().postNotification(TokenNotifications::TokenExpired, tag);
 }

@@ -23,6 +23,13 @@ public:
     void refresh(const QString &tag);
     bool isRunning() const { return m_running; }
 
+    // True while "UpdateToken" for the tag is being announced: a request a screen starts then is
+    // the repeat of one that expired.
+    bool isAnnouncingNewTokensFor(const QString &tag) const { return !tag.isEmpty() && m_announcedTag == tag; }
+    // A repeat that met 410000 again: the new tokens did not help and another refresh would only
+    // go round. It ends as a refused refresh does, with "TokenExpired" for the tag.
+    void refuseRepeat(const QString &tag);
+
     // Waits, as `observer`, for the notification that ends the refresh for `tag`, then stops
     // observing all three and calls `ended` once with that notification's name.
     static void whenEnded(QObject *observer, const QString &tag, const std::function<void(const QString &ending)> &ended);
@@ -35,5 +42,6 @@ private:
 
     StoreManager *m_store;
     QStringList m_waitingTags;
+    QString m_announcedTag;
     bool m_running = false;
 };

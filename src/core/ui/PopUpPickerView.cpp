@@ -65,14 +65,21 @@ void PopUpPickerView::SelectCountryCodeClick()
 {
     if (PickerCustomDelegates *target = delegate())
         target->PickerSelect_clickedIndexPath(selected_id);
-    hide();
-    setParent(nullptr);
-    deleteLater();
+    removeFromSuperview();
 }
 
+// Closing takes the backdrop too: left behind, it would swallow every click on the screen.
 void PopUpPickerView::CloseCountryCodeClick()
 {
     view_hide->hide();
+    removeFromSuperview();
+}
+
+void PopUpPickerView::removeFromSuperview()
+{
+    hide();
+    setParent(nullptr);
+    deleteLater();
 }
 
 PickerCustomDelegates *PopUpPickerView::delegate() const
@@ -80,10 +87,10 @@ PickerCustomDelegates *PopUpPickerView::delegate() const
     return m_delegateObject ? m_delegate : nullptr;
 }
 
-void PopUpPickerView::setDelegate(PickerCustomDelegates *delegate)
+void PopUpPickerView::setDelegate(std::nullptr_t)
 {
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject *>(delegate);
+    m_delegate = nullptr;
+    m_delegateObject = nullptr;
 }
 
 void PopUpPickerView::showEvent(QShowEvent *event)

@@ -1,10 +1,13 @@
 #pragma once
-// The country picker overlay: the country names of the store's list in a picker, a button that
-// hands the chosen row to the delegate and takes the overlay away, and one that hides the panel.
+// The country picker overlay: the country names of the store's list in a picker over a dimmed
+// backdrop, a button that hands the chosen row to the delegate and one that only closes; both take
+// the whole overlay away.
 #include "core/ui/PickerCustomDelegates.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <concepts>
+#include <cstddef>
 
 class QListWidget;
 class QPushButton;
@@ -24,9 +27,17 @@ public:
     void SelectCountryCodeClick();
     void CloseCountryCodeClick();
 
-    // Weak: an object that has gone is not called.
+    // Weak: an object that has gone is not called. The delegate must be a QObject, so that its
+    // going is seen; anything else does not compile.
     PickerCustomDelegates *delegate() const;
-    void setDelegate(PickerCustomDelegates *delegate);
+    template <typename Delegate>
+        requires std::derived_from<Delegate, QObject> && std::derived_from<Delegate, PickerCustomDelegates>
+    void setDelegate(Delegate *delegate)
+    {
+        m_delegate = delegate;
+        m_delegateObject = delegate;
+    }
+    void setDelegate(std::nullptr_t);
 
     QWidget *view_hide = nullptr;
     QListWidget *pick_country = nullptr;
@@ -39,6 +50,7 @@ protected:
 
 private:
     void reloadAllComponents();
+    void removeFromSuperview();
 
     PickerCustomDelegates *m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
