@@ -60,6 +60,7 @@ void AppDelegate::connectWebSocket()
 
 void AppDelegate::stopSocket()
 {
+    isSocketConnected = false;
     if (newWebSocket)
         newWebSocket->close();
     if (webSocketServer)
