@@ -127,14 +127,18 @@ void CardScreen::viewWillAppear(bool animated)
     if (store->global_update_value) {
         store->global_update_value = false;
         fetchCard();
+    } else if (m_fetchFailed) {
+        fetchCard();
     }
 }
 
 void CardScreen::fetchCard()
 {
-    CardScreenParts::fetchCard(view(), m_page.ownEndpoint, m_page.otherEndpoint,
-                               isOtherPersonsCard() ? std::optional<QString>(str_share) : std::nullopt,
-                               m_page.retryTag, [this](const QJsonObject &card) { showCard(card); });
+    m_fetchFailed = false;
+    CardScreenParts::fetchCard(
+        view(), m_page.ownEndpoint, m_page.otherEndpoint,
+        isOtherPersonsCard() ? std::optional<QString>(str_share) : std::nullopt, m_page.retryTag,
+        [this](const QJsonObject &card) { showCard(card); }, [this] { m_fetchFailed = true; });
 }
 
 void CardScreen::ownCardFetched()

@@ -116,5 +116,7 @@ private:
     QWidget *m_content = nullptr;
     platform::TableView *m_bottomTable = nullptr;
     bool m_ownCardFetched = false;
+    // The last fetch got no card: the next appearance asks again.
+    bool m_fetchFailed = false;
     CardScreenParts::DeferredLayout m_layout{this, [this] { layoutPass(); }};
 };

@@ -6,6 +6,7 @@
 #include "core/ui/ScreenChrome.h"
 #include "platform/Foundation.h"
 #include "platform/TableView.h"
+#include "platform/Toast.h"
 #include "platform/UserDefaults.h"
 
 #include <QLabel>
@@ -19,7 +20,7 @@ namespace CardScreenParts {
 
 void fetchCard(QWidget *view, const QString &ownEndpoint, const QString &otherEndpoint,
                const std::optional<QString> &otherCustomerId, const QString &retryTag,
-               std::function<void(const QJsonObject &card)> onCard)
+               std::function<void(const QJsonObject &card)> onCard, std::function<void()> onFailed)
 {
     const QString path = otherCustomerId
                              ? QStringLiteral("%1?customer_id=%2").arg(otherEndpoint, FormBody::encode(*otherCustomerId))
@@ -30,6 +31,12 @@ void fetchCard(QWidget *view, const QString &ownEndpoint, const QString &otherEn
         .overlay(BackendCall::OverlayHide::BeforeHandling)
         .onSuccess([onCard = std::move(onCard)](const BackendAnswer &answer) {
             onCard(QmRemoveNull::sharedInstance().filterNullsDictionary(answer.data.toObject(), true));
+        })
+        .onFailure([onFailed](const BackendAnswer &) { onFailed(); })
+        .onTransportError([view, onFailed] {
+            platform::Toast::show(view, QStringLiteral("The card could not be loaded. Please try again."),
+                                  BackendCall::kToastDelay);
+            onFailed();
         })
         .start();
 }

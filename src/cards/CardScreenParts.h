@@ -19,9 +19,10 @@ inline const QString kDummyFace = QStringLiteral("dummy_face.png");
 
 // Fetches a card: the user's own from ownEndpoint, or another person's from otherEndpoint with
 // their customer id; the scrubbed card goes to onCard. The overlay goes before the answer is read.
+// A refusal or no answer at all is shown to the user and calls onFailed.
 void fetchCard(QWidget *view, const QString &ownEndpoint, const QString &otherEndpoint,
                const std::optional<QString> &otherCustomerId, const QString &retryTag,
-               std::function<void(const QJsonObject &card)> onCard);
+               std::function<void(const QJsonObject &card)> onCard, std::function<void()> onFailed);
 
 // The field's "%@" text when the answer has it; "" when it is missing, so a card never shows
 // "(null)".

@@ -147,15 +147,16 @@ void RequestsReceiveVC::answerRequest(QAbstractButton *sender, const QString &ty
     const int row = tagOf(sender);
     if (row < 0 || row >= array_list.size())
         return;
-    // Nothing is saved for an answer that cannot go out: the row stays to be answered again.
+    // An answer that cannot go out changes nothing: the row stays to be answered again.
     if (!RequestAnswer::channelReady(appDel, view()))
         return;
     const QJsonObject dict = array_list.at(row);
-    if (type == QLatin1String("1"))
-        UpdateContactNumberToDevice(dict);
     str_request_id = describe(dict.value(QLatin1String("request_id")));
     if (!RequestAnswer::send(appDel, type, str_request_id, view()))
         return;
+    // The person is saved only for an accept that went out.
+    if (type == QLatin1String("1"))
+        UpdateContactNumberToDevice(dict);
     array_list.removeIf([this](const QJsonObject &entry) { return RequestAnswer::hasRequestId(entry, str_request_id); });
     if (!array_list.isEmpty())
         tbl_list->reloadData();

@@ -1,13 +1,17 @@
 #include "connections/UpdateContactNumberToDevice.h"
 
 #include "platform/AlertController.h"
+#include "platform/Application.h"
 #include "platform/ContactStore.h"
 #include "platform/DebugLog.h"
 #include "platform/Foundation.h"
 #include "platform/SaveRequest.h"
 #include "platform/SystemSettings.h"
+#include "platform/Toast.h"
 #include "platform/ViewController.h"
+#include "platform/Window.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <cmath>
@@ -49,6 +53,17 @@ void showAccessSheet(ViewController *presenter)
     sheet->addAction(QStringLiteral("Cancel"), AlertController::ActionStyle::Cancel);
     sheetOnScreen() = sheet;
     presenter->presentViewController(sheet, true);
+}
+
+// On the main thread: the person the user accepted is not in the address book, and the user has to
+// know. The window shows it, whichever screen (or none) asked for the save.
+void reportNotSaved(const QString &name)
+{
+    Window *window = Application::shared().window();
+    if (!window)
+        return;
+    const QString who = name.isEmpty() ? QStringLiteral("A contact") : name;
+    Toast::show(window, QStringLiteral("%1 could not be saved to your contacts.").arg(who), 0.1, 4.0);
 }
 
 } // namespace
@@ -111,11 +126,15 @@ void UpdateContactNumberToDevice(const QJsonObject &person, ViewController *pres
         if (!granted)
             return;
         SaveRequest request;
-        request.addContact(contactForPerson(person));
+        const MutableContact contact = contactForPerson(person);
+        request.addContact(contact);
         QString error;
-        if (store.executeSaveRequest(request, &error))
+        if (store.executeSaveRequest(request, &error)) {
             DebugLog::log(QStringLiteral("Contact Saved"));
-        else
-            DebugLog::log(QStringLiteral("error = %1").arg(error));
+            return;
+        }
+        DebugLog::log(QStringLiteral("error = %1").arg(error));
+        const QString name = contact.givenName();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [name] { reportNotSaved(name); }, Qt::QueuedConnection);
     });
 }

@@ -10,7 +10,8 @@ class ViewController;
 }
 
 // Asks for access when it is not yet known and saves off the main thread; with access refused or
-// restricted, the presenter shows a sheet that leads to the settings. Reports nothing.
+// restricted, the presenter shows a sheet that leads to the settings. A save that fails is shown
+// to the user with the contact's name.
 void UpdateContactNumberToDevice(const QJsonObject &person, platform::ViewController *presenter);
 
 // The contact a person dictionary makes: name, e-mail addresses and phone numbers by the card type

@@ -71,7 +71,11 @@ QString foldedForSearch(const QString &text)
 
 } // namespace
 
-HomeVC::HomeVC() = default;
+HomeVC::HomeVC()
+{
+    m_shareAnswerWait.setSingleShot(true);
+    connect(&m_shareAnswerWait, &QTimer::timeout, this, [this] { shareAnswersMissing(); });
+}
 
 HomeVC::~HomeVC()
 {
@@ -128,7 +132,6 @@ void HomeVC::viewDidLoad()
 
     // 4.
     temp_array.clear();
-    temp_array_2.clear();
     array_update_list.clear();
     array_total_list.clear();
 
@@ -236,6 +239,9 @@ void HomeVC::BluetoothOn_Off()
         temp_array.clear();
         array_total_list.clear();
         array_update_list.clear();
+        // A new channel: nothing sent on an earlier one is answered any more.
+        m_shareAnswers.clear();
+        endShareWait();
         if (appDel)
             appDel->connectWebSocket();
         setButtonImage(btn_bluetooth, QStringLiteral("bluetooth_white"));
@@ -247,6 +253,10 @@ void HomeVC::BluetoothOn_Off()
         lbl_toast_message->hide();
         if (appDel)
             appDel->stopSocket();
+        // The answers still awaited cannot come on a closed channel.
+        if (m_shareAnswers.waiting())
+            shareAnswersMissing();
+        m_shareAnswers.clear();
         setButtonImage(btn_bluetooth, QStringLiteral("bluetooth_grey"));
         switch_controll->setOn(false);
         tbl_list->hide();
@@ -281,24 +291,18 @@ void HomeVC::nearByCustomer(const QJsonObject &response)
         received.append(person.toObject());
     NearbyMerge::merge(temp_array, received);
 
-    // While the search is open the rows on screen stay the ones the search gave: the rows a
-    // person ticks or taps are always the rows shown.
     if (!temp_array.isEmpty()) {
         lbl_toast_message->hide();
         tbl_list->show();
-        if (!search_or_close) {
-            array_total_list = temp_array;
-            tbl_list->reloadData();
-        }
     } else {
-        if (!search_or_close) {
-            array_total_list.clear();
-            tbl_list->reloadData();
-        }
         lbl_toast_message->setText(textOf(response, "message"));
         lbl_toast_message->show();
         lbl_toast_message->raise();
     }
+    // An open search filters the fresh list. The rows are redrawn with their data at once, so the
+    // row a person ticks or taps is always the person shown.
+    array_total_list = search_or_close ? searchResult() : temp_array;
+    tbl_list->reloadData();
 }
 
 // --- Rows ----------------------------------------------------------------------------------
@@ -440,15 +444,17 @@ void HomeVC::SelectContactToShare(QAbstractButton *sender)
 
 void HomeVC::Search_Or_Close()
 {
+    // The ticks and the Share button go with the selection.
     array_update_list.clear();
+    btn_share_now->hide();
     ChangeSearchViewStatus();
+    tbl_list->reloadData();
 }
 
 void HomeVC::ChangeSearchViewStatus()
 {
     if (!search_or_close) {
         txt_search->setFocus();
-        temp_array_2 = array_total_list;
         search_or_close = true;
         view_search->show();
         btn_search->setText(QStringLiteral("X"));
@@ -470,22 +476,25 @@ void HomeVC::SearchText()
 
 void HomeVC::UpdateSeatchResult()
 {
-    const QString text = txt_search->text();
-    if (!text.isEmpty()) {
-        btn_clear->show();
-        const QString wanted = foldedForSearch(text);
-        QList<QJsonObject> found;
-        for (const QJsonObject &person : std::as_const(temp_array_2)) {
-            const QJsonValue name = person.value(QLatin1String("full_name"));
-            if (name.isString() && foldedForSearch(name.toString()).contains(wanted))
-                found.append(person);
-        }
-        array_total_list = found;
-    } else {
-        btn_clear->hide();
-        array_total_list = temp_array;
-    }
+    btn_clear->setVisible(!txt_search->text().isEmpty());
+    array_total_list = searchResult();
     tbl_list->reloadData();
+}
+
+// The search reads the live nearby list, so people who arrive while it is open are found too.
+QList<QJsonObject> HomeVC::searchResult() const
+{
+    const QString text = txt_search->text();
+    if (text.isEmpty())
+        return temp_array;
+    const QString wanted = foldedForSearch(text);
+    QList<QJsonObject> found;
+    for (const QJsonObject &person : temp_array) {
+        const QJsonValue name = person.value(QLatin1String("full_name"));
+        if (name.isString() && foldedForSearch(name.toString()).contains(wanted))
+            found.append(person);
+    }
+    return found;
 }
 
 void HomeVC::ClearSearchText()

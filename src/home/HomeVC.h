@@ -3,6 +3,7 @@
 // people nearby merged by person, search and selection, sharing a card with the ticked people,
 // opening another person's card, and (through the side menu) the default card, logout and the
 // end of an expired session.
+#include "home/ShareAnswers.h"
 #include "home/sliderMenuDelegates.h"
 #include "platform/AlertController.h"
 #include "platform/TableView.h"
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 class AppDelegate;
 class QAbstractButton;
@@ -85,7 +87,6 @@ public:
     QList<QJsonObject> array_update_list;
     QList<QJsonObject> array_total_list;
     QList<QJsonObject> temp_array;
-    QList<QJsonObject> temp_array_2;
     SliderVC *sliderVC = nullptr;
     AppDelegate *appDel = nullptr;
     bool search_or_close = false;
@@ -135,6 +136,9 @@ public:
     // The expiry alert while it is on screen.
     platform::AlertController *expiryAlert() const { return m_expiryAlert; }
 
+    // Tests shorten the wait for the answers to a share.
+    void setShareAnswerTimeoutForTesting(double seconds) { m_shareAnswerSeconds = seconds; }
+
 protected:
     void loadView() override;
     void viewDidLoad() override;
@@ -154,11 +158,21 @@ private:
     void showTick(QWidget *tick, bool shown);
     // Sends one share message per ticked person, in the order ticked.
     void sendShares();
+    // Without an open channel a share cannot go out: says so and closes the chooser.
+    bool shareRefusedWithoutChannel();
+    void setShareEnabled(bool enabled);
+    void shareAnswersMissing();
+    void endShareWait();
+    // The people of the nearby list whose name holds the search text; all of them without one.
+    QList<QJsonObject> searchResult() const;
     void showDefaultChoice(int variation);
     void localSignOut();
 
     bool m_observingChannel = false;
     // The shares of the last send that the backend confirmed.
     int m_sharesConfirmed = 0;
+    ShareAnswers m_shareAnswers;
+    QTimer m_shareAnswerWait;
+    double m_shareAnswerSeconds = 15.0;
     QPointer<platform::AlertController> m_expiryAlert;
 };

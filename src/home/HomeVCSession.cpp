@@ -3,6 +3,7 @@
 #include "home/HomeVC.h"
 
 #include "app/AppDelegate.h"
+#include "connections/RemoveFromSuperview.h"
 #include "core/net/BackendCall.h"
 #include "core/net/FormBody.h"
 #include "core/net/RetryTags.h"
@@ -113,8 +114,15 @@ void HomeVC::SubmitDefaultProfile_HTTPConnaction(const QString &body)
         .overlay(BackendCall::OverlayHide::BeforeHandling)
         .onSuccess([this](const BackendAnswer &) {
             view_default_profile->hide();
-            // The screen's own copy follows with the next nearby list or the next appearance.
+            // The next share sends the card chosen here, also after the next appearance, which
+            // reads the stored user record again.
             StoreManager::shared()->set_default_profile = default_variation_id;
+            default_profile_id = default_variation_id;
+            if (defaults->hasObjectForKey(QStringLiteral("userDetails"))) {
+                QJsonObject record = defaults->dictionaryForKey(QStringLiteral("userDetails"));
+                record.insert(QStringLiteral("default_profile"), default_variation_id);
+                defaults->setDictionary(record, QStringLiteral("userDetails"));
+            }
         })
         .start();
 }
@@ -153,9 +161,14 @@ void HomeVC::localSignOut()
     appDel->stopSocket();
     defaults->removeObjectForKey(QStringLiteral("userDetails"));
 
-    // 3–4.
+    // 3–4. Nothing of this user's requests and connections stays for the next one, nor the
+    // request overlay over the sign-in screen.
     StoreManager *store = StoreManager::shared();
     store->global_requests_list.clear();
+    store->Requests_list.clear();
+    store->Connections_list.clear();
+    if (appDel->req_pop_vc && appDel->req_pop_vc->isViewLoaded())
+        removeFromSuperview(appDel->req_pop_vc->view());
     store->global_auth_key = QStringLiteral("");
     store->global_refresh_token = QStringLiteral("");
     store->global_OTP_id = QStringLiteral("");

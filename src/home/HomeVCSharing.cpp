@@ -24,6 +24,8 @@ namespace {
 const QColor kTickColour = QColor::fromRgbF(79.0 / 255.0, 143.0 / 255.0, 0.0, 0.5);
 constexpr double kToastDelay = 0.1;
 
+const QString kNotShared = QStringLiteral("Your card was not shared: you are not connected. Please try again.");
+
 QString sharedWithText(int count)
 {
     return QString::asprintf("Card shared successfully with %d members", count);
@@ -55,6 +57,9 @@ void HomeVC::OpenPopUp()
         Toast::show(view(), QStringLiteral("Please select customers to share"), kToastDelay);
         return;
     }
+    // One send at a time: its answers are told apart from the next one's.
+    if (m_shareAnswers.waiting() || shareRefusedWithoutChannel())
+        return;
     ValueDisplayBasedOnShareType(false);
 }
 
@@ -160,17 +165,72 @@ void HomeVC::FInalShareClicK()
 
 void HomeVC::sendShares()
 {
+    if (m_shareAnswers.waiting() || shareRefusedWithoutChannel())
+        return;
     m_sharesConfirmed = 0;
+    QList<ShareAnswers::Recipient> sent;
     for (const QJsonObject &person : std::as_const(array_update_list)) {
         appDel->str_to_customer_id = NearbyMerge::idOf(person);
-        appDel->ShareContactsToBusinessOrFriendly();
+        if (!appDel->ShareContactsToBusinessOrFriendly())
+            continue;
+        const QJsonValue name = person.value(QLatin1String("full_name"));
+        sent.append({appDel->str_to_customer_id,
+                     name.isString() && !name.toString().isEmpty() ? name.toString() : appDel->str_to_customer_id});
     }
+    if (sent.isEmpty()) {
+        view_popup_hide->hide();
+        Toast::show(view(), kNotShared, kToastDelay);
+        return;
+    }
+    // Share waits for the answers, or for as long as they may take.
+    m_shareAnswers.startSend(sent);
+    setShareEnabled(false);
+    m_shareAnswerWait.start(static_cast<int>(m_shareAnswerSeconds * 1000.0));
 }
 
-// The backend's answer to one share. The confirmation counts the shares the backend accepted,
-// never more; each refused share shows why.
+bool HomeVC::shareRefusedWithoutChannel()
+{
+    if (appDel && appDel->isSocketConnected)
+        return false;
+    view_popup_hide->hide();
+    Toast::show(view(), kNotShared, kToastDelay);
+    return true;
+}
+
+void HomeVC::setShareEnabled(bool enabled)
+{
+    btn_share_now->setEnabled(enabled);
+    btn_share->setEnabled(enabled);
+}
+
+void HomeVC::endShareWait()
+{
+    m_shareAnswerWait.stop();
+    setShareEnabled(true);
+}
+
+// No answer came for some of the send in time: the user learns who, and may share again.
+void HomeVC::shareAnswersMissing()
+{
+    const QStringList unanswered = m_shareAnswers.giveUp();
+    endShareWait();
+    if (unanswered.isEmpty())
+        return;
+    if (m_sharesConfirmed == 0)
+        view_popup_hide->hide();
+    Toast::show(view(), QStringLiteral("No answer from %1. Please try again.").arg(unanswered.join(QStringLiteral(", "))),
+                kToastDelay);
+}
+
+// The backend's answer to one share of the send that waits; other answers change nothing. The
+// confirmation counts the shares the backend accepted, never more; each refused share shows why.
 void HomeVC::connectionRequest(const QJsonObject &response)
 {
+    if (m_shareAnswers.take(response) != ShareAnswers::Match::CurrentSend)
+        return;
+    if (!m_shareAnswers.waiting())
+        endShareWait();
+
     btn_share_now->hide();
     array_update_list.clear();
     tbl_list->reloadData();

@@ -236,6 +236,42 @@ private slots:
         QVERIFY(qobject_cast<PlaceholderVC *>(topScreen()));
     }
 
+    // A fetch of the own card that gets no card is shown; Edit waits, and the next appearance asks
+    // again.
+    void failedOwnCardFetchIsShownAndAskedAgain_data()
+    {
+        QTest::addColumn<bool>("noAnswer");
+        QTest::addColumn<QString>("shownText");
+        QTest::newRow("no answer") << true << "The card could not be loaded. Please try again.";
+        QTest::newRow("refused") << false << "Card unavailable";
+    }
+
+    void failedOwnCardFetchIsShownAndAskedAgain()
+    {
+        QFETCH(bool, noAnswer);
+        QFETCH(QString, shownText);
+        if (noAnswer)
+            m_backend->dropOnce(kOwnEndpoint);
+        else
+            m_backend->answerOnce(kOwnEndpoint, false, 400001, "Card unavailable");
+        auto *card = pushCard<FriendlyCardVC>(QStringLiteral("FriendlyCardVC"));
+        QTRY_COMPARE(platform::Toast::lastText(), shownText);
+        QVERIFY(!platform::ProgressHUD::isShown(card->view()));
+        QVERIFY(!card->btn_edit->isEnabled());
+
+        QTest::mouseClick(card->view_sub_header->findChild<QPushButton *>("chatButton"), Qt::LeftButton);
+        rootNavigation()->popViewControllerAnimated(false);
+        QTRY_COMPARE(card->lbl_name->text(), QString("Demo User"));
+        QVERIFY(card->btn_edit->isEnabled());
+        QCOMPARE(requestsTo(*m_backend, kOwnEndpoint).size(), 2);
+
+        // Fetched once, it is not asked again without a change.
+        QTest::mouseClick(card->view_sub_header->findChild<QPushButton *>("chatButton"), Qt::LeftButton);
+        rootNavigation()->popViewControllerAnimated(false);
+        QTest::qWait(100);
+        QCOMPARE(requestsTo(*m_backend, kOwnEndpoint).size(), 2);
+    }
+
     // Row 0 grows a line of 50 per three ids; the panel's constraint stays 300. Ids are texts or
     // numbers; one outside 1 to 10 gets a pill without a title.
     void genderGrid_data()

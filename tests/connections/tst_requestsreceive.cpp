@@ -15,6 +15,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsDialog.h"
 #include "platform/Toast.h"
+#include "platform/UserDefaults.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 #include "support/BackendFixture.h"
@@ -412,6 +413,51 @@ private slots:
         QTRY_COMPARE(answersReceived().size(), 1);
         QVERIFY(!overlayShown());
         QCOMPARE(savedCards().size(), 1);
+    }
+
+    // The person is saved only for an accept that went out: not right after the channel was
+    // stopped (before its close arrives), nor when the answer cannot be sent for another reason.
+    void acceptThatDoesNotGoOutSavesNobody_data()
+    {
+        QTest::addColumn<bool>("stopChannel");
+        QTest::newRow("channel just stopped") << true;
+        QTest::newRow("no signed-in user") << false;
+    }
+
+    void acceptThatDoesNotGoOutSavesNobody()
+    {
+        QFETCH(bool, stopChannel);
+        QVERIFY(openChannel(false));
+        push("new_request", {{"data", requestRow(915, 311, "Jo Marsh")}});
+        QTRY_VERIFY(cellAt(0) && cellAt(0)->isVisible());
+        if (stopChannel) {
+            m_app->stopSocket();
+            QVERIFY(!m_app->isSocketConnected); // at once, not when the close comes back
+        } else {
+            UserDefaults::standard().removeObjectForKey("userDetails");
+        }
+        QTest::mouseClick(cellAt(0)->btn_accept, Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), kNotSent);
+        QCOMPARE(overlay()->array_list.size(), 1);
+        QVERIFY(savedCards().isEmpty());
+        QVERIFY(answersReceived().isEmpty());
+    }
+
+    // An address book that cannot be written: the answer still goes out, and the user learns which
+    // contact is missing.
+    void contactThatCannotBeSavedIsNamed()
+    {
+        QFile blocker(m_book->filePath("not-a-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("QUORVANTEL_ADDRESS_BOOK", blocker.fileName().toUtf8() + "/book");
+        QVERIFY(openChannel(false));
+        push("new_request", {{"data", requestRow(916, 312, "Kai Lund")}});
+        QTRY_VERIFY(cellAt(0) && cellAt(0)->isVisible());
+        QTest::mouseClick(cellAt(0)->btn_accept, Qt::LeftButton);
+        QTRY_COMPARE(answersReceived().size(), 1);
+        QVERIFY(!overlayShown());
+        QTRY_VERIFY(Toast::recentTexts().contains("Kai Lund could not be saved to your contacts."));
     }
 
     void deniedAccessShowsOneSheetAndSavesNothing()

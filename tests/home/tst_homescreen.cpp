@@ -201,6 +201,40 @@ private slots:
         QCOMPARE(imageNameOf(m_home->btn_search), QString("search_img"));
     }
 
+    // The search filters the live list: people who arrive while it is open reach the rows.
+    void searchFindsPeopleWhoArriveWhileItIsOpen()
+    {
+        postNearby({});
+        QVERIFY(shown(m_home->lbl_toast_message));
+        QTest::mouseClick(m_home->btn_search, Qt::LeftButton);
+        postNearby({person("1", "Ann"), person("2", "Bob")});
+        QCOMPARE(shownTitles(m_home), QStringList({"Ann", "Bob"}));
+        QVERIFY(!shown(m_home->lbl_toast_message));
+
+        QTest::keyClicks(m_home->txt_search, "bo");
+        QCOMPARE(shownTitles(m_home), QStringList({"Bob"}));
+        postNearby({person("3", "Bobby"), person("4", "Dan")});
+        QCOMPARE(shownTitles(m_home), QStringList({"Bob", "Bobby"}));
+        QCOMPARE(idsOf(m_home->array_total_list), QStringList({"2", "3"}));
+        tickRow(m_home, 1);
+        QCOMPARE(idsOf(m_home->array_update_list), QStringList({"3"}));
+    }
+
+    // Opening or closing the search empties the selection, and the screen shows it.
+    void searchOpenedOrClosedShowsTheSelectionGone()
+    {
+        postNearby({person("1", "Ann"), person("2", "Bob")});
+        for (const char *step : {"open", "close"}) {
+            tickRow(m_home, 1);
+            QVERIFY(shown(m_home->btn_share_now));
+            QTest::mouseClick(m_home->btn_search, Qt::LeftButton);
+            QCOMPARE(shown(m_home->view_search), QByteArray(step) == "open");
+            QVERIFY(m_home->array_update_list.isEmpty());
+            QVERIFY2(!shown(m_home->btn_share_now), step);
+            QCOMPARE(imageNameOf(cellAt(m_home, 1)->btn_add), QString("untick_grey"));
+        }
+    }
+
     void tapOnARowOpensWhatThePersonShared()
     {
         postNearby({person("1", "Ann"), person("2", "Bob", {{"is_shared", 1}, {"share_type", 2}}),

@@ -1,5 +1,7 @@
 // The side menu and what the home screen does for it: the rows and their destinations, the
 // password row's label, the default-card panel, logout, and the end of an expired session.
+#include "core/store/ConnectionsModel.h"
+#include "core/store/RequestlistModel.h"
 #include "home/HomeTestKit.h"
 #include "home/SliderVC.h"
 #include "home/sliderCell.h"
@@ -194,6 +196,51 @@ private slots:
         QCOMPARE(m_home->default_variation_id, 3);
         QTest::mouseClick(m_home->view()->findChild<QPushButton *>("btn_close_default"), Qt::LeftButton);
         QVERIFY(!shown(m_home->view_default_profile));
+    }
+
+    // The screen's own default and the stored record follow a change, so the next share sends the
+    // card chosen, also after the screen appears again (it reads the record then).
+    void aChangedDefaultCardIsTheOneTheHomeScreenShares()
+    {
+        m_backend->state().accountById("101")->record.insert("default_profile", 2);
+        start("101");
+        QCOMPARE(m_home->default_profile_id, 2);
+        tapMenuRow(6);
+        QTRY_VERIFY(shown(m_home->view_default_profile));
+        QTest::mouseClick(m_home->btn_default_friendly, Qt::LeftButton);
+        QTest::mouseClick(m_home->view()->findChild<QPushButton *>("btn_default_submit"), Qt::LeftButton);
+        QTRY_VERIFY(!shown(m_home->view_default_profile));
+        QCOMPARE(m_home->default_profile_id, 1);
+        QCOMPARE(integerValue(UserDefaults::standard().dictionaryForKey("userDetails").value("default_profile")), 1);
+
+        tapMenuRow(8);
+        rootNavigation()->popViewControllerAnimated(false);
+        QCOMPARE(rootNavigation()->topViewController(), m_home);
+        QCOMPARE(m_home->default_profile_id, 1);
+        QCOMPARE(StoreManager::shared()->set_default_profile, 1);
+    }
+
+    // The next user finds nothing of the last one's requests and connections, and no request
+    // overlay over the sign-in screen.
+    void signOutTakesTheSessionsRequestsAway()
+    {
+        start("101");
+        AppDelegate *delegate = AppDelegate::shared();
+        StoreManager *store = StoreManager::shared();
+        store->global_requests_list = {QJsonObject{{"request_id", 7}, {"full_name", "Ana Silva"}}};
+        store->Requests_list = {std::make_shared<RequestlistModel>()};
+        store->Connections_list = {std::make_shared<ConnectionsModel>(QJsonObject{{"full_name", "Ben Okoro"}})};
+        delegate->window()->addSubview(delegate->req_pop_vc->view());
+        QVERIFY(viewWithTag(delegate->window(), AppDelegate::kRequestOverlayTag));
+
+        NotificationCenter::defaultCenter().postNotification("TokenExpired", QString("getDefaultprofile"));
+        QVERIFY(AlertController::visibleAlerts().value(0)->tapAction("Yes"));
+        verifySignedOut();
+        QVERIFY(!viewWithTag(delegate->window(), AppDelegate::kRequestOverlayTag));
+        QVERIFY(!delegate->req_pop_vc->view()->isVisible());
+        QVERIFY(store->global_requests_list.isEmpty());
+        QVERIFY(store->Requests_list.isEmpty());
+        QVERIFY(store->Connections_list.isEmpty());
     }
 
     void logoutSignsOutHereAndAtTheBackend()

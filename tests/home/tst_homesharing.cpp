@@ -4,6 +4,10 @@
 #include "home/HomeTestKit.h"
 #include "platform/Toast.h"
 
+#include <QJsonDocument>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
 using namespace platform;
 using namespace homekit;
 
@@ -23,6 +27,40 @@ QStringList sharesSent(LocalBackend &backend)
 int rowOf(HomeVC *home, const QString &id)
 {
     return int(idsOf(home->array_total_list).indexOf(id));
+}
+
+const QString kNotShared = QStringLiteral("Your card was not shared: you are not connected. Please try again.");
+
+// A live channel that takes every message and answers none: the test plays the backend's answers.
+class SilentChannel : public QObject
+{
+public:
+    SilentChannel() : m_server(QStringLiteral("silent"), QWebSocketServer::NonSecureMode)
+    {
+        connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
+            QWebSocket *socket = m_server.nextPendingConnection();
+            socket->setParent(this);
+            connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
+                const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+                if (message.value("case_value").toString() == "4")
+                    m_shares << describe(message.value("to_customer_id"));
+            });
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return m_server.serverPort(); }
+    // The recipients of the shares received, in order.
+    QStringList shares() const { return m_shares; }
+
+private:
+    QWebSocketServer m_server;
+    QStringList m_shares;
+};
+
+void postShareAnswer(const QString &recipientId)
+{
+    postMessage("connection_request", QJsonObject{{"status", 1}, {"message", "Request sent successfully"},
+                                                  {"data", QJsonObject{{"to_customer_id", recipientId.toInt()}}}});
 }
 
 } // namespace
@@ -156,6 +194,87 @@ private slots:
             QTRY_VERIFY(shown(m_home->view_share_popup_2)); // shown once the answers are in
             QCOMPARE(m_home->lbl_popup_share_message_2->text(), confirmation);
         }
+    }
+
+    // With the switch off (no open channel) a share is refused, whether it goes out directly or
+    // from the chooser; the chooser does not stay open waiting for an answer.
+    void aShareWithoutAnOpenChannelIsRefused_data()
+    {
+        QTest::addColumn<int>("defaultProfile");
+        QTest::newRow("direct") << 1;
+        QTest::newRow("from the chooser") << 3;
+    }
+
+    void aShareWithoutAnOpenChannelIsRefused()
+    {
+        QFETCH(int, defaultProfile);
+        goLive(defaultProfile);
+        tick({"201"});
+        if (defaultProfile == 3) {
+            QTest::mouseClick(m_home->btn_share_now, Qt::LeftButton);
+            QVERIFY(shown(m_home->view_share_popup_1));
+            QTest::mouseClick(m_home->btn_friendly, Qt::LeftButton);
+        }
+        flipSwitch(m_home);
+        QTRY_VERIFY(!AppDelegate::shared()->isSocketConnected);
+        QTest::mouseClick(defaultProfile == 3 ? m_home->btn_share : m_home->btn_share_now, Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), kNotShared);
+        QVERIFY(!shown(m_home->view_popup_hide));
+        QVERIFY(sharesSent(*m_backend).isEmpty());
+
+        // Nor does the chooser open for a share that cannot go out.
+        Toast::clearRecent();
+        m_home->default_profile_id = 3;
+        m_home->ShareNowClicK();
+        QTRY_COMPARE(Toast::lastText(), kNotShared);
+        QVERIFY(!shown(m_home->view_popup_hide));
+        QCOMPARE(idsOf(m_home->array_update_list), QStringList({"201"}));
+    }
+
+    // Answers count for the send they answer: Share waits for them, a missing one is named once
+    // the wait is over, and a late answer never counts toward the next send.
+    void shareAnswersAreMatchedToTheirOwnSend()
+    {
+        SilentChannel channel;
+        QVERIFY(channel.listen());
+        qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(channel.port()));
+        m_home = launchHome(*m_backend, "101");
+        QVERIFY(m_home);
+        m_home->setShareAnswerTimeoutForTesting(0.5);
+        flipSwitch(m_home);
+        qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(m_backend->webSocketPort()));
+        QTRY_VERIFY(AppDelegate::shared()->isSocketConnected);
+        postNearby({person("1", "Ann"), person("2", "Bob"), person("3", "Cara")}, 1);
+
+        tickRow(m_home, 0);
+        tickRow(m_home, 1);
+        QTest::mouseClick(m_home->btn_share_now, Qt::LeftButton);
+        QTRY_COMPARE(channel.shares(), QStringList({"1", "2"}));
+        QVERIFY(!m_home->btn_share_now->isEnabled());
+        m_home->ShareNowClicK(); // a share while one waits sends nothing
+        QTest::qWait(100);
+        QCOMPARE(channel.shares().size(), 2);
+
+        // Bob answers, Ann does not.
+        postShareAnswer("2");
+        QCOMPARE(m_home->lbl_popup_share_message_2->text(), QString("Card shared successfully with 1 members"));
+        QVERIFY(!m_home->btn_share_now->isEnabled());
+        QTRY_COMPARE(Toast::lastText(), QString("No answer from Ann. Please try again."));
+        QVERIFY(m_home->btn_share_now->isEnabled());
+        QTest::mouseClick(m_home->view()->findChild<QPushButton *>("btn_ok_popup"), Qt::LeftButton);
+
+        // Ann's late answer arrives during the next send, to Cara: it changes nothing.
+        tickRow(m_home, 2);
+        QTest::mouseClick(m_home->btn_share_now, Qt::LeftButton);
+        QTRY_COMPARE(channel.shares(), QStringList({"1", "2", "3"}));
+        postShareAnswer("1");
+        QCOMPARE(idsOf(m_home->array_update_list), QStringList({"3"}));
+        QVERIFY(!shown(m_home->view_popup_hide));
+        postShareAnswer("3");
+        QCOMPARE(m_home->lbl_popup_share_message_2->text(), QString("Card shared successfully with 1 members"));
+        QVERIFY(shown(m_home->view_share_popup_2));
+        QVERIFY(m_home->btn_share_now->isEnabled());
+        QVERIFY(m_home->array_update_list.isEmpty());
     }
 
     void nobodyTickedAsksForPeople()

@@ -58,6 +58,12 @@ BackendCall &BackendCall::onFailure(Handler handler)
     return *this;
 }
 
+BackendCall &BackendCall::onTransportError(std::function<void()> handler)
+{
+    m_transportError = std::move(handler);
+    return *this;
+}
+
 void BackendCall::start()
 {
     if (!m_view)

@@ -52,6 +52,8 @@ public:
     BackendCall &onSuccess(Handler handler);
     // Every refusal ("status" false), before the refresh or the toast.
     BackendCall &onFailure(Handler handler);
+    // No answer at all (a transport error), after the overlay is hidden.
+    BackendCall &onTransportError(std::function<void()> handler);
 
     void start();
 
@@ -67,6 +69,7 @@ private:
     bool m_showOverlay = true;
     Handler m_success;
     Handler m_failure;
+    std::function<void()> m_transportError;
 
     friend class BackendCallRun;
 };

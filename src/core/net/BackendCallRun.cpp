@@ -48,6 +48,8 @@ void BackendCallRun::handleCompletion(const QByteArray &data, const std::optiona
     if (error) {
         hideOverlay();
         deleteLater();
+        if (m_call.m_transportError)
+            m_call.m_transportError();
         return;
     }
     const BackendAnswer answer = BackendAnswer::fromBody(data);
