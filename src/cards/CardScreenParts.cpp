@@ -2,6 +2,7 @@
 
 #include "core/net/BackendCall.h"
 #include "core/net/FormBody.h"
+#include "core/net/ImageURL.h"
 #include "core/net/QmRemoveNull.h"
 #include "core/ui/ScreenChrome.h"
 #include "platform/Foundation.h"
@@ -59,7 +60,7 @@ void cacheOwnPhoto(const QString &imageKey, const QString &path, const QString &
                    const QString &defaultsKey)
 {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    if (!path.contains(QLatin1String("http"))) {
+    if (!isAbsoluteImageURL(path)) {
         QJsonObject user = defaults.dictionaryForKey(QStringLiteral("userDetails"));
         user.insert(imageKey, path);
         defaults.setDictionary(user, QStringLiteral("userDetails"));

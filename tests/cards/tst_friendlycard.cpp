@@ -154,6 +154,8 @@ private slots:
                                   << base + "profile/demo-personal.jpg";
         QTest::newRow("full URL") << base + "profile/maya-personal.jpg" << "old/path.jpg"
                                   << base + "profile/maya-personal.jpg";
+        QTest::newRow("relative, naming http") << "uploads/httpd-photo.jpg" << "uploads/httpd-photo.jpg"
+                                               << base + "uploads/httpd-photo.jpg";
         QTest::newRow("none") << "" << "old/path.jpg" << "http://old.example/old.jpg";
     }
 
