@@ -4,6 +4,7 @@
 #include "core/net/ImageURL.h"
 #include "core/store/StoreManager.h"
 #include "platform/DebugLog.h"
+#include "platform/DesktopKeys.h"
 #include "platform/Dispatch.h"
 #include "platform/FacebookLoginKit.h"
 #include "platform/Foundation.h"
@@ -86,7 +87,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const 
     UserDefaults &defaults = UserDefaults::standard();
     if (defaults.hasObjectForKey(QStringLiteral("userDetails"))) {
         const QJsonObject record = defaults.dictionaryForKey(QStringLiteral("userDetails"));
-        DebugLog::log(QStringLiteral("User Profile : %1").arg(describe(DebugLog::redacted(record))));
+        DebugLog::log([&record] { return QStringLiteral("User Profile : %1").arg(DebugLog::describe(record)); });
         // The tokens live in the secure store; its copy is loaded before the first screen shows.
         SecureStore::shared().load(kSecureKeys);
         UpdateUserDetailsOnLogin(record);
@@ -159,7 +160,7 @@ PersistentContainer *AppDelegate::persistentContainer()
         m_persistentContainer = std::make_unique<PersistentContainer>(QStringLiteral("Quorvantel"));
         m_persistentContainer->loadPersistentStores([](const QString &storeFile, const QString &error) {
             if (!error.isEmpty()) {
-                DebugLog::log(QStringLiteral("Unresolved error %1, %2").arg(error, storeFile));
+                DebugLog::warning(QStringLiteral("Unresolved error %1, %2").arg(error, storeFile));
                 std::abort();
             }
         });
@@ -172,7 +173,7 @@ void AppDelegate::saveContext()
     ManagedObjectContext &context = persistentContainer()->viewContext();
     QString error;
     if (context.hasChanges() && !context.save(&error)) {
-        DebugLog::log(QStringLiteral("Unresolved error %1, %2").arg(error, persistentContainer()->storeFile()));
+        DebugLog::warning(QStringLiteral("Unresolved error %1, %2").arg(error, persistentContainer()->storeFile()));
         std::abort();
     }
 }
@@ -187,8 +188,14 @@ void AppDelegate::locationNotification()
 void AppDelegate::menuButton()
 {
     QWidget *menu = viewWithTag(window(), kSideMenuTag);
-    if (menu)
+    if (menu) {
         window()->bringSubviewToFront(menu);
+        // Escape and the mouse's back button close the open menu, as the menu button does.
+        setCloseAction(menu, [this] {
+            if (!sliderHide)
+                menuButton();
+        });
+    }
     const QRect screen = Window::mainScreenBounds();
     if (sliderHide) {
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("UpdateSetPasswordNotify"));
