@@ -267,9 +267,20 @@ private slots:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        login->txt_username->setFocus();
         QTRY_VERIFY(login->txt_username->hasFocus());
         QTest::keyClicks(login->txt_username, number);
-        chooseCountry(login, country); // the focus leaves the number for the search
+        // The person opens the country search and clicks into its field: the number's editing ends.
+        QTest::mouseClick(child(login, "btn_code"), Qt::LeftButton);
+        auto *searchVC = qobject_cast<SearchVC *>(navigation()->topViewController());
+        QVERIFY(searchVC);
+        QTest::mouseClick(searchVC->txt_search, Qt::LeftButton);
+        QTRY_VERIFY(searchVC->txt_search->hasFocus());
+        QTest::qWait(300);
+        QCOMPARE(Toast::recentTexts(), QStringList());
+        QCOMPARE(login->txt_username->text(), number);
+        navigation()->popViewControllerAnimated(false);
+        chooseCountry(login, country);
         QTest::qWait(300);
         QCOMPARE(login->txt_username->text(), kept ? number : QString());
         QCOMPARE(Toast::recentTexts(), kept ? QStringList() : QStringList{"Invalid mobile number"});

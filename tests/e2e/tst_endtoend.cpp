@@ -300,6 +300,14 @@ private slots:
 
         QTest::mouseClick(card->view()->findChild<QPushButton *>("backButton"), Qt::LeftButton);
         QTRY_COMPARE(topScreen(), static_cast<ViewController *>(m_home));
+
+        // On the desktop Escape goes back as well; on the home screen it goes nowhere.
+        QVERIFY(tapRowAtIndexPath(m_home->tbl_list, IndexPath::forRow(row)));
+        QVERIFY(qobject_cast<BusinessCardVC *>(topScreen()));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QTRY_COMPARE(topScreen(), static_cast<ViewController *>(m_home));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QCOMPARE(topScreen(), static_cast<ViewController *>(m_home));
     }
 
     void logoutLeavesNothingSignedIn()
@@ -309,6 +317,12 @@ private slots:
         QVERIFY(menu);
         QTRY_COMPARE(menu->geometry().x(), 0);
         LOOK_AT("e2e-13-menu");
+        // Escape closes the menu, as the phone's back gesture would.
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QTRY_VERIFY(menu->geometry().right() < 0);
+        QCOMPARE(topScreen(), static_cast<ViewController *>(m_home));
+        QTest::mouseClick(m_home->btn_menu, Qt::LeftButton);
+        QTRY_COMPARE(menu->geometry().x(), 0);
         QCOMPARE(m_home->sliderVC->titles().at(11), QString("Logout"));
         QVERIFY(tapRowAtIndexPath(m_home->sliderVC->tbl_list, IndexPath::forRow(11)));
         m_home = nullptr;   // released with the signed-in stack
