@@ -54,9 +54,9 @@ QString fittedText(const QString &text, const QFont &font, int width)
     return lines.join(QLatin1Char('\n'));
 }
 
-// Where the buttons of the screens presented over the window are (alerts, action sheets): a
-// toast never covers them.
-QRect presentedButtonsArea(QWidget *host)
+// Where the texts and buttons of the screens presented over the window are (alerts, action
+// sheets): a toast never covers them.
+QRect presentedContentArea(QWidget *host)
 {
     QRect area;
     auto *window = qobject_cast<Window *>(host);
@@ -65,9 +65,11 @@ QRect presentedButtonsArea(QWidget *host)
     for (ViewController *controller : window->presentedViewControllers()) {
         if (!controller->isViewLoaded() || !controller->view()->isVisible())
             continue;
-        for (QAbstractButton *button : controller->view()->findChildren<QAbstractButton *>())
-            if (button->isVisible())
-                area |= QRect(button->mapTo(host, QPoint(0, 0)), button->size());
+        for (QWidget *part : controller->view()->findChildren<QWidget *>()) {
+            const bool content = qobject_cast<QAbstractButton *>(part) || qobject_cast<QLabel *>(part);
+            if (content && part->isVisible())
+                area |= QRect(part->mapTo(host, QPoint(0, 0)), part->size());
+        }
     }
     return area;
 }
@@ -139,7 +141,7 @@ void Toast::arrange(QWidget *window)
     for (const QLabel *toast : toasts)
         stackHeight += toast->height() + kGap;
     int bottom = window->height() - kBottomMargin;
-    const QRect keepOut = presentedButtonsArea(window);
+    const QRect keepOut = presentedContentArea(window);
     if (keepOut.isValid() && bottom > keepOut.top() - kGap && bottom - stackHeight < keepOut.bottom() + kGap) {
         if (keepOut.top() - kGap - stackHeight >= 0)
             bottom = keepOut.top() - kGap;

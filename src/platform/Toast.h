@@ -1,6 +1,7 @@
 #pragma once
 // A toast: a short text shown over the bottom of the window for a moment, after a delay. It takes
-// at most a few lines, and stays clear of the buttons of an alert or sheet presented over the window.
+// at most a few lines, and stays clear of the texts and buttons of an alert or sheet presented over
+// the window.
 #include <QString>
 #include <QStringList>
 

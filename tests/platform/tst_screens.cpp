@@ -207,8 +207,8 @@ private slots:
         delete toast;
     }
 
-    // Toasts never cover the buttons of an alert or sheet: one shown over a sheet goes above its
-    // buttons, and one already showing moves when a sheet comes.
+    // Toasts never cover the texts and buttons of an alert or sheet: one shown over a sheet goes
+    // above it, and one already showing moves when a sheet comes.
     void toastsStayClearOfPresentedButtons_data()
     {
         QTest::addColumn<int>("style");
@@ -241,9 +241,11 @@ private slots:
         QLabel *toast = window->findChild<QLabel *>("toast");
         QVERIFY(toast->isVisible());
         QVERIFY(toast->geometry().top() >= 0);
-        for (QPushButton *button : sheet->view()->findChildren<QPushButton *>()) {
-            const QRect onWindow(button->mapTo(window, QPoint(0, 0)), button->size());
-            QVERIFY2(!onWindow.intersects(toast->geometry()), qPrintable(button->text()));
+        for (QWidget *part : sheet->view()->findChildren<QWidget *>()) {
+            if (!qobject_cast<QPushButton *>(part) && !qobject_cast<QLabel *>(part))
+                continue;
+            const QRect onWindow(part->mapTo(window, QPoint(0, 0)), part->size());
+            QVERIFY2(!onWindow.intersects(toast->geometry()), qPrintable(part->objectName()));
         }
         // Over the alert's dimming, not under it.
         QCOMPARE(window->children().last(), toast);
