@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <cmath>
-#include <limits>
 
 namespace platform {
 
@@ -81,7 +80,7 @@ QString describe(const QJsonValue &value)
         return value.toString();
     case QJsonValue::Array:
     case QJsonValue::Object:
-        return describeNested(value, 0, std::numeric_limits<int>::max());
+        return describeNested(value, 0, kDescribedDepth);
     }
     return QString();
 }
