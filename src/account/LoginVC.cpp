@@ -115,6 +115,8 @@ void LoginVC::buildLayout()
     txt_code->setGeometry(0, 0, 80, 48);
     txt_code->setAlignment(Qt::AlignCenter);
     txt_code->setReadOnly(true);
+    // Only shows the chosen code: the focus never stops here, so its "Code" hint stays in sight.
+    txt_code->setFocusPolicy(Qt::NoFocus);
     auto *codeButton = makeButton(view_code, QString(), QStringLiteral("btn_code"), QRect(0, 0, 80, 48));
     codeButton->setFlat(true);
     connect(codeButton, &QPushButton::clicked, this, &LoginVC::Country_Code_Click);
@@ -185,6 +187,16 @@ void LoginVC::viewDidLoad()
     txt_password->setEchoMode(QLineEdit::Password);
     btn_skip->hide();
     FrameSetUp();
+}
+
+void LoginVC::viewDidAppear(bool animated)
+{
+    Q_UNUSED(animated)
+    // On arrival the focus goes where the user types first.
+    if (m_focusPlaced)
+        return;
+    m_focusPlaced = true;
+    txt_username->setFocus();
 }
 
 bool LoginVC::eventFilter(QObject *watched, QEvent *event)
@@ -260,6 +272,9 @@ void LoginVC::SearchSelected_CountryIndexPath(const std::shared_ptr<CountryModel
     txt_code->setText(QStringLiteral("+%1").arg(country->phonecode));
     str_dial_code = country->phonecode;
     str_country_code = country->iso;
+    // A number typed before the country was known is checked now that it is.
+    if (email_phone_id != 1 && !txt_username->text().isEmpty())
+        checkMobileNumber();
 }
 
 void LoginVC::EyeOpenCose()
@@ -286,13 +301,23 @@ void LoginVC::textFieldDidEndEditing(QLineEdit *textField)
     if (textField != txt_username)
         return;
     if (email_phone_id != 1) {
-        if (!StoreManager::shared()->MobileNumberValidationDialCode(str_country_code, textField->text())) {
-            Toast::show(view(), QStringLiteral("Invalid mobile number"), 0.1);
-            textField->setText(QString());
-        }
+        // Without a country the number cannot be read yet: it waits for the country's choice.
+        if (!str_country_code.isEmpty())
+            checkMobileNumber();
     } else {
         validateEmailWithString(textField->text(), textField);
     }
+}
+
+void LoginVC::checkMobileNumber()
+{
+    bool told = false;
+    if (StoreManager::shared()->MobileNumberValidationDialCode(str_country_code, txt_username->text(), &told))
+        return;
+    // One refusal, one toast: the check may have said it already.
+    if (!told)
+        Toast::show(view(), QStringLiteral("Invalid mobile number"), 0.1);
+    txt_username->setText(QString());
 }
 
 bool LoginVC::validateEmailWithString(const QString &checkString, QLineEdit *textFields)
@@ -383,7 +408,8 @@ void LoginVC::getFBResult()
             const QString accessToken = kit.currentAccessToken() ? kit.currentAccessToken()->tokenString : QString();
             kit.setCurrentAccessToken(std::nullopt);
             const QJsonObject profile = result.toObject();
-            platform::DebugLog::log(QStringLiteral("fb user info : %1").arg(describe(platform::DebugLog::redacted(profile))));
+            platform::DebugLog::log(
+                [&profile] { return QStringLiteral("fb user info : %1").arg(platform::DebugLog::describe(profile)); });
             self->login_type_id = 1;
             const QString body = FormBody::build({
                 {QStringLiteral("user_name"), describe(profile.value(QLatin1String("email")))},

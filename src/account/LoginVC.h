@@ -66,10 +66,14 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();
     void signedIn(const QJsonObject &data);
     QString passwordBody(const QString &dialCode) const;
+    void checkMobileNumber();
+
+    bool m_focusPlaced = false;
 };

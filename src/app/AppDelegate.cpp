@@ -4,6 +4,7 @@
 #include "core/net/ImageURL.h"
 #include "core/store/StoreManager.h"
 #include "platform/DebugLog.h"
+#include "platform/DesktopKeys.h"
 #include "platform/Dispatch.h"
 #include "platform/FacebookLoginKit.h"
 #include "platform/Foundation.h"
@@ -33,7 +34,7 @@ const QStringList kSecureKeys = {QStringLiteral("auth_key"), QStringLiteral("ref
 // destructor runs, so nothing half torn down is touched on the way out.
 [[noreturn]] void endAfterUnresolvedError(const QString &error, const QString &storeFile)
 {
-    DebugLog::log(QStringLiteral("Unresolved error %1, %2").arg(error, storeFile));
+    DebugLog::warning(QStringLiteral("Unresolved error %1, %2").arg(error, storeFile));
     SecureStore::shared().waitForPendingWrites();
     UserDefaults::standard().synchronize();
     std::_Exit(EXIT_FAILURE);
@@ -97,7 +98,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const 
     UserDefaults &defaults = UserDefaults::standard();
     if (defaults.hasObjectForKey(QStringLiteral("userDetails"))) {
         const QJsonObject record = defaults.dictionaryForKey(QStringLiteral("userDetails"));
-        DebugLog::log(QStringLiteral("User Profile : %1").arg(describe(DebugLog::redacted(record))));
+        DebugLog::log([&record] { return QStringLiteral("User Profile : %1").arg(DebugLog::describe(record)); });
         // The tokens live in the secure store; its copy is loaded before the first screen shows.
         SecureStore::shared().load(kSecureKeys);
         UpdateUserDetailsOnLogin(record);
@@ -194,8 +195,14 @@ void AppDelegate::locationNotification()
 void AppDelegate::menuButton()
 {
     QWidget *menu = viewWithTag(window(), kSideMenuTag);
-    if (menu)
+    if (menu) {
         window()->bringSubviewToFront(menu);
+        // Escape and the mouse's back button close the open menu, as the menu button does.
+        setCloseAction(menu, [this] {
+            if (!sliderHide)
+                menuButton();
+        });
+    }
     const QRect screen = Window::mainScreenBounds();
     if (sliderHide) {
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("UpdateSetPasswordNotify"));

@@ -322,7 +322,7 @@ void AppDelegate::didReceiveMessageWithString(WebSocketClient *socket, const QSt
     json = error.error != QJsonParseError::NoError ? QJsonValue(QJsonValue::Undefined)
            : document.isObject()                   ? QJsonValue(document.object())
                                                    : QJsonValue(document.array());
-    DebugLog::log(QStringLiteral("Socket Json is : %1").arg(describe(DebugLog::redacted(json))));
+    DebugLog::log([this] { return QStringLiteral("Socket Json is : %1").arg(DebugLog::describe(json)); });
     if (!json.isObject() || !UserDefaults::standard().hasObjectForKey(kUserDetails))
         return;
 

@@ -23,9 +23,10 @@ constexpr double kBannerSeconds = 5.0;
 constexpr int kPresentationOptions = UserNotificationCenter::Badge | UserNotificationCenter::Sound
                                      | UserNotificationCenter::Alert;
 
-QString describeUserInfo(const QVariantMap &userInfo)
+// Logs the payload under the label, made only when the log is on.
+void logUserInfo(const QString &label, const QVariantMap &userInfo)
 {
-    return describe(DebugLog::redacted(QJsonObject::fromVariantMap(userInfo)));
+    DebugLog::log([&] { return label.arg(DebugLog::describe(QJsonObject::fromVariantMap(userInfo))); });
 }
 } // namespace
 
@@ -69,20 +70,20 @@ void AppDelegate::didReceiveRemoteNotification(Application *application, const Q
     if (!local_notifications)
         return;
     local_notifications = false;
-    DebugLog::log(QStringLiteral("Notification : %1").arg(describeUserInfo(userInfo)));
+    logUserInfo(QStringLiteral("Notification : %1"), userInfo);
     application->setApplicationIconBadgeNumber(0);
     notificationAlertMessageView_AddMethod(userInfo);
 }
 
 int AppDelegate::willPresentNotification(const QVariantMap &userInfo)
 {
-    DebugLog::log(QStringLiteral("User Info = %1").arg(describeUserInfo(userInfo)));
+    logUserInfo(QStringLiteral("User Info = %1"), userInfo);
     return kPresentationOptions;
 }
 
 void AppDelegate::didReceiveNotificationResponse(const QVariantMap &userInfo)
 {
-    DebugLog::log(QStringLiteral("User Info 2 = %1").arg(describeUserInfo(userInfo)));
+    logUserInfo(QStringLiteral("User Info 2 = %1"), userInfo);
 }
 
 void AppDelegate::notificationAlertMessageView_AddMethod(const QVariantMap &userInfo)

@@ -16,6 +16,7 @@ namespace {
 const QColor kLightGray = QColor::fromRgbF(2.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0);
 const QColor kAcceptGreen = QColor::fromRgbF(79.0 / 255.0, 143.0 / 255.0, 0.0, 1.0);
 const QColor kRejectRed = QColor::fromRgbF(1.0, 38.0 / 255.0, 0.0, 1.0);
+const QColor kSendText = QColor(51, 51, 51); // dark enough not to read as disabled
 constexpr int kMargin = 8;
 constexpr int kPhoto = 64;
 constexpr int kButtonHeight = 28;
@@ -54,7 +55,7 @@ ReceiveReuestCell::ReceiveReuestCell(const QString &reuseIdentifier, QWidget *pa
     lbl_title->setFont(titleFont);
     btn_accept = answerButton(QStringLiteral("Accept"), kAcceptGreen, QStringLiteral("btn_accept"), back_view);
     btn_reject = answerButton(QStringLiteral("Reject"), kRejectRed, QStringLiteral("btn_reject"), back_view);
-    btn_send = answerButton(QStringLiteral("Accept && Send"), Qt::darkGray, QStringLiteral("btn_send"), back_view);
+    btn_send = answerButton(QStringLiteral("Accept && Send"), kSendText, QStringLiteral("btn_send"), back_view);
     awakeFromNib();
 }
 
@@ -109,7 +110,8 @@ void ReceiveReuestCell::layoutOutlets()
     lbl_title->setGeometry(2 * kMargin + kPhoto, kMargin, inner - kPhoto - kMargin, kPhoto);
     const int top = back_view->height() - kMargin - kButtonHeight;
     const int gap = 6;
-    const int width = (inner - 2 * gap) / 3;
+    // "Accept & Send" is the longest title: it gets the widest button.
+    const int width = (inner - 2 * gap) * 3 / 10;
     btn_accept->setGeometry(kMargin, top, width, kButtonHeight);
     btn_reject->setGeometry(kMargin + width + gap, top, width, kButtonHeight);
     btn_send->setGeometry(kMargin + 2 * (width + gap), top, inner - 2 * (width + gap), kButtonHeight);

@@ -31,6 +31,7 @@ public:
     QString message() const { return m_message; }
     Style preferredStyle() const { return m_style; }
     QStringList actionTitles() const;
+    const QList<Action> &actions() const { return m_actions; }
 
     // Taps the action with this title, as a person would; false when there is none.
     bool tapAction(const QString &title);

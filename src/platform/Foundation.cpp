@@ -23,7 +23,7 @@ QString describeNumber(const QJsonValue &number)
 
 // Texts inside a list or object description are quoted when they hold anything but letters,
 // digits and underscores, as the platform's property-list description does.
-QString describeNested(const QJsonValue &value, int indent);
+QString describeNested(const QJsonValue &value, int indent, int depthLeft);
 
 QString quotedIfNeeded(const QString &text)
 {
@@ -35,8 +35,10 @@ QString quotedIfNeeded(const QString &text)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
-QString describeNested(const QJsonValue &value, int indent)
+QString describeNested(const QJsonValue &value, int indent, int depthLeft)
 {
+    if (depthLeft <= 0 && (value.isArray() || value.isObject()))
+        return value.isArray() ? QStringLiteral("(...)") : QStringLiteral("{...}");
     const QString pad(indent * 4, QLatin1Char(' '));
     const QString innerPad((indent + 1) * 4, QLatin1Char(' '));
     if (value.isArray()) {
@@ -45,7 +47,7 @@ QString describeNested(const QJsonValue &value, int indent)
             return QStringLiteral("(\n%1)").arg(pad);
         QStringList items;
         for (const QJsonValue &item : array)
-            items << innerPad + describeNested(item, indent + 1);
+            items << innerPad + describeNested(item, indent + 1, depthLeft - 1);
         return QStringLiteral("(\n%1\n%2)").arg(items.join(QStringLiteral(",\n")), pad);
     }
     if (value.isObject()) {
@@ -53,7 +55,7 @@ QString describeNested(const QJsonValue &value, int indent)
         QString text = QStringLiteral("{\n");
         for (auto it = object.begin(); it != object.end(); ++it)
             text += innerPad + quotedIfNeeded(it.key()) + QStringLiteral(" = ")
-                    + describeNested(it.value(), indent + 1) + QStringLiteral(";\n");
+                    + describeNested(it.value(), indent + 1, depthLeft - 1) + QStringLiteral(";\n");
         return text + pad + QLatin1Char('}');
     }
     if (value.isString())
@@ -78,9 +80,16 @@ QString describe(const QJsonValue &value)
         return value.toString();
     case QJsonValue::Array:
     case QJsonValue::Object:
-        return describeNested(value, 0);
+        return describeNested(value, 0, kDescribedDepth);
     }
     return QString();
+}
+
+QString describe(const QJsonValue &value, int maxDepth)
+{
+    if (value.isArray() || value.isObject())
+        return describeNested(value, 0, maxDepth);
+    return describe(value);
 }
 
 qint64 integerValue(const QJsonValue &value)

@@ -6,8 +6,13 @@
 namespace platform {
 
 // The "%@" text of a value: missing → "(null)", null → "<null>", number → decimal,
-// true → "1", false → "0", text unchanged, list/object → a description text.
+// true → "1", false → "0", text unchanged, list/object → a description text. Lists and objects
+// nested deeper than kDescribedDepth levels show as "(...)" / "{...}": their text grows with the
+// square of the depth, and no real answer nests that deep.
+constexpr int kDescribedDepth = 32;
 QString describe(const QJsonValue &value);
+// The same with lists and objects nested deeper than maxDepth levels shown as "(...)" and "{...}".
+QString describe(const QJsonValue &value, int maxDepth);
 
 // The integer value of a value: a number, or a text that starts with a number; anything else 0.
 qint64 integerValue(const QJsonValue &value);

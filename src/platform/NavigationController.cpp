@@ -1,5 +1,7 @@
 #include "platform/NavigationController.h"
 
+#include "platform/DesktopKeys.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +33,7 @@ void NavigationController::loadView()
     barLayout->setContentsMargins(8, 0, 8, 0);
     m_backButton = new QPushButton(QStringLiteral("‹ Back"), m_bar);
     m_backButton->setFlat(true);
+    markAsBackControl(m_backButton);
     m_title = new QLabel(m_bar);
     m_title->setTextFormat(Qt::PlainText);
     barLayout->addWidget(m_backButton);

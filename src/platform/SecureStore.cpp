@@ -115,9 +115,9 @@ void SecureStore::reportUnavailable(const QString &reason)
     if (m_reportedUnavailable)
         return;
     m_reportedUnavailable = true;
-    DebugLog::log(QStringLiteral("Secure store: no Secret Service answered (%1); the session is kept in memory "
-                                 "for this run only and will not survive a restart")
-                      .arg(reason));
+    DebugLog::warning(QStringLiteral("Secure store: no Secret Service answered (%1); the session is kept in memory "
+                                     "for this run only and will not survive a restart")
+                          .arg(reason));
 }
 
 void SecureStore::forgetMemoryForTesting()

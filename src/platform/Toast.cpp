@@ -1,14 +1,26 @@
 #include "platform/Toast.h"
 
 #include "platform/Dispatch.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace platform {
 
 namespace {
+
+constexpr int kRecentLimit = 32;
+constexpr int kMaxLines = 4;
+constexpr int kMaxChars = 400;      // more could never show in kMaxLines lines
+constexpr int kSideMargin = 20;     // from the window's edges
+constexpr int kBottomMargin = 60;
+constexpr int kGap = 8;
+const char *const kOrderProperty = "qv_toast_order";
 
 QStringList &recent()
 {
@@ -16,34 +28,89 @@ QStringList &recent()
     return texts;
 }
 
-constexpr int kRecentLimit = 32;
+// The text broken into lines no wider than `width`, at most kMaxLines of them, the last one
+// ending in "…" when the text goes on.
+QString fittedText(const QString &text, const QFont &font, int width)
+{
+    const QString shown = text.left(kMaxChars);
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == kMaxLines - 1) {
+            // The last line that shows holds the rest, cut short.
+            const QString rest = shown.mid(line.textStart()).simplified()
+                                 + (shown.size() < text.size() ? QStringLiteral("…") : QString());
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << shown.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Where the texts and buttons of the screens presented over the window are (alerts, action
+// sheets): a toast never covers them.
+QRect presentedContentArea(QWidget *host)
+{
+    QRect area;
+    auto *window = qobject_cast<Window *>(host);
+    if (!window)
+        return area;
+    for (ViewController *controller : window->presentedViewControllers()) {
+        if (!controller->isViewLoaded() || !controller->view()->isVisible())
+            continue;
+        for (QWidget *part : controller->view()->findChildren<QWidget *>()) {
+            const bool content = qobject_cast<QAbstractButton *>(part) || qobject_cast<QLabel *>(part);
+            if (content && part->isVisible())
+                area |= QRect(part->mapTo(host, QPoint(0, 0)), part->size());
+        }
+    }
+    return area;
+}
+
+QList<QLabel *> shownToasts(QWidget *host)
+{
+    QList<QLabel *> toasts;
+    for (QLabel *toast : host->findChildren<QLabel *>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly))
+        if (!toast->isHidden())
+            toasts << toast;
+    std::sort(toasts.begin(), toasts.end(), [](const QLabel *a, const QLabel *b) {
+        return a->property(kOrderProperty).toULongLong() < b->property(kOrderProperty).toULongLong();
+    });
+    return toasts;
+}
 
 void present(QWidget *view, const QString &text, double durationSeconds)
 {
-    recent().append(text);
+    static quint64 order = 0;
+    recent().append(text.left(kMaxChars));
     while (recent().size() > kRecentLimit)
         recent().removeFirst();
 
     QWidget *host = view->window();
     auto *label = new QLabel(host);
     label->setObjectName(QStringLiteral("toast"));
+    label->setProperty(kOrderProperty, ++order);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral(
         "#toast { background-color: rgba(0,0,0,0.8); color: white; border-radius: 10px; padding: 10px; }"));
-    const int width = qMin(host->width() - 40, label->sizeHint().width() + 24);
-    label->setFixedWidth(width);
-    label->adjustSize();
-    // Toasts still showing keep their place; a new one goes above them, so none covers another.
-    int bottom = host->height() - 60;
-    for (const QLabel *shown : host->findChildren<QLabel *>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly))
-        if (shown != label && !shown->isHidden())
-            bottom = qMin(bottom, shown->y() - 8);
-    label->move((host->width() - label->width()) / 2, bottom - label->height());
+    label->ensurePolished();
+    // The lines are broken here, at the widest the window allows, so a short text never wraps
+    // into a narrow box.
+    const QMargins frame = label->contentsMargins();
+    const int padding = frame.left() + frame.right() + 2 * label->margin() + 2;
+    const int textWidth = qMax(40, host->width() - 2 * kSideMargin - padding);
+    label->setText(fittedText(text, label->font(), textWidth));
+    label->resize(label->sizeHint());
     label->show();
-    label->raise();
+    Toast::arrange(host);
     dispatchAfter(durationSeconds, label, [label] { label->deleteLater(); });
 }
 
@@ -62,6 +129,30 @@ void Toast::show(QWidget *view, const QString &text, double delaySeconds, double
         if (QWidget *host = guard ? guard.data() : window.data())
             present(host, text, durationSeconds);
     });
+}
+
+void Toast::arrange(QWidget *window)
+{
+    const QList<QLabel *> toasts = shownToasts(window);
+    if (toasts.isEmpty())
+        return;
+    // Oldest at the bottom, newer ones above, none covering another.
+    int stackHeight = 0;
+    for (const QLabel *toast : toasts)
+        stackHeight += toast->height() + kGap;
+    int bottom = window->height() - kBottomMargin;
+    const QRect keepOut = presentedContentArea(window);
+    if (keepOut.isValid() && bottom > keepOut.top() - kGap && bottom - stackHeight < keepOut.bottom() + kGap) {
+        if (keepOut.top() - kGap - stackHeight >= 0)
+            bottom = keepOut.top() - kGap;
+        else if (keepOut.bottom() + kGap + stackHeight <= window->height())
+            bottom = keepOut.bottom() + kGap + stackHeight;
+    }
+    for (QLabel *toast : toasts) {
+        toast->move((window->width() - toast->width()) / 2, bottom - toast->height());
+        toast->raise();
+        bottom = toast->y() - kGap;
+    }
 }
 
 QStringList Toast::recentTexts()

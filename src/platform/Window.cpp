@@ -1,6 +1,8 @@
 #include "platform/Window.h"
 
 #include "platform/Application.h"
+#include "platform/DesktopKeys.h"
+#include "platform/Toast.h"
 #include "platform/ViewController.h"
 
 namespace platform {
@@ -10,6 +12,7 @@ Window::Window(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Quorvantel"));
     resize(kPortraitSize);
     setFixedSize(kPortraitSize);
+    new DesktopKeys(this);
 }
 
 QRect Window::mainScreenBounds()
@@ -114,6 +117,7 @@ void Window::presentOver(ViewController *controller, bool animated)
     controller->beginAppearance(animated);
     view->show();
     view->raise();
+    Toast::arrange(this);
     controller->endAppearance(animated);
 }
 

@@ -230,6 +230,62 @@ private slots:
         QVERIFY(login->txt_password->hasFocus()); // "Next" moves on to the password
     }
 
+    // On arrival the focus is in the number field, where the user types first; the read-only
+    // code box never takes it.
+    void focusStartsInTheNumberField()
+    {
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        QWidget *window = login->view()->window();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(login->txt_username->hasFocus());
+        QCOMPARE(login->txt_code->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(login->txt_code->placeholderText(), QString("Code"));
+    }
+
+    // A number typed before the country is chosen waits for it, and is checked once it is known:
+    // a valid number stays, a refused one gets one toast.
+    void aNumberTypedBeforeTheCountryIsCheckedOnceItIsKnown_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("valid for the country") << "7400123456" << "United Kingdom" << true;
+        QTest::newRow("too short") << "12" << "India" << false;
+        QTest::newRow("unreadable") << "hello" << "India" << false;
+    }
+    void aNumberTypedBeforeTheCountryIsCheckedOnceItIsKnown()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, country);
+        QFETCH(bool, kept);
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        QWidget *window = login->view()->window();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        login->txt_username->setFocus();
+        QTRY_VERIFY(login->txt_username->hasFocus());
+        QTest::keyClicks(login->txt_username, number);
+        // The person opens the country search and clicks into its field: the number's editing ends.
+        QTest::mouseClick(child(login, "btn_code"), Qt::LeftButton);
+        auto *searchVC = qobject_cast<SearchVC *>(navigation()->topViewController());
+        QVERIFY(searchVC);
+        QTest::mouseClick(searchVC->txt_search, Qt::LeftButton);
+        QTRY_VERIFY(searchVC->txt_search->hasFocus());
+        QTest::qWait(300);
+        QCOMPARE(Toast::recentTexts(), QStringList());
+        QCOMPARE(login->txt_username->text(), number);
+        navigation()->popViewControllerAnimated(false);
+        chooseCountry(login, country);
+        QTest::qWait(300);
+        QCOMPARE(login->txt_username->text(), kept ? number : QString());
+        QCOMPARE(Toast::recentTexts(), kept ? QStringList() : QStringList{"Invalid mobile number"});
+    }
+
     void refusalIsShownAndTheFormKept()
     {
         LoginVC *login = openLogin();

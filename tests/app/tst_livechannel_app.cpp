@@ -13,6 +13,8 @@
 #include "platform/WebSocketClient.h"
 #include "support/AppHarness.h"
 #include "support/BackendFixture.h"
+#include "support/NestedJson.h"
+#include "platform/DebugLog.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -409,6 +411,23 @@ private slots:
             QTest::qWait(200);
             QVERIFY(received(*m_backend, "1").isEmpty());
         }
+    }
+
+    // A 40 KB message of 300 nested lists makes no log text while the log is off; a log that is
+    // on shows it cut after a few levels.
+    void aDeeplyNestedMessageIsFormattedOnlyForALogThatIsOn()
+    {
+        const QString message = QString::fromLatin1(nestedjson::lists(300));
+        QVERIFY(message.size() > 36 * 1024);
+        const quint64 before = DebugLog::textsMade();
+        m_delegate->didReceiveMessageWithString(nullptr, message);
+        QCOMPARE(DebugLog::textsMade(), before);
+
+        harness::LogCapture log;
+        m_delegate->didReceiveMessageWithString(nullptr, message);
+        QVERIFY(log.all().contains("Socket Json is : ("));
+        QVERIFY(log.all().contains("(...)"));
+        QVERIFY(log.all().size() < 8 * 1024);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/store/StoreManager.h"
 #include "platform/Foundation.h"
 #include "support/AppHarness.h"
+#include "support/NestedJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,6 +50,16 @@ private slots:
         QFETCH(QJsonValue, value);
         QFETCH(QString, text);
         QCOMPARE(platform::describe(value), text);
+    }
+
+    // A text made of 1,000 nested lists (a hostile "message") is cut, not written out at a size
+    // that grows with the square of its depth.
+    void describeCutsDeepNesting()
+    {
+        const QString text = platform::describe(QJsonDocument::fromJson(nestedjson::lists(1000)).array());
+        QCOMPARE(text.count(QString(120, 'x')), platform::kDescribedDepth);
+        QVERIFY(text.contains("(...)"));
+        QVERIFY2(text.size() < 64 * 1024, qPrintable(QString::number(text.size())));
     }
 
     void integerValueReadsNumbersAndNumericTexts_data()

@@ -18,6 +18,7 @@
 #include "platform/TableView.h"
 #include "platform/UserDefaults.h"
 #include "platform/View.h"
+#include "support/TextFit.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -26,6 +27,15 @@
 
 using namespace platform;
 using namespace homekit;
+
+// Saves the screen for a person to look at, and fails when any text on it does not fit its frame
+// or lacks a glyph.
+#define LOOK_AT(name)                                                                                  \
+    do {                                                                                               \
+        harness::saveScreenshot(name);                                                                 \
+        const QStringList faults = harness::textThatDoesNotFit(Application::shared().window());       \
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral(name ": ") + faults.join(QStringLiteral("; ")))); \
+    } while (false)
 
 namespace {
 
@@ -99,7 +109,7 @@ class EndToEndTest : public QObject
         auto *search = qobject_cast<SearchVC *>(topScreen());
         QVERIFY(search);
         QTest::keyClicks(search->txt_search, name.toLower());
-        harness::saveScreenshot("e2e-03-country-search");
+        LOOK_AT("e2e-03-country-search");
         int row = 0;
         while (row < search->array_list.size() && search->array_list.at(row)->nicename != name)
             ++row;
@@ -149,16 +159,16 @@ private slots:
     {
         QTRY_VERIFY(!StoreManager::shared()->country_list.isEmpty());
         QCOMPARE(topScreen()->storyboardIdentifier(), QString("ViewController"));
-        harness::saveScreenshot("e2e-01-landing");
+        LOOK_AT("e2e-01-landing");
 
         LoginVC *login = accounttest::openLogin();
         QVERIFY(login);
-        harness::saveScreenshot("e2e-02-signin");
+        LOOK_AT("e2e-02-signin");
         chooseCountry(login, "India");
         QCOMPARE(login->txt_code->text(), QString("+91"));
         QTest::keyClicks(login->txt_username, "9876543210");
         QTest::keyClicks(login->txt_password, "Demo@1234");
-        harness::saveScreenshot("e2e-04-signin-filled");
+        LOOK_AT("e2e-04-signin-filled");
         QTest::mouseClick(accounttest::child(login, "btn_login"), Qt::LeftButton);
 
         QTRY_VERIFY_WITH_TIMEOUT((m_home = qobject_cast<HomeVC *>(topScreen())), 10000);
@@ -171,7 +181,7 @@ private slots:
         // Not discoverable yet: nobody is listed.
         QVERIFY(!shown(m_home->tbl_list));
         QVERIFY(shown(m_home->view_empty_array));
-        harness::saveScreenshot("e2e-05-home");
+        LOOK_AT("e2e-05-home");
     }
 
     void discoverableAtTheReplayedPositionListsPeopleNear()
@@ -202,13 +212,13 @@ private slots:
         };
         QTRY_VERIFY(cell() && cell()->isVisible());
         QCOMPARE(cell()->lbl_title->text(), QString("Priya Natarajan"));
-        harness::saveScreenshot("e2e-06-incoming-card");
+        LOOK_AT("e2e-06-incoming-card");
         const QString requestId = describe(overlay()->array_list.at(0).value("request_id"));
 
         QTest::mouseClick(cell()->btn_accept, Qt::LeftButton);
         // The first save asks for the contacts; the person allows it.
         QTRY_VERIFY(ContactsAccess::shared().prompt());
-        harness::saveScreenshot("e2e-07-contacts-prompt");
+        LOOK_AT("e2e-07-contacts-prompt");
         QVERIFY(ContactsAccess::shared().prompt()->tapAction("OK"));
         QCOMPARE(ContactsAccess::shared().status(), ContactsAccess::Status::Authorized);
 
@@ -220,7 +230,7 @@ private slots:
         const QString card = savedContacts().value("Priya Natarajan").join('\n');
         QVERIFY2(card.contains("priya.natarajan@quorvantel.test"), qPrintable(card));
         QVERIFY2(card.contains("9876500203"), qPrintable(card));
-        harness::saveScreenshot("e2e-08-home-after-accept");
+        LOOK_AT("e2e-08-home-after-accept");
     }
 
     // The friendly card to Maya and Tomás: Maya accepts, Tomás accepts and sends his card back,
@@ -240,7 +250,7 @@ private slots:
         QCOMPARE(m_home->lbl_popup_share_message_1->text(), QString("Share With ( 2 members )"));
         QTest::mouseClick(m_home->btn_friendly, Qt::LeftButton);
         QVERIFY(shown(m_home->img_friendly_tick));
-        harness::saveScreenshot("e2e-09-share-chooser");
+        LOOK_AT("e2e-09-share-chooser");
         QTest::mouseClick(m_home->btn_share, Qt::LeftButton);
 
         // The confirmation counts the shares the backend took.
@@ -251,7 +261,7 @@ private slots:
         for (const QJsonObject &share : sent("4"))
             shares << describe(share.value("to_customer_id")) + ":" + describe(share.value("connection_type"));
         QCOMPARE(shares, QStringList({"201:1", "202:1"}));
-        harness::saveScreenshot("e2e-10-shared");
+        LOOK_AT("e2e-10-shared");
         QTest::mouseClick(m_home->view()->findChild<QPushButton *>("btn_ok_popup"), Qt::LeftButton);
         QVERIFY(!shown(m_home->view_popup_hide));
 
@@ -269,7 +279,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(integerValue(personNear(m_home, "202").value("is_shared")), 1, 5000);
         QCOMPARE(integerValue(personNear(m_home, "202").value("connection_type")), 1);
         QTRY_COMPARE(imageNameOf(cellAt(m_home, rowOf(m_home, "201"))->btn_add), QString("connected_ppl"));
-        harness::saveScreenshot("e2e-11-home-connected");
+        LOOK_AT("e2e-11-home-connected");
     }
 
     void aPersonsCardOpensFromTheHomeScreen()
@@ -286,10 +296,18 @@ private slots:
         QCOMPARE(card->txt_email->text(), QString("tomas@northbank-trading.test"));
         QVERIFY(!card->btn_edit->isEnabled());   // another person's card is not the user's to edit
         QTest::qWait(100);   // the photo's load
-        harness::saveScreenshot("e2e-12-tomas-card");
+        LOOK_AT("e2e-12-tomas-card");
 
         QTest::mouseClick(card->view()->findChild<QPushButton *>("backButton"), Qt::LeftButton);
         QTRY_COMPARE(topScreen(), static_cast<ViewController *>(m_home));
+
+        // On the desktop Escape goes back as well; on the home screen it goes nowhere.
+        QVERIFY(tapRowAtIndexPath(m_home->tbl_list, IndexPath::forRow(row)));
+        QVERIFY(qobject_cast<BusinessCardVC *>(topScreen()));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QTRY_COMPARE(topScreen(), static_cast<ViewController *>(m_home));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QCOMPARE(topScreen(), static_cast<ViewController *>(m_home));
     }
 
     void logoutLeavesNothingSignedIn()
@@ -298,7 +316,13 @@ private slots:
         QWidget *menu = viewWithTag(m_app->window(), 5676);
         QVERIFY(menu);
         QTRY_COMPARE(menu->geometry().x(), 0);
-        harness::saveScreenshot("e2e-13-menu");
+        LOOK_AT("e2e-13-menu");
+        // Escape closes the menu, as the phone's back gesture would.
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QTRY_VERIFY(menu->geometry().right() < 0);
+        QCOMPARE(topScreen(), static_cast<ViewController *>(m_home));
+        QTest::mouseClick(m_home->btn_menu, Qt::LeftButton);
+        QTRY_COMPARE(menu->geometry().x(), 0);
         QCOMPARE(m_home->sliderVC->titles().at(11), QString("Logout"));
         QVERIFY(tapRowAtIndexPath(m_home->sliderVC->tbl_list, IndexPath::forRow(11)));
         m_home = nullptr;   // released with the signed-in stack
@@ -310,7 +334,7 @@ private slots:
         QCOMPARE(StoreManager::shared()->global_auth_key, QString());
         QCOMPARE(StoreManager::shared()->global_refresh_token, QString());
         QTRY_VERIFY(!viewWithTag(m_app->window(), 5676));
-        harness::saveScreenshot("e2e-14-signed-out");
+        LOOK_AT("e2e-14-signed-out");
 
         // Nothing is left in the keyring either, and the next start opens signed out.
         QVERIFY(SecureStore::shared().waitForPendingWrites());
@@ -320,7 +344,7 @@ private slots:
         QCOMPARE(SecureStore::shared().stringForKey("refresh_token"), QString());
         m_app = harness::launch();
         QCOMPARE(topScreen()->storyboardIdentifier(), QString("ViewController"));
-        harness::saveScreenshot("e2e-15-restart-signed-out");
+        LOOK_AT("e2e-15-restart-signed-out");
     }
 };
 

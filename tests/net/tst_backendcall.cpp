@@ -2,6 +2,8 @@
 // and without a retry tag, and a body that is no JSON), where the overlay goes, and a screen that
 // has gone before its answer.
 #include "support/BackendFixture.h"
+#include "support/NestedJson.h"
+#include "platform/DebugLog.h"
 #include "core/net/BackendCall.h"
 #include "core/net/BackendSettings.h"
 #include "core/net/RetryTags.h"
@@ -10,6 +12,7 @@
 #include "platform/Toast.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using platform::ProgressHUD;
 using platform::Toast;
@@ -304,6 +307,30 @@ private slots:
         QTest::qWait(400);
         QVERIFY(!handled);
         m_view = std::make_unique<QWidget>();
+    }
+
+    // A labelled answer of 300 nested lists: no log text is made while the log is off; a log
+    // that is on shows it cut after a few levels.
+    void aDeeplyNestedAnswerIsFormattedOnlyForALogThatIsOn()
+    {
+        const QJsonValue nested = QJsonDocument::fromJson(nestedjson::lists(300)).array();
+        m_backend->addEndpoint("nested", QHttpServerRequest::Method::Get, LocalBackend::Access::Public,
+                               [nested](const ReceivedRequest &) { return BackendReply::success(nested); });
+        m_log.reset(); // the suite's capture would turn the log on
+        const quint64 before = platform::DebugLog::textsMade();
+        Seen quiet;
+        run(BackendCall::get(m_view.get(), "nested").label("Nested :%@"), quiet);
+        const quint64 madeWhileOff = platform::DebugLog::textsMade() - before;
+        m_log = std::make_unique<harness::LogCapture>();
+        QCOMPARE(quiet.successes, 1);
+        QCOMPARE(madeWhileOff, quint64(0));
+
+        Seen logged;
+        run(BackendCall::get(m_view.get(), "nested").label("Nested :%@"), logged);
+        QCOMPARE(logged.successes, 1);
+        QVERIFY(m_log->all().contains("Nested :{"));
+        QVERIFY(m_log->all().contains("(...)"));
+        QVERIFY(m_log->all().size() < 8 * 1024);
     }
 };
 

@@ -180,6 +180,77 @@ private slots:
         QVERIFY(!toasts.at(0)->geometry().intersects(toasts.at(1)->geometry()));
     }
 
+    // A short text takes one line however it was measured; a long one at most four lines at the
+    // window's width, cut with "…".
+    void toastsTakeTheWidthTheyNeedAndAFewLinesAtMost()
+    {
+        Toast::clearRecent();
+        Window *window = Application::shared().window();
+        Toast::show(window, "Invalid mobile number", 0.0, 5.0);
+        QTRY_VERIFY(window->findChild<QLabel *>("toast"));
+        QLabel *toast = window->findChild<QLabel *>("toast");
+        QCOMPARE(toast->text(), QString("Invalid mobile number"));
+        QVERIFY(toast->width() >= toast->fontMetrics().horizontalAdvance(toast->text()));
+        QVERIFY(toast->height() < 2 * toast->fontMetrics().lineSpacing() + 30);
+        delete toast;
+
+        QString endless;
+        for (int word = 0; word < 5000; ++word)
+            endless += QStringLiteral("word%1 ").arg(word);
+        Toast::show(window, endless, 0.0, 5.0);
+        QTRY_VERIFY(window->findChild<QLabel *>("toast"));
+        toast = window->findChild<QLabel *>("toast");
+        QVERIFY(toast->text().count('\n') <= 3);
+        QVERIFY(toast->text().endsWith(QString::fromUtf8("…")));
+        QVERIFY(toast->geometry().left() >= 20 && toast->geometry().right() <= window->width() - 20);
+        QVERIFY(toast->height() < 5 * toast->fontMetrics().lineSpacing() + 30);
+        delete toast;
+    }
+
+    // Toasts never cover the texts and buttons of an alert or sheet: one shown over a sheet goes
+    // above it, and one already showing moves when a sheet comes.
+    void toastsStayClearOfPresentedButtons_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("toastFirst");
+        QTest::newRow("over a sheet") << int(AlertController::Style::ActionSheet) << false;
+        QTest::newRow("before a sheet") << int(AlertController::Style::ActionSheet) << true;
+        QTest::newRow("over an alert") << int(AlertController::Style::Alert) << false;
+    }
+    void toastsStayClearOfPresentedButtons()
+    {
+        QFETCH(int, style);
+        QFETCH(bool, toastFirst);
+        Window *window = Application::shared().window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = new ViewController;
+        window->setRootViewController(root);
+        auto *sheet = new AlertController("Access to contacts.", "Allow the app to save contacts", AlertController::Style(style));
+        for (const char *title : {"Go to Settings", "Cancel", "Later", "Never", "Ask again"})
+            sheet->addAction(title);
+        const auto showToast = [window] {
+            Toast::show(window, "Contact could not be saved because the address book is read-only", 0.0, 5.0);
+            QTRY_VERIFY(window->findChild<QLabel *>("toast"));
+        };
+        if (toastFirst)
+            showToast();
+        root->presentViewController(sheet, false);
+        if (!toastFirst)
+            showToast();
+        QLabel *toast = window->findChild<QLabel *>("toast");
+        QVERIFY(toast->isVisible());
+        QVERIFY(toast->geometry().top() >= 0);
+        for (QWidget *part : sheet->view()->findChildren<QWidget *>()) {
+            if (!qobject_cast<QPushButton *>(part) && !qobject_cast<QLabel *>(part))
+                continue;
+            const QRect onWindow(part->mapTo(window, QPoint(0, 0)), part->size());
+            QVERIFY2(!onWindow.intersects(toast->geometry()), qPrintable(part->objectName()));
+        }
+        // Over the alert's dimming, not under it.
+        QCOMPARE(window->children().last(), toast);
+    }
+
     void progressOverlayIsIdempotent()
     {
         QWidget view;

@@ -3,13 +3,38 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SecureStore.h"
 #include "platform/UserDefaults.h"
+#include "support/NestedJson.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace platform;
+
+namespace {
+// What reaches Qt's message handler while alive.
+struct MessageCapture
+{
+    static inline QList<QPair<QtMsgType, QString>> *current = nullptr;
+    QList<QPair<QtMsgType, QString>> messages;
+    QtMessageHandler previous;
+    MessageCapture()
+    {
+        current = &messages;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            current->append({type, text});
+        });
+    }
+    ~MessageCapture()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+};
+} // namespace
 
 class ServicesTest : public QObject
 {
@@ -108,6 +133,92 @@ private slots:
         QVERIFY(!all.contains("P-SECRET"));
         QVERIFY(!all.contains("OTP-SECRET"));
         QVERIFY(all.contains("mobile=1"));
+    }
+
+    // Secrets are masked whatever their spelling: case, camel case, "-" joins, header names and
+    // "Bearer" credentials in text; what is no secret stays readable.
+    void logMasksEverySpellingOfASecret_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("snake case") << "body auth_key=S3CRET&mobile=1" << "mobile=1";
+        QTest::newRow("camel case") << "accessToken=S3CRET; name=Ann" << "name=Ann";
+        QTest::newRow("capitals") << "ACCESS_TOKEN: S3CRET, name=Ann" << "name=Ann";
+        QTest::newRow("hyphen joins") << "Refresh-Token = S3CRET; name = Ann" << "name = Ann";
+        QTest::newRow("one-time password id") << "otpId=S3CRET&otp=S3CRET&x=1" << "x=1";
+        QTest::newRow("JSON text") << "{\"refreshToken\":\"S3CRET\",\"name\":\"Ann\"}" << "\"name\":\"Ann\"";
+        QTest::newRow("escaped quote in the value") << "{\"password\":\"a\\\"S3CRET\",\"name\":\"Ann\"}" << "\"name\":\"Ann\"";
+        QTest::newRow("description") << "{\n    otp_id = S3CRET;\n    name = Ann;\n}" << "name = Ann;";
+        QTest::newRow("Authorization header") << "Authorization: Bearer S3CRET" << "Authorization";
+        QTest::newRow("authentication header") << "authentication: S3CRET\nhost: x" << "host: x";
+        QTest::newRow("bearer in text") << "sent with bearer S3CRET to the host" << "to the host";
+    }
+    void logMasksEverySpellingOfASecret()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, kept);
+        QStringList lines;
+        const int id = DebugLog::addListener([&](const QString &written) { lines << written; });
+        DebugLog::log(line);
+        DebugLog::removeListener(id);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(!lines.first().contains("S3CRET"), qPrintable(lines.first()));
+        QVERIFY2(lines.first().contains(kept), qPrintable(lines.first()));
+
+        // The same keys in a backend answer, at any depth.
+        const QJsonObject answer{{"data", QJsonArray{QJsonObject{{"AccessToken", "S3CRET"}, {"otpId", "S3CRET"},
+                                                                 {"Authorization", "Bearer S3CRET"},
+                                                                 {"NEW_PASSWORD", "S3CRET"}, {"name", "Ann"}}}}};
+        const QString described = DebugLog::describe(answer);
+        QVERIFY2(!described.contains("S3CRET"), qPrintable(described));
+        QVERIFY(described.contains("name = Ann;"));
+    }
+
+    // Off unless the category is turned on: nothing is made or written; warnings always show.
+    void logTextIsMadeOnlyWhenTheLogIsOn()
+    {
+        MessageCapture capture;
+        int made = 0;
+        const auto costly = [&made] {
+            ++made;
+            return QStringLiteral("costly line");
+        };
+        const quint64 madeBefore = DebugLog::textsMade();
+        QVERIFY(!DebugLog::isEnabled());
+        DebugLog::log(costly);
+        DebugLog::log(QStringLiteral("plain line"));
+        QCOMPARE(made, 0);
+        QCOMPARE(DebugLog::textsMade(), madeBefore);
+        QVERIFY(capture.messages.isEmpty());
+
+        DebugLog::warning(QStringLiteral("store failed, password=P1"));
+        QCOMPARE(capture.messages.size(), 1);
+        QCOMPARE(capture.messages.first().first, QtWarningMsg);
+        QCOMPARE(capture.messages.first().second, QString("store failed, password=***"));
+
+        QLoggingCategory::setFilterRules(QStringLiteral("debuglog=true"));
+        DebugLog::log(costly);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(made, 1);
+        QCOMPARE(capture.messages.last().first, QtDebugMsg);
+        QCOMPARE(capture.messages.last().second, QString("costly line"));
+        QVERIFY(!DebugLog::isEnabled());
+    }
+
+    // 300 lists inside each other (40 KB) come out cut after a few levels.
+    void deepNestingIsCutInTheLog()
+    {
+        const QJsonValue nested = QJsonDocument::fromJson(nestedjson::lists(300)).array();
+        QVERIFY(nested.isArray());
+        const QString described = DebugLog::describe(nested);
+        QVERIFY(described.contains("(...)"));
+        QCOMPARE(described.count(QString(120, 'x')), DebugLog::kMaxDepth);
+        QVERIFY2(described.size() < 4 * 1024, qPrintable(QString::number(described.size())));
+        // The same cut for objects.
+        QJsonValue object = QJsonObject{{"leaf", 1}};
+        for (int level = 0; level < 50; ++level)
+            object = QJsonObject{{"inner", object}};
+        QVERIFY(DebugLog::describe(object).contains("inner = {...};"));
     }
 };
 

@@ -33,5 +33,5 @@ BackendAnswer BackendAnswer::fromBody(const QByteArray &body)
 QString BackendAnswer::logLine(const QString &label) const
 {
     QString line = label;
-    return line.replace(QLatin1String("%@"), platform::describe(platform::DebugLog::redacted(json)));
+    return line.replace(QLatin1String("%@"), platform::DebugLog::describe(json));
 }

@@ -54,7 +54,7 @@ void BackendCallRun::handleCompletion(const QByteArray &data, const std::optiona
     }
     const BackendAnswer answer = BackendAnswer::fromBody(data);
     if (!m_call.m_label.isEmpty())
-        platform::DebugLog::log(answer.logLine(m_call.m_label));
+        platform::DebugLog::log([&] { return answer.logLine(m_call.m_label); });
     if (m_call.m_overlayHide == OverlayHide::BeforeHandling)
         hideOverlay();
 

@@ -137,16 +137,24 @@ QString StoreManager::gettingJSONString_withArray(const QJsonArray &array) const
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-bool StoreManager::MobileNumberValidationDialCode(const QString &regionCode, const QString &number) const
+bool StoreManager::MobileNumberValidationDialCode(const QString &regionCode, const QString &number,
+                                                  bool *toldTheUser) const
 {
     QWidget *window = platform::Application::shared().window();
+    const auto tell = [window, toldTheUser](const QString &text) {
+        platform::Toast::show(window, text, 0.1);
+        if (toldTheUser)
+            *toldTheUser = true;
+    };
+    if (toldTheUser)
+        *toldTheUser = false;
     if (number.isEmpty()) {
-        platform::Toast::show(window, QStringLiteral("Please enter phone number"), 0.1);
+        tell(QStringLiteral("Please enter phone number"));
         return false;
     }
     switch (platform::PhoneNumberUtil::parse(number, regionCode)) {
     case platform::PhoneNumberUtil::Parse::Error:
-        platform::Toast::show(window, QStringLiteral("Invalid mobile number"), 0.1);
+        tell(QStringLiteral("Invalid mobile number"));
         return false;
     case platform::PhoneNumberUtil::Parse::Invalid:
         return false;

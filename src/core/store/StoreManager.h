@@ -38,7 +38,9 @@ public:
     QString gettingJSONString_withArray(const QJsonArray &array) const;
 
     // The phone check: toasts for an empty or unreadable number, then the library's validity.
-    bool MobileNumberValidationDialCode(const QString &regionCode, const QString &number) const;
+    // toldTheUser, when given, says whether the check showed a toast of its own.
+    bool MobileNumberValidationDialCode(const QString &regionCode, const QString &number,
+                                        bool *toldTheUser = nullptr) const;
 
     // Fetches new tokens with the stored refresh token, then posts "UpdateToken" (or
     // "TokenExpired", or "TokenRefreshFailed") with the tag as object.

@@ -16,6 +16,7 @@ struct Glyph
     QColor fill;
     QString text;  // drawn in white over the fill
     bool round = true;
+    bool powerSymbol = false; // drawn with lines: the fonts we ship have no power-symbol glyph
 };
 
 // Colours and glyphs of the names the screens use.
@@ -41,7 +42,7 @@ const QHash<QString, Glyph> &glyphs()
         {QStringLiteral("88"), {QColor(40, 120, 200), QStringLiteral("?"), false}},
         {QStringLiteral("99"), {QColor(40, 120, 200), QStringLiteral("i"), false}},
         {QStringLiteral("1010"), {QColor(79, 143, 0), QStringLiteral("☏"), false}},
-        {QStringLiteral("1111"), {QColor(200, 60, 60), QStringLiteral("⏻"), false}},
+        {QStringLiteral("1111"), {QColor(200, 60, 60), QString(), false, true}},
     };
     return table;
 }
@@ -77,6 +78,15 @@ QPixmap imageNamed(const QString &name, int size)
         painter.drawEllipse(area);
     else
         painter.drawRoundedRect(area, size * 0.2, size * 0.2);
+    if (glyph.powerSymbol) {
+        // A ring open at the top with a bar through the gap.
+        QPen pen(Qt::white, qMax(1.5, size * 0.08), Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF ring(size * 0.27, size * 0.29, size * 0.46, size * 0.46);
+        painter.drawArc(ring, 120 * 16, 300 * 16);
+        painter.drawLine(QPointF(size * 0.5, size * 0.2), QPointF(size * 0.5, size * 0.5));
+    }
     if (!glyph.text.isEmpty()) {
         QFont font = painter.font();
         font.setPixelSize(qMax(8, int(size * 0.6)));

@@ -1,5 +1,6 @@
 #include "core/ui/ScreenChrome.h"
 
+#include "platform/DesktopKeys.h"
 #include "platform/View.h"
 
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@ QWidget *makeHeader(QWidget *parent, const QString &title, QPushButton **backBut
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(4, 0, 4, 0);
     auto *back = flatButton(header, QStringLiteral("‹ Back"), QStringLiteral("backButton"));
+    platform::markAsBackControl(back); // Escape and the mouse's back button press it
     auto *label = new QLabel(title, header);
     label->setObjectName(QStringLiteral("titleLabel"));
     label->setTextFormat(Qt::PlainText);

@@ -19,7 +19,8 @@ void ViewController::viewDidLoad()
     auto *subtitle = ScreenChrome::makeLabel(root, QStringLiteral("lbl_subtitle"), 12);
     subtitle->setText(QStringLiteral("Exchange contact cards with people nearby"));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setGeometry(20, 268, 335, 24);
+    subtitle->setWordWrap(true);
+    subtitle->setGeometry(20, 268, 335, 44);
 
     auto *login = new QPushButton(QStringLiteral("Login"), root);
     login->setObjectName(QStringLiteral("btn_login"));
