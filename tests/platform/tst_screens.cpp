@@ -180,6 +180,34 @@ private slots:
         QVERIFY(!toasts.at(0)->geometry().intersects(toasts.at(1)->geometry()));
     }
 
+    // A toast is read at a glance: however long the text (a backend's "message" may be megabytes),
+    // it shows its start in a few lines, and says that there was more.
+    void longToastShowsAFewLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one long line") << QString(8 * 1024 * 1024, QLatin1Char('w'));
+        QTest::newRow("many words") << QString("word ").repeated(2000);
+        QTest::newRow("many lines") << QString("line\n").repeated(100);
+        QTest::newRow("blank lines") << QString("start") + QString(50, QLatin1Char('\n')) + "end";
+    }
+    void longToastShowsAFewLines()
+    {
+        QFETCH(QString, text);
+        Toast::clearRecent();
+        QWidget *view = Application::shared().window();
+        Toast::show(view, text, 0.0, 5.0);
+        QTRY_VERIFY(view->findChild<QLabel *>("toast"));
+        const auto *label = view->findChild<QLabel *>("toast");
+        const QString shown = label->text();
+        QCOMPARE(Toast::lastText(), shown);
+        QVERIFY(shown.count(QLatin1Char('\n')) <= 3);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(text.startsWith(shown.left(4)));
+        QVERIFY(label->height() <= 4 * label->fontMetrics().lineSpacing() + 30);
+        QVERIFY(label->geometry().top() >= 0);
+        delete label;
+    }
+
     void progressOverlayIsIdempotent()
     {
         QWidget view;
