@@ -56,8 +56,7 @@ QSize ImageView::pixelSize() const
 
 QSize ImageView::screenPixelSize()
 {
-    const qreal ratio = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? qApp->devicePixelRatio() : 1.0;
-    return (QSizeF(Window::mainScreenBounds().size()) * ratio).toSize();
+    return (QSizeF(Window::mainScreenBounds().size()) * qGuiApp->devicePixelRatio()).toSize();
 }
 
 void ImageView::beginLoad(const QUrl &url, const QPixmap &shown)
