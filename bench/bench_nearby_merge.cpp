@@ -95,11 +95,32 @@ void BM_ReadEveryId(benchmark::State &state)
     }
 }
 
+// A list of n copies of one id merged into a list of n people (that id among them), and into
+// the one-row list the first merge left: about as fast as n distinct people.
+void BM_RepeatedIdMerge(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QList<QJsonObject> listed = people(0, n);
+    const QList<QJsonObject> received(n, person(n / 2));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<QJsonObject> merged = listed;
+        merged.detach();
+        QList<QJsonObject> fresh;
+        state.ResumeTiming();
+        NearbyMerge::merge(merged, received);
+        NearbyMerge::merge(fresh, received);
+        NearbyMerge::merge(fresh, received);
+        benchmark::DoNotOptimize(merged.size() + fresh.size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_IndexedMerge)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_ScanMerge)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryId)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatedIdMerge)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -115,6 +136,9 @@ int main(int argc, char **argv)
     // Linear growth: a hundred times the people takes about a hundred times as long, as far as the
     // memory lets any pass over the people do (the second row: reading each id once).
     benchtable::row("nearby merge growth: 100,000 vs 100 x 1,000", indexed100k, 100 * indexed1k, "ms", "~ 1");
+    const double repeated20k = reporter.time("BM_RepeatedIdMerge/20000");
+    // Three merges of 20,000 copies of one id against one merge of 10,000 distinct people.
+    benchtable::row("3 merges of 20,000 copies of one id vs 10,000", repeated20k, indexed10k, "ms", "<= 10");
     const double read1k = reporter.time("BM_ReadEveryId/1000");
     const double read100k = reporter.time("BM_ReadEveryId/100000");
     benchtable::row("  reading every id, same growth", read100k, 100 * read1k, "ms", "(no target)");

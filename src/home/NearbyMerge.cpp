@@ -144,27 +144,55 @@ private:
     QHash<QString, qsizetype> byText_;
 };
 
+// A row needs a person: null, numbers, lists and objects without an id are no one.
+bool isPerson(const QJsonObject &entry)
+{
+    const QJsonValue id = entry.value(QLatin1String("id"));
+    return !id.isUndefined() && !id.isNull();
+}
+
+// One entry per id, where its first copy stands, holding its last copy.
+QList<QJsonObject> onePerId(const QList<QJsonObject> &received)
+{
+    QList<QJsonObject> people;
+    people.reserve(received.size());
+    LastCopies placed(received.size());
+    for (const QJsonObject &person : received) {
+        if (!isPerson(person))
+            continue;
+        const PersonId id = personId(person);
+        const qsizetype at = placed.find(id);
+        if (at >= 0) {
+            people[at] = person;
+        } else {
+            placed.record(id, people.size());
+            people.append(person);
+        }
+    }
+    return people;
+}
+
 } // namespace
 
 void merge(QList<QJsonObject> &listed, const QList<QJsonObject> &received)
 {
+    // Each received id is applied once, so every listed copy is written at most once per merge.
+    const QList<QJsonObject> people = onePerId(received);
     if (listed.isEmpty()) {
-        listed = received;
+        listed = people;
         return;
     }
     // Each copy links to the copy of the same id before it.
-    LastCopies lastCopy(listed.size() + received.size());
+    LastCopies lastCopy(listed.size() + people.size());
     std::vector<qsizetype> previousCopy;
-    previousCopy.reserve(size_t(listed.size() + received.size()));
+    previousCopy.reserve(size_t(listed.size() + people.size()));
     for (qsizetype i = 0; i < listed.size(); ++i)
         previousCopy.push_back(lastCopy.record(personId(listed.at(i)), i));
 
-    for (const QJsonObject &person : received) {
+    for (const QJsonObject &person : people) {
         const PersonId id = personId(person);
         const qsizetype found = lastCopy.find(id);
         if (found < 0) {
-            // A later person of the same list with this id replaces this one, as it would in a scan.
-            previousCopy.push_back(lastCopy.record(id, listed.size()));
             listed.append(person);
             continue;
         }

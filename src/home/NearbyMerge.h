@@ -1,8 +1,9 @@
 #pragma once
 // Merges a "near_by_customer" list into the people already listed, by "id" compared as text:
 // a person whose id is listed replaces every listed copy in place, a new one is appended, and
-// nobody is removed. An empty list takes the received one as it is, duplicates and all.
-// Linear in the two lengths: the listed people are indexed by id once per merge.
+// nobody is removed. Entries without an id (null, numbers, lists, objects without "id") are
+// dropped, and a received list keeps one entry per id: where its first copy stands, with the
+// contents of its last. Linear in the two lengths: the people are indexed by id once per merge.
 #include <QJsonObject>
 #include <QList>
 #include <QString>

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QImage>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,8 +18,6 @@ namespace {
 
 // Pictures stay on disk for a week, like the phone loader's cache, whatever the server says.
 constexpr int kDiskCacheDays = 7;
-constexpr qsizetype kMemoryCacheBytes = 64 * 1024 * 1024;
-constexpr int kTransferTimeoutMs = 30000;
 
 QPointer<ImageLoader> &sharedLoader()
 {
@@ -33,12 +30,9 @@ QString defaultDiskCacheFolder()
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
 }
 
-QPixmap decode(const QByteArray &bytes)
+qsizetype bytesOf(const QPixmap &image)
 {
-    QImage image;
-    if (!image.loadFromData(bytes))
-        return QPixmap();
-    return QPixmap::fromImage(image);
+    return qMax<qsizetype>(1, qsizetype(image.width()) * image.height() * qMax(1, image.depth() / 8));
 }
 
 } // namespace
@@ -61,7 +55,6 @@ ImageLoader::ImageLoader(const QString &diskCacheFolder, QObject *parent)
 {
     QDir().mkpath(diskCacheFolder);
     m_disk->setCacheDirectory(diskCacheFolder);
-    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 ImageLoader::~ImageLoader()
@@ -76,6 +69,12 @@ QUrl ImageLoader::cacheKey(const QUrl &url)
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
 }
 
+bool ImageLoader::covers(const Decoded &decoded, const QSize &pixels)
+{
+    const QSize needed = ImageData::coveringSize(decoded.original, pixels);
+    return decoded.image.width() >= needed.width() && decoded.image.height() >= needed.height();
+}
+
 void ImageLoader::setImageWithURL(ImageView *view, const QUrl &url, const QPixmap &placeholder)
 {
     if (!view)
@@ -85,9 +84,8 @@ void ImageLoader::setImageWithURL(ImageView *view, const QUrl &url, const QPixma
         return;
     }
     const QUrl key = cacheKey(url);
-    const QPixmap cached = cachedImage(key);
-    if (!cached.isNull()) {
-        view->setImage(cached);
+    if (const std::optional<Decoded> found = cached(key, view->pixelSize())) {
+        view->showLoaded(key, found->image, found->original, this);
         return;
     }
     view->beginLoad(key, placeholder);
@@ -98,27 +96,35 @@ void ImageLoader::setImageWithURL(ImageView *view, const QUrl &url, const QPixma
         fetch(key);
 }
 
-QPixmap ImageLoader::cachedImage(const QUrl &url)
+QPixmap ImageLoader::cachedImage(const QUrl &url, const QSize &pixels)
 {
-    const QUrl key = cacheKey(url);
-    if (const QPixmap *image = m_memory.object(key))
-        return *image;
+    const std::optional<Decoded> found = cached(cacheKey(url), pixels.isEmpty() ? ImageView::screenPixelSize() : pixels);
+    return found ? found->image : QPixmap();
+}
 
+std::optional<ImageLoader::Decoded> ImageLoader::cached(const QUrl &key, const QSize &pixels)
+{
+    if (const Decoded *decoded = m_memory.object(key); decoded && covers(*decoded, pixels))
+        return *decoded;
+
+    // Not in memory, or decoded smaller than asked for now: decode the bytes on disk again.
     const QNetworkCacheMetaData meta = m_disk->metaData(key);
     if (!meta.isValid())
-        return QPixmap();
+        return std::nullopt;
     if (meta.expirationDate().isValid() && meta.expirationDate() < QDateTime::currentDateTimeUtc()) {
         m_disk->remove(key);
-        return QPixmap();
+        return std::nullopt;
     }
     std::unique_ptr<QIODevice> data(m_disk->data(key));
-    const QPixmap image = data ? decode(data->readAll()) : QPixmap();
-    if (image.isNull()) {
+    Decoded decoded;
+    if (data && data->size() <= ImageData::kMaximumBytes)
+        decoded.image = QPixmap::fromImage(ImageData::decode(data->readAll(), pixels, &decoded.original));
+    if (decoded.image.isNull()) {
         m_disk->remove(key);
-        return QPixmap();
+        return std::nullopt;
     }
-    remember(key, image);
-    return image;
+    remember(key, decoded);
+    return decoded;
 }
 
 void ImageLoader::clearMemory()
@@ -128,23 +134,22 @@ void ImageLoader::clearMemory()
 
 void ImageLoader::fetch(const QUrl &key)
 {
-    QNetworkRequest request(key);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Nothing the loader learns is ever sent back: no cookies, no stored credentials.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    QNetworkReply *reply = m_network.get(request);
+    QNetworkReply *reply = ImageData::get(m_network, key);
     connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
         reply->deleteLater();
-        QPixmap image;
+        const QList<QPointer<ImageView>> waiting = m_waiting.take(key);
+        Decoded decoded;
         if (reply->error() == QNetworkReply::NoError) {
+            // One decode serves every view waiting, at the most pixels any of them shows.
+            QSize pixels;
+            for (const QPointer<ImageView> &view : waiting)
+                if (view)
+                    pixels = pixels.expandedTo(view->pixelSize());
             const QByteArray bytes = reply->readAll();
-            image = decode(bytes);
-            if (!image.isNull()) {
-                remember(key, image);
+            decoded.image = QPixmap::fromImage(
+                ImageData::decode(bytes, pixels.isEmpty() ? ImageView::screenPixelSize() : pixels, &decoded.original));
+            if (!decoded.image.isNull()) {
+                remember(key, decoded);
                 QNetworkCacheMetaData meta;
                 meta.setUrl(key);
                 meta.setSaveToDisk(true);
@@ -156,18 +161,16 @@ void ImageLoader::fetch(const QUrl &key)
                 }
             }
         }
-        const QList<QPointer<ImageView>> waiting = m_waiting.take(key);
         for (const QPointer<ImageView> &view : waiting) {
             if (view)
-                view->finishLoad(key, image);
+                view->finishLoad(key, decoded.image, decoded.original, this);
         }
     });
 }
 
-void ImageLoader::remember(const QUrl &key, const QPixmap &image)
+void ImageLoader::remember(const QUrl &key, const Decoded &decoded)
 {
-    const qsizetype bytes = qsizetype(image.width()) * image.height() * qMax(1, image.depth() / 8);
-    m_memory.insert(key, new QPixmap(image), qMax<qsizetype>(1, bytes));
+    m_memory.insert(key, new Decoded(decoded), bytesOf(decoded.image));
 }
 
 } // namespace platform

@@ -6,7 +6,12 @@
 // request serves every view waiting for the same URL. An answer for a view that has since been
 // given another URL or picture (a reused table row) is dropped for that view, though still cached.
 // Only http and https URLs are fetched; image requests carry no credentials at all (no
-// "authentication" header, no cookies, no user name or password from the URL).
+// "authentication" header, no cookies, no user name or password from the URL), and follow
+// redirects only to such URLs (ImageData).
+//
+// A picture is decoded no larger than its view can show (device pixels, covering the view's bounds
+// in both directions; the window's when the view has no size yet). The memory cache is bounded in
+// bytes; a view that needs more pixels than the memory holds gets a new decode from the disk.
 #include <QCache>
 #include <QHash>
 #include <QList>
@@ -15,6 +20,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QUrl>
+#include <optional>
 
 class QNetworkDiskCache;
 
@@ -33,21 +39,32 @@ public:
 
     void setImageWithURL(ImageView *view, const QUrl &url, const QPixmap &placeholder = QPixmap());
 
-    // The cached picture of the URL (memory, then disk); null when there is none.
-    QPixmap cachedImage(const QUrl &url);
+    // The cached picture of the URL (memory, then disk), covering the given pixels (none: the
+    // window's); null when there is none.
+    QPixmap cachedImage(const QUrl &url, const QSize &pixels = QSize());
     void clearMemory();
 
     // Tests give the shared loader a fresh disk cache folder (and an empty memory cache).
     static void resetSharedForTesting(const QString &diskCacheFolder);
 
+    static constexpr qsizetype kMemoryCacheBytes = 64 * 1024 * 1024;
+
 private:
+    struct Decoded
+    {
+        QPixmap image;
+        QSize original; // the picture's own size
+    };
     static QUrl cacheKey(const QUrl &url);
+    static QSize pixelsFor(const ImageView *view);
+    static bool covers(const Decoded &decoded, const QSize &pixels);
     void fetch(const QUrl &key);
-    void remember(const QUrl &key, const QPixmap &image);
+    void remember(const QUrl &key, const Decoded &decoded);
+    std::optional<Decoded> cached(const QUrl &key, const QSize &pixels);
 
     QNetworkAccessManager m_network;
     QNetworkDiskCache *m_disk;
-    QCache<QUrl, QPixmap> m_memory;
+    QCache<QUrl, Decoded> m_memory;
     QHash<QUrl, QList<QPointer<ImageView>>> m_waiting;
 };
 

@@ -1,7 +1,11 @@
 #include "platform/ImageView.h"
 
+#include "platform/ImageData.h"
 #include "platform/ImageLoader.h"
 #include "platform/View.h"
+#include "platform/Window.h"
+
+#include <QGuiApplication>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +20,7 @@ ImageView::ImageView(QWidget *parent) : QWidget(parent) {}
 void ImageView::setImage(const QPixmap &image)
 {
     m_pendingURL.clear();
+    m_loadedURL.clear();
     setActivityIndicatorShown(false);
     m_image = image;
     updateGeometry();
@@ -43,27 +48,44 @@ QSize ImageView::sizeHint() const
     return m_image.isNull() ? QSize(0, 0) : m_image.deviceIndependentSize().toSize();
 }
 
+QSize ImageView::pixelSize() const
+{
+    const QSize points = size().isEmpty() ? Window::mainScreenBounds().size() : size();
+    return (QSizeF(points) * devicePixelRatioF()).toSize();
+}
+
+QSize ImageView::screenPixelSize()
+{
+    return (QSizeF(Window::mainScreenBounds().size()) * qGuiApp->devicePixelRatio()).toSize();
+}
+
 void ImageView::beginLoad(const QUrl &url, const QPixmap &shown)
 {
     m_image = shown;
+    m_loadedURL.clear();
     m_pendingURL = url;
     setActivityIndicatorShown(m_showsActivityIndicator);
     updateGeometry();
     update();
 }
 
-void ImageView::finishLoad(const QUrl &url, const QPixmap &image)
+void ImageView::finishLoad(const QUrl &url, const QPixmap &image, const QSize &original, ImageLoader *loader)
 {
     // The view has meanwhile been given another picture (a reused row): this one is stale.
     if (m_pendingURL.isEmpty() || url != m_pendingURL)
         return;
     m_pendingURL.clear();
     setActivityIndicatorShown(false);
-    if (!image.isNull()) {
-        m_image = image;
-        updateGeometry();
-        update();
-    }
+    if (!image.isNull())
+        showLoaded(url, image, original, loader);
+}
+
+void ImageView::showLoaded(const QUrl &url, const QPixmap &image, const QSize &original, ImageLoader *loader)
+{
+    setImage(image);
+    m_loadedURL = url;
+    m_loadedOriginalSize = original;
+    m_loader = loader;
 }
 
 void ImageView::setActivityIndicatorShown(bool shown)
@@ -93,6 +115,12 @@ void ImageView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_indicator)
         m_indicator->move((width() - m_indicator->width()) / 2, (height() - m_indicator->height()) / 2);
+    // Grown past what its loaded picture was decoded for: the loader decodes it again, larger.
+    if (m_loader && !m_loadedURL.isEmpty()) {
+        const QSize needed = ImageData::coveringSize(m_loadedOriginalSize, pixelSize());
+        if (m_image.width() < needed.width() || m_image.height() < needed.height())
+            m_loader->setImageWithURL(this, m_loadedURL, m_image);
+    }
 }
 
 void ImageView::paintEvent(QPaintEvent *)

@@ -2,10 +2,13 @@
 // The image view: shows a picture scaled by its content mode, clipped to a rounded corner when its
 // layer (View.h) masks to bounds, and can load its picture from a URL through the image loader.
 #include <QPixmap>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
 namespace platform {
+
+class ImageLoader;
 
 class ImageView : public QWidget
 {
@@ -33,6 +36,11 @@ public:
 
     QSize sizeHint() const override;
 
+    // The device pixels the view shows: its size (the window's while it has none) times the
+    // device pixel ratio. A picture loaded from a URL is decoded no larger than it needs.
+    QSize pixelSize() const;
+    static QSize screenPixelSize();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -41,12 +49,17 @@ private:
     friend class ImageLoader;
     // The loader's side: what the view waits for, and the picture that came for it.
     void beginLoad(const QUrl &url, const QPixmap &shown);
-    void finishLoad(const QUrl &url, const QPixmap &image);
+    void finishLoad(const QUrl &url, const QPixmap &image, const QSize &original, ImageLoader *loader);
+    void showLoaded(const QUrl &url, const QPixmap &image, const QSize &original, ImageLoader *loader);
     void setActivityIndicatorShown(bool shown);
 
     QPixmap m_image;
     ContentMode m_contentMode = ScaleToFill;
     QUrl m_pendingURL;
+    // Where the picture shown came from, so that a view that grows can ask for more pixels.
+    QUrl m_loadedURL;
+    QSize m_loadedOriginalSize;
+    QPointer<ImageLoader> m_loader;
     bool m_showsActivityIndicator = false;
     QWidget *m_indicator = nullptr;
 };

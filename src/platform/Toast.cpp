@@ -5,6 +5,7 @@
 #include "platform/Window.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QTextLayout>
@@ -32,25 +33,33 @@ QStringList &recent()
 // ending in "…" when the text goes on.
 QString fittedText(const QString &text, const QFont &font, int width)
 {
-    const QString shown = text.left(kMaxChars);
-    QTextLayout layout(shown, font);
+    // Only the start is laid out, so that a text of megabytes costs no more than a short one.
+    QString shown = text.left(kMaxChars);
+    if (shown.size() < text.size() && shown.back().isHighSurrogate())
+        shown.chop(1);
+    bool cut = shown.size() < text.size();
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
     QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == kMaxLines - 1) {
-            // The last line that shows holds the rest, cut short.
-            const QString rest = shown.mid(line.textStart()).simplified()
-                                 + (shown.size() < text.size() ? QStringLiteral("…") : QString());
-            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
-            break;
+    // A layout does not break at a newline: each paragraph is laid out on its own.
+    for (const QString &paragraph : shown.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
         }
-        lines << shown.mid(line.textStart(), line.textLength()).trimmed();
+        layout.endLayout();
+        if (lines.size() > kMaxLines)
+            break;
     }
-    layout.endLayout();
+    if (lines.size() > kMaxLines) {
+        lines.resize(kMaxLines);
+        cut = true;
+    }
+    if (cut)
+        lines.last() = QFontMetrics(font).elidedText(lines.last() + QChar(0x2026), Qt::ElideRight, width);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/URLSession.h"
 
+#include "platform/ReplyBounds.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -19,8 +21,6 @@ std::vector<std::shared_ptr<URLSessionDataTask>> &runningTasks()
     static std::vector<std::shared_ptr<URLSessionDataTask>> tasks;
     return tasks;
 }
-
-constexpr int kUnsupportedURLError = -1002;
 
 bool sameField(const QByteArray &a, const QByteArray &b)
 {
@@ -89,15 +89,24 @@ QByteArray HTTPURLResponse::valueForHTTPHeaderField(const QByteArray &field) con
     return headerValue(allHeaderFields, field);
 }
 
-URLSession::URLSession() : m_manager(std::make_unique<QNetworkAccessManager>()) {}
+URLSession::URLSession(const URLSessionConfiguration &configuration)
+    : m_configuration(configuration), m_manager(std::make_unique<QNetworkAccessManager>())
+{
+    m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
 
 URLSession::~URLSession() = default;
 
 std::shared_ptr<URLSession> URLSession::sessionWithDefaultConfiguration()
 {
+    return sessionWithConfiguration(URLSessionConfiguration());
+}
+
+std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessionConfiguration &configuration)
+{
     // Completions arrive on the thread of the manager, which must be the main thread.
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-    return std::shared_ptr<URLSession>(new URLSession);
+    return std::shared_ptr<URLSession>(new URLSession(configuration));
 }
 
 std::shared_ptr<URLSessionDataTask> URLSession::dataTaskWithRequest(const URLRequest &request,
@@ -127,7 +136,7 @@ void URLSessionDataTask::resume()
         QTimer::singleShot(0, [weak, url] {
             if (auto self = weak.lock())
                 self->finish(QByteArray(), HTTPURLResponse{url, 0, {}},
-                             URLError{kUnsupportedURLError, QStringLiteral("unsupported URL")});
+                             URLError{URLError::kUnsupportedURL, QStringLiteral("unsupported URL")});
         });
         return;
     }
@@ -137,6 +146,7 @@ void URLSessionDataTask::resume()
         request.setRawHeader(field.first, field.second);
     request.setTransferTimeout(int(m_request.timeoutInterval * 1000.0));
 
+    const URLSessionConfiguration &configuration = m_session->m_configuration;
     QNetworkAccessManager &manager = *m_session->m_manager;
     const QByteArray method = m_request.HTTPMethod.toUpper();
     if (method == "GET")
@@ -147,6 +157,7 @@ void URLSessionDataTask::resume()
         m_reply = manager.put(request, m_request.HTTPBody);
     else
         m_reply = manager.sendCustomRequest(request, method, m_request.HTTPBody);
+    boundReply(m_reply, configuration.maximumAnswerBytes, int(configuration.timeoutIntervalForResource * 1000.0));
 
     std::weak_ptr<URLSessionDataTask> weak = weak_from_this();
     QNetworkReply *reply = m_reply;
@@ -158,7 +169,11 @@ void URLSessionDataTask::resume()
         response.allHeaderFields = reply->rawHeaderPairs();
         std::optional<URLError> error;
         QByteArray data;
-        if (reply->error() != QNetworkReply::NoError && !isHTTPAnswer(reply->error(), status.isValid()))
+        if (const ReplyBound bound = passedBound(reply); bound == ReplyBound::TooLarge)
+            error = URLError{URLError::kDataLengthExceedsMaximum, QStringLiteral("the answer is too large")};
+        else if (bound == ReplyBound::Deadline)
+            error = URLError{URLError::kTimedOut, QStringLiteral("the request took too long")};
+        else if (reply->error() != QNetworkReply::NoError && !isHTTPAnswer(reply->error(), status.isValid()))
             error = URLError{int(reply->error()), reply->errorString()};
         else
             data = reply->readAll();

@@ -2,6 +2,12 @@
 // URL sessions: a request value, and data tasks whose completion (data, response, error) runs on
 // the main thread. A session and its running tasks stay alive until the last completion has run,
 // so callers may drop them as soon as the task is resumed.
+//
+// A session follows redirects only within the origin of the request (same scheme, host and port):
+// the request's headers and body, credentials among them, never go to another server, and a plain
+// text redirect can never leave the host. A redirect elsewhere ends the task with a transport
+// error. Every task has an overall deadline besides its time-out of silence, and a size limit on
+// the answer's body; past either it ends with a transport error.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -55,8 +61,18 @@ struct HTTPURLResponse
 // answer with an error status is not one: its body is delivered as data.
 struct URLError
 {
+    static constexpr int kTimedOut = -1001;
+    static constexpr int kUnsupportedURL = -1002;
+    static constexpr int kDataLengthExceedsMaximum = -1103;
+
     int code = 0;
     QString localizedDescription;
+};
+
+struct URLSessionConfiguration
+{
+    double timeoutIntervalForResource = 120.0;   // seconds a task may take in all
+    qint64 maximumAnswerBytes = 32 * 1024 * 1024; // far above any answer a client of ours expects
 };
 
 class URLSession;
@@ -91,6 +107,7 @@ class URLSession : public std::enable_shared_from_this<URLSession>
 public:
     // A new session with the default configuration, delivering completions on the main thread.
     static std::shared_ptr<URLSession> sessionWithDefaultConfiguration();
+    static std::shared_ptr<URLSession> sessionWithConfiguration(const URLSessionConfiguration &configuration);
     ~URLSession();
 
     std::shared_ptr<URLSessionDataTask> dataTaskWithRequest(const URLRequest &request,
@@ -98,7 +115,8 @@ public:
 
 private:
     friend class URLSessionDataTask;
-    URLSession();
+    explicit URLSession(const URLSessionConfiguration &configuration);
+    URLSessionConfiguration m_configuration;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };
 

@@ -15,6 +15,20 @@ Window::Window(QWidget *parent) : QWidget(parent)
     new DesktopKeys(this);
 }
 
+Window::~Window()
+{
+    // Presented screens first, the top one first, then the root, then any screen still waiting
+    // for its deferred release. A screen releases the screens it holds, so each is looked at anew.
+    QList<QPointer<ViewController>> screens;
+    for (auto it = m_presented.crbegin(); it != m_presented.crend(); ++it)
+        screens << *it;
+    screens << m_root;
+    for (ViewController *child : findChildren<ViewController *>(QString(), Qt::FindDirectChildrenOnly))
+        screens << child;
+    for (const QPointer<ViewController> &screen : std::as_const(screens))
+        delete screen.data();
+}
+
 QRect Window::mainScreenBounds()
 {
     if (Window *window = Application::shared().window())

@@ -16,6 +16,9 @@ public:
     static constexpr QSize kPortraitSize = QSize(375, 667);
 
     explicit Window(QWidget *parent = nullptr);
+    // Releases its screens while their views still stand: a screen's destructor may still use its
+    // widgets, which the window's own destruction would free first.
+    ~Window() override;
 
     // The main screen's bounds in points: the window's own size.
     static QRect mainScreenBounds();

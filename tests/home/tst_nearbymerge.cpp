@@ -1,5 +1,6 @@
 // The merge of a nearby list into the people already listed: the indexed merge gives exactly
-// what a scan of the list for each received person gives, duplicates and mixed id types included.
+// what a scan of the list for each received person gives, duplicates and mixed id types included,
+// and entries that are no one never become rows.
 #include "home/NearbyMerge.h"
 
 #include <QJsonArray>
@@ -13,12 +14,14 @@ QJsonObject person(const QJsonValue &id, const QString &name)
     return QJsonObject{{"id", id}, {"full_name", name}};
 }
 
-// The rule as a scan: a received person replaces every listed copy with its id, else is appended.
+// The rule as a scan: a received person replaces every listed copy with its id, else is appended;
+// an entry without an id is skipped.
 QList<QJsonObject> scanMerge(QList<QJsonObject> listed, const QList<QJsonObject> &received)
 {
-    if (listed.isEmpty())
-        return received;
     for (const QJsonObject &incoming : received) {
+        const QJsonValue id = incoming.value("id");
+        if (id.isUndefined() || id.isNull())
+            continue;
         bool found = false;
         for (QJsonObject &entry : listed) {
             if (NearbyMerge::idOf(entry) == NearbyMerge::idOf(incoming)) {
@@ -53,9 +56,10 @@ private slots:
         QTest::addColumn<QList<QJsonObject>>("received");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("empty list keeps duplicates")
-            << QList<QJsonObject>{} << QList<QJsonObject>{person(1, "a"), person(1, "a2"), person(2, "b")}
-            << QStringList{"a", "a2", "b"};
+        QTest::newRow("a list with repeated ids keeps one entry per id")
+            << QList<QJsonObject>{}
+            << QList<QJsonObject>{person(1, "a"), person(2, "b"), person(1, "a2"), person("2", "b2"), person(3, "c")}
+            << QStringList{"a2", "b2", "c"};
         QTest::newRow("a match replaces every copy in place")
             << QList<QJsonObject>{person(1, "a"), person(2, "b"), person(1, "a2")}
             << QList<QJsonObject>{person(1, "A")} << QStringList{"A", "b", "A"};
@@ -82,9 +86,15 @@ private slots:
             << QList<QJsonObject>{person(QJsonValue(qint64(1234567890123456789)), "as number"),
                                   person("100000000000000000000", "as text")}
             << QStringList{"as number", "number", "as text"};
-        QTest::newRow("people without an id are one person")
-            << QList<QJsonObject>{QJsonObject{{"full_name", "x"}}} << QList<QJsonObject>{QJsonObject{{"full_name", "y"}}}
-            << QStringList{"y"};
+        // What a null, a number, a text or a list in the received list turns into, and objects
+        // without an id: none of them is a person.
+        const QList<QJsonObject> junk{QJsonValue().toObject(), QJsonValue(5).toObject(),
+                                      QJsonValue("someone").toObject(), QJsonValue(QJsonArray{1, 2}).toObject(),
+                                      QJsonObject{{"full_name", "y"}}, person(QJsonValue::Null, "null id")};
+        QTest::newRow("entries without an id are dropped") << QList<QJsonObject>{person(1, "a")} << junk
+                                                           << QStringList{"a"};
+        QTest::newRow("into an empty list, too") << QList<QJsonObject>{} << junk + QList<QJsonObject>{person(2, "b")}
+                                                 << QStringList{"b"};
     }
 
     void mergesByIdAsText()
@@ -96,6 +106,21 @@ private slots:
         NearbyMerge::merge(merged, received);
         QCOMPARE(names(merged), expected);
         QCOMPARE(merged, scanMerge(listed, received));
+    }
+
+    // Thousands of copies of one id, as a broken or hostile backend may send: one row, holding
+    // the last copy, and each merge stays linear (the benchmark measures it).
+    void manyCopiesOfOneIdAreOneRow()
+    {
+        QList<QJsonObject> copies;
+        for (int i = 0; i < 20000; ++i)
+            copies << person(42, QStringLiteral("copy %1").arg(i));
+        QList<QJsonObject> merged;
+        NearbyMerge::merge(merged, copies);
+        QCOMPARE(names(merged), QStringList{"copy 19999"});
+        copies.last() = person(42, "newest");
+        NearbyMerge::merge(merged, copies);
+        QCOMPARE(names(merged), QStringList{"newest"});
     }
 
     // Many random lists with repeated ids: the same result as the scan, entry for entry.

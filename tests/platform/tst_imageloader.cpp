@@ -26,6 +26,17 @@ QByteArray pngOf(const QColor &color)
     return bytes;
 }
 
+QByteArray encoded(const QSize &size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 QColor colorOf(const QPixmap &pixmap)
 {
     return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(0, 0);
@@ -39,7 +50,9 @@ QPixmap filled(const QColor &color)
 }
 
 // Answers "/<color>.png" with a PNG of that colour, "/slow/<color>.png" only once released,
-// "/<name>.txt" with text, "/private..." with a demand for a password, and anything else with 404. Every request's path and headers are kept.
+// "/<name>.txt" with text, "/private..." with a demand for a password, "/moved?<url>" with a
+// redirect there, "/wide.png" with a 2000×1000 picture, "/huge.bmp" with a picture past the body
+// limit, and anything else with 404. Every request's path and headers are kept.
 class ImageServer : public QObject
 {
 public:
@@ -92,7 +105,13 @@ private:
         const QString name = path.mid(1).section(QLatin1Char('.'), 0, 0);
         QByteArray status = "200 OK";
         QByteArray body = "plain text, not a picture";
-        if (path.endsWith(QLatin1String(".png")) && QColor(name).isValid())
+        if (path.startsWith(QLatin1String("/moved?")))
+            status = "302 Found\r\nLocation: " + path.mid(7).toLatin1();
+        else if (path == QLatin1String("/wide.png"))
+            body = encoded(QSize(2000, 1000), "PNG");
+        else if (path == QLatin1String("/huge.bmp"))
+            body = encoded(QSize(2600, 2200), "BMP"); // about 17 MB
+        else if (path.endsWith(QLatin1String(".png")) && QColor(name).isValid())
             body = pngOf(QColor(name));
         else if (path.startsWith(QLatin1String("/private")))
             status = "401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"images\"";
@@ -249,6 +268,88 @@ private slots:
             for (const char *credential : {"authentication", "authorization", "cookie", "proxy-authorization"})
                 QVERIFY2(!names.contains(credential), credential);
         }
+    }
+
+    // Redirects are followed only to http and https URLs, never with a user name or password, and
+    // the request that follows one carries no credentials either.
+    void redirectsLeadOnlyToPlainImageURLs_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("another server") << "http://127.0.0.1:%1/red.png" << true;
+        QTest::newRow("with a password") << "http://someone:secret@127.0.0.1:%1/red.png" << false;
+        QTest::newRow("with a user name") << "http://someone@127.0.0.1:%1/red.png" << false;
+        QTest::newRow("a file") << "file:///etc/hostname" << false;
+    }
+    void redirectsLeadOnlyToPlainImageURLs()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        ImageServer origin;
+        ImageServer other;
+        QTemporaryDir cache;
+        ImageLoader loader(cache.path());
+        ImageView view;
+        const QString to = target.contains(QLatin1String("%1")) ? target.arg(other.url("/").port()) : target;
+        loader.setImageWithURL(&view, origin.url(QStringLiteral("/moved?") + to), filled(Qt::gray));
+        QTRY_COMPARE(origin.paths.size(), 1);
+        if (followed) {
+            QTRY_COMPARE(colorOf(view.image()), QColor(Qt::red));
+            for (const char *credential : {"authentication", "authorization", "cookie"})
+                QVERIFY2(!other.headerNames.value(0).contains(credential), credential);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(colorOf(view.image()), QColor(Qt::gray));
+            QCOMPARE(other.paths.size(), 0);
+        }
+    }
+
+    // A body past the limit is not a picture, however valid it would be.
+    void bodyPastTheLimitKeepsThePlaceholder()
+    {
+        ImageServer server;
+        QTemporaryDir cache;
+        ImageLoader loader(cache.path());
+        ImageView view;
+        view.setShowActivityIndicatorView(true);
+        loader.setImageWithURL(&view, server.url(QStringLiteral("/huge.bmp")), filled(Qt::gray));
+        QTRY_COMPARE(server.paths.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isActivityIndicatorShown(), 20000);
+        QCOMPARE(colorOf(view.image()), QColor(Qt::gray));
+        QVERIFY(loader.cachedImage(server.url(QStringLiteral("/huge.bmp"))).isNull());
+    }
+
+    // A picture is kept only as large as its view shows it: covering the view in both directions.
+    // A view that grows, and a larger view of the same picture, get a larger decode from the disk,
+    // without a new request.
+    void picturesAreDecodedForTheirViews()
+    {
+        ImageServer server;
+        QTemporaryDir cache;
+        ImageLoader loader(cache.path());
+        const QUrl wide = server.url(QStringLiteral("/wide.png"));
+        ImageView small;
+        small.resize(80, 80);
+        loader.setImageWithURL(&small, wide);
+        QTRY_COMPARE(colorOf(small.image()), QColor(Qt::red));
+        QCOMPARE(small.image().size(), QSize(160, 80));
+        QCOMPARE(loader.cachedImage(wide, QSize(80, 80)).size(), QSize(160, 80));
+
+        small.show(); // a hidden view hears of its new size only when shown
+        small.resize(120, 200);
+        QCOMPARE(small.image().size(), QSize(400, 200));
+
+        ImageView larger;
+        larger.resize(100, 300);
+        loader.setImageWithURL(&larger, wide);
+        QCOMPARE(larger.image().size(), QSize(600, 300));
+        QCOMPARE(server.paths.size(), 1);
+
+        // Never enlarged past the picture itself.
+        ImageView huge;
+        huge.resize(3000, 3000);
+        loader.setImageWithURL(&huge, wide);
+        QCOMPARE(huge.image().size(), QSize(2000, 1000));
     }
 
     void viewFitsFillsAndClipsThePicture_data()

@@ -41,6 +41,37 @@ public:
     bool didFinishLaunchingWithOptions(Application *, const QVariantMap &) override { return true; }
 };
 
+// Notes whether its view's widgets still stood when it was released.
+struct TableScreen : ViewController
+{
+    bool *viewStoodAtRelease;
+    explicit TableScreen(bool *flag) : viewStoodAtRelease(flag) {}
+    void loadView() override
+    {
+        ViewController::loadView();
+        label = new QLabel(view());
+    }
+    ~TableScreen() override { *viewStoodAtRelease = !label.isNull(); }
+    QPointer<QLabel> label;
+};
+
+// Starts with a stack of two screens and a third presented over it, as the delegate sets them.
+class StackDelegate : public ApplicationDelegate
+{
+public:
+    explicit StackDelegate(bool *stood) : m_stood(stood) {}
+    bool didFinishLaunchingWithOptions(Application *application, const QVariantMap &) override
+    {
+        auto *navigation = new NavigationController(new TableScreen(&m_stood[0]));
+        application->window()->setRootViewController(navigation);
+        navigation->pushViewController(new TableScreen(&m_stood[1]), false);
+        return true;
+    }
+
+private:
+    bool *m_stood;
+};
+
 } // namespace
 
 class ScreensTest : public QObject
@@ -115,18 +146,6 @@ private slots:
     // may still use its widgets.
     void releasedStackReleasesScreensBeforeTheirViews()
     {
-        struct TableScreen : ViewController
-        {
-            bool *viewStoodAtRelease;
-            explicit TableScreen(bool *flag) : viewStoodAtRelease(flag) {}
-            void loadView() override
-            {
-                ViewController::loadView();
-                label = new QLabel(view());
-            }
-            ~TableScreen() override { *viewStoodAtRelease = !label.isNull(); }
-            QPointer<QLabel> label;
-        };
         bool rootStood = false;
         bool pushedStood = false;
         auto *navigation = new NavigationController(new TableScreen(&rootStood));
@@ -136,6 +155,23 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(rootStood);
         QVERIFY(pushedStood);
+    }
+
+    // At a quit the window goes with everything on it: its screens are released while their
+    // views still stand.
+    void quitReleasesScreensBeforeTheirViews()
+    {
+        Application::shared().terminate();
+        bool stood[3] = {false, false, false};
+        Application::shared().launch(new StackDelegate(stood), {}, false);
+        auto *navigation = qobject_cast<NavigationController *>(Application::shared().window()->rootViewController());
+        QVERIFY(navigation);
+        navigation->topViewController()->presentViewController(new TableScreen(&stood[2]), false);
+        Application::shared().terminate();
+        QVERIFY(stood[0]);
+        QVERIFY(stood[1]);
+        QVERIFY(stood[2]);
+        Application::shared().launch(new EmptyDelegate, {}, false);
     }
 
     void storyboardMakesScenesByIdentifier()
@@ -249,6 +285,34 @@ private slots:
         }
         // Over the alert's dimming, not under it.
         QCOMPARE(window->children().last(), toast);
+    }
+
+    // A toast is read at a glance: however long the text (a backend's "message" may be megabytes),
+    // it shows its start in a few lines, and says that there was more.
+    void longToastShowsAFewLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one long line") << QString(8 * 1024 * 1024, QLatin1Char('w'));
+        QTest::newRow("many words") << QString("word ").repeated(2000);
+        QTest::newRow("many lines") << QString("line\n").repeated(100);
+        QTest::newRow("blank lines") << QString("start") + QString(50, QLatin1Char('\n')) + "end";
+    }
+    void longToastShowsAFewLines()
+    {
+        QFETCH(QString, text);
+        Toast::clearRecent();
+        QWidget *view = Application::shared().window();
+        Toast::show(view, text, 0.0, 5.0);
+        QTRY_VERIFY(view->findChild<QLabel *>("toast"));
+        const auto *label = view->findChild<QLabel *>("toast");
+        const QString shown = label->text();
+        QVERIFY(Toast::lastText().size() <= 400);
+        QVERIFY(shown.count(QLatin1Char('\n')) <= 3);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(text.startsWith(shown.left(4)));
+        QVERIFY(label->height() <= 4 * label->fontMetrics().lineSpacing() + 30);
+        QVERIFY(label->geometry().top() >= 0);
+        delete label;
     }
 
     void progressOverlayIsIdempotent()
