@@ -5,13 +5,13 @@
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
 #include "home/HomeVC.h"
-#include "platform/Application.h"
-#include "platform/NavigationController.h"
-#include "platform/NotificationCenter.h"
-#include "platform/SecureStore.h"
-#include "platform/Switch.h"
-#include "platform/UserDefaults.h"
-#include "platform/Window.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/storage/SecureStore.h"
+#include "platform/ui/Switch.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QJsonArray>

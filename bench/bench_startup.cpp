@@ -6,8 +6,8 @@
 #include "BenchTable.h"
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
-#include "platform/Application.h"
-#include "platform/Window.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Scrolling and reloading a table of 10,000 rows with cells like the app's connection rows:
 // the time of one scroll step (a small step, a whole page, and a small step that is also painted)
 // and of a reload, with one fixed height and with a height per row.
-#include "platform/ButtonTargets.h"
-#include "platform/TableView.h"
-#include "platform/View.h"
+#include "platform/ui/ButtonTargets.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "account/LoginVC.h"
 #include "account/SearchVC.h"
 #include "core/ui/ViewController.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 
 void registerAccountScenes(platform::Storyboard &main)
 {

@@ -4,7 +4,7 @@
 // the record without them in the user defaults), starts location, push and the live channel, and
 // goes to the home screen.
 #include "account/SearchViewDelegates.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 #include <QJsonObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "account/SearchCell.h"
 
-#include "platform/ImageView.h"
+#include "platform/ui/ImageView.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 // One row of the country search: the flag and "+<dial code> - <name>".
-#include "platform/TableViewCell.h"
+#include "platform/ui/TableViewCell.h"
 
 class QLabel;
 

@@ -5,8 +5,8 @@
 #include "core/store/StoreManager.h"
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
-#include "platform/ImageView.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -3,8 +3,8 @@
 // user types; the chosen country goes to the screen that opened it.
 #include "account/SearchViewDelegates.h"
 #include "core/store/CountryModel.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 
 #include <QList>
 #include <QPointer>

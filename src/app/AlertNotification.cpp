@@ -1,8 +1,8 @@
 #include "app/AlertNotification.h"
 
-#include "platform/DebugLog.h"
-#include "platform/ImageView.h"
-#include "platform/View.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -2,9 +2,9 @@
 // The application delegate: start-up, the session restore, the window's shared pieces (the
 // incoming-request overlay, the side-menu toggle), the own position as text and the hand-over
 // flags that screens share.
-#include "platform/Application.h"
-#include "platform/UserNotificationCenter.h"
-#include "platform/WebSocketClient.h"
+#include "platform/ui/Application.h"
+#include "platform/services/UserNotificationCenter.h"
+#include "platform/net/WebSocketClient.h"
 
 #include <QJsonObject>
 #include <QMutex>

@@ -8,14 +8,14 @@
 #include "core/net/RetryTags.h"
 #include "core/net/TokenRefresh.h"
 #include "core/store/StoreManager.h"
-#include "platform/DebugLog.h"
-#include "platform/Foundation.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Toast.h"
-#include "platform/UserDefaults.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Toast.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <QJsonDocument>
 #include <QWebSocketProtocol>

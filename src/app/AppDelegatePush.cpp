@@ -3,12 +3,12 @@
 #include "app/AppDelegate.h"
 
 #include "app/AlertNotification.h"
-#include "platform/DebugLog.h"
-#include "platform/Dispatch.h"
-#include "platform/Foundation.h"
-#include "platform/ImageView.h"
-#include "platform/UserDefaults.h"
-#include "platform/Window.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/ui/ImageView.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/ui/Window.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -5,8 +5,8 @@
 #include "cards/CardScenes.h"
 #include "connections/ConnectionScenes.h"
 #include "home/HomeScenes.h"
-#include "platform/NavigationController.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
 
 #include <QStringList>
 

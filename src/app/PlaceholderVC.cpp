@@ -1,6 +1,6 @@
 #include "app/PlaceholderVC.h"
 
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 
 #include <QLabel>
 #include <QPushButton>

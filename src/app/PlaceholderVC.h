@@ -1,7 +1,7 @@
 #pragma once
 // A scene whose screen is not built yet: its name and a way back, so every road through the
 // application still leads somewhere.
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 class PlaceholderVC : public platform::ViewController
 {

@@ -1,7 +1,7 @@
 #include "cards/BusinessCardCell.h"
 
 #include "core/ui/ScreenChrome.h"
-#include "platform/View.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A row with a title, a subtitle and a separator line; the screens that use it set the texts, the
 // subtitle's alignment and which labels are hidden.
-#include "platform/TableViewCell.h"
+#include "platform/ui/TableViewCell.h"
 
 class QLabel;
 

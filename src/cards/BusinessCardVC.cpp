@@ -6,12 +6,12 @@
 #include "core/store/StoreManager.h"
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/ScreenChrome.h"
-#include "platform/Foundation.h"
-#include "platform/ImageView.h"
-#include "platform/NavigationController.h"
-#include "platform/Storyboard.h"
-#include "platform/TapGestureRecognizer.h"
-#include "platform/View.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "cards/BusinessCardVC.h"
 #include "cards/FriendlyCardVC.h"
 #include "home/ChatVC.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 
 void registerCardScenes(platform::Storyboard &main)
 {

@@ -8,9 +8,9 @@
 #include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
-#include "platform/ImageView.h"
-#include "platform/NotificationCenter.h"
-#include "platform/View.h"
+#include "platform/ui/ImageView.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/View.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -6,8 +6,8 @@
 // screen adds its own panels under those. The card is fetched at load, again when an editor has
 // flagged a change, and again after a token refresh for the screen's retry tag.
 #include "cards/CardScreenParts.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 
 #include <QJsonObject>
 

@@ -5,10 +5,10 @@
 #include "core/net/ImageURL.h"
 #include "core/net/QmRemoveNull.h"
 #include "core/ui/ScreenChrome.h"
-#include "platform/Foundation.h"
-#include "platform/TableView.h"
-#include "platform/Toast.h"
-#include "platform/UserDefaults.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,10 +10,10 @@
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/NamedImage.h"
 #include "core/ui/ScreenChrome.h"
-#include "platform/Foundation.h"
-#include "platform/ImageView.h"
-#include "platform/Toast.h"
-#include "platform/View.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "cards/GenderListCell.h"
 
-#include "platform/View.h"
+#include "platform/ui/View.h"
 
 #include <QPushButton>
 

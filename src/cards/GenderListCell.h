@@ -1,7 +1,7 @@
 #pragma once
 // One gender-interest pill of a grid: a button on a back panel. Woken from its nib, the button
 // becomes a pill with a light grey border.
-#include "platform/CollectionViewCell.h"
+#include "platform/ui/CollectionViewCell.h"
 
 class QPushButton;
 

@@ -4,8 +4,8 @@
 #include "cards/GenderListCell.h"
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/ScreenChrome.h"
-#include "platform/Foundation.h"
-#include "platform/View.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 #include <QPushButton>

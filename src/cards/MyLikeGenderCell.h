@@ -1,7 +1,7 @@
 #pragma once
 // The friendly card's row of gender interests: one pill per id, three to a line.
-#include "platform/CollectionView.h"
-#include "platform/TableViewCell.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/TableViewCell.h"
 
 #include <QJsonArray>
 #include <QStringList>

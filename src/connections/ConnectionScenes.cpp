@@ -1,7 +1,7 @@
 #include "connections/ConnectionScenes.h"
 
 #include "connections/RequestsReceiveVC.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 
 void registerConnectionScenes(platform::Storyboard &main)
 {

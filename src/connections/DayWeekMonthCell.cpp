@@ -1,7 +1,7 @@
 #include "connections/DayWeekMonthCell.h"
 
 #include "core/ui/ScreenChrome.h"
-#include "platform/View.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 

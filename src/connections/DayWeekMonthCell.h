@@ -1,7 +1,7 @@
 #pragma once
 // A one-line title row with a separator line under it: the period rows ("Day", "Week", "Month")
 // of the connection lists and the hobby rows of the friendly card.
-#include "platform/TableViewCell.h"
+#include "platform/ui/TableViewCell.h"
 
 class QLabel;
 

@@ -3,9 +3,9 @@
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
-#include "platform/ImageView.h"
-#include "platform/SwipeGestureRecognizer.h"
-#include "platform/View.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 #include <QPushButton>

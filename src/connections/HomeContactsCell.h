@@ -3,7 +3,7 @@
 // a delete button that a left swipe uncovers. The cell styles itself and carries the swipe
 // recognizers; the lists fill it, add the recognizers' targets and move it open or closed through
 // leftSpace_Constraint (10 closed, -60 open).
-#include "platform/TableViewCell.h"
+#include "platform/ui/TableViewCell.h"
 
 class LayoutConstraint;
 class QLabel;

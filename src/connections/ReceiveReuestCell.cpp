@@ -3,9 +3,9 @@
 #include "core/net/QmRemoveNull.h"
 #include "core/ui/NamedImage.h"
 #include "core/ui/ViewShadowBorder.h"
-#include "platform/ImageView.h"
-#include "platform/TableView.h"
-#include "platform/View.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 // A row of the incoming-request overlay: the sender's photo and name, and the three answers.
-#include "platform/TableViewCell.h"
+#include "platform/ui/TableViewCell.h"
 
 #include <QJsonObject>
 

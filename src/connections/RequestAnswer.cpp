@@ -2,8 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "core/store/StoreManager.h"
-#include "platform/Foundation.h"
-#include "platform/Toast.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/ui/Toast.h"
 
 #include <QJsonObject>
 

@@ -6,10 +6,10 @@
 #include "connections/RequestAnswer.h"
 #include "connections/UpdateContactNumberToDevice.h"
 #include "core/store/StoreManager.h"
-#include "platform/ButtonTargets.h"
-#include "platform/Foundation.h"
-#include "platform/NotificationCenter.h"
-#include "platform/View.h"
+#include "platform/ui/ButtonTargets.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/View.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // The incoming-request overlay: made once at start-up, laid over the window by the live channel
 // when a request arrives, and answering each request (accept, reject, accept and send back). It
 // also saves the person of a returned card ("ContactSave"), shown or not.
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -5,9 +5,9 @@
 #include "connections/RemoveFromSuperview.h"
 #include "connections/RequestAnswer.h"
 #include "core/store/StoreManager.h"
-#include "platform/ButtonTargets.h"
-#include "platform/Foundation.h"
-#include "platform/View.h"
+#include "platform/ui/ButtonTargets.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/ui/View.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // A view-based variant of the incoming-request overlay: the same rows and answers, prepared when
 // first shown. It saves no contact, and any answer takes the whole view away.
-#include "platform/TableView.h"
+#include "platform/ui/TableView.h"
 
 #include <QJsonObject>
 #include <QList>

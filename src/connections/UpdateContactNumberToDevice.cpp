@@ -1,15 +1,15 @@
 #include "connections/UpdateContactNumberToDevice.h"
 
-#include "platform/AlertController.h"
-#include "platform/Application.h"
-#include "platform/ContactStore.h"
-#include "platform/DebugLog.h"
-#include "platform/Foundation.h"
-#include "platform/SaveRequest.h"
-#include "platform/SystemSettings.h"
-#include "platform/Toast.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/services/ContactStore.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/services/SaveRequest.h"
+#include "platform/services/SystemSettings.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // Saving the person of an accepted request as a new contact in the address book. Both request
 // screens carry it; the screen that calls presents the access sheet.
-#include "platform/Contact.h"
+#include "platform/services/Contact.h"
 
 #include <QJsonObject>
 

@@ -2,7 +2,7 @@
 
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 
 #include <QEvent>
 #include <QLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // The chat screen without messaging: a text area with a placeholder and a send button that
 // sends nothing.
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 class QPlainTextEdit;
 class QPushButton;

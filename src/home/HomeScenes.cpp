@@ -2,7 +2,7 @@
 
 #include "home/HomeVC.h"
 #include "home/SliderVC.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 
 void registerHomeScenes(platform::Storyboard &main)
 {

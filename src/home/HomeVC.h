@@ -5,9 +5,9 @@
 // end of an expired session.
 #include "home/ShareAnswers.h"
 #include "home/sliderMenuDelegates.h"
-#include "platform/AlertController.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 
 #include <QJsonObject>
 #include <QList>

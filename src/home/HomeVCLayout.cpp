@@ -4,10 +4,10 @@
 
 #include "core/ui/NamedImage.h"
 #include "home/PlainLabel.h"
-#include "platform/ButtonTargets.h"
-#include "platform/ImageView.h"
-#include "platform/Switch.h"
-#include "platform/View.h"
+#include "platform/ui/ButtonTargets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,14 +10,14 @@
 #include "core/store/StoreManager.h"
 #include "core/ui/NamedImage.h"
 #include "core/ui/SceneNavigation.h"
-#include "platform/AlertController.h"
-#include "platform/Foundation.h"
-#include "platform/NavigationController.h"
-#include "platform/SecureStore.h"
-#include "platform/Storyboard.h"
-#include "platform/UserDefaults.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/ui/AlertController.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/storage/SecureStore.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 #include <QHash>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "home/NearbyMerge.h"
 
-#include "platform/Foundation.h"
+#include "platform/foundation/Foundation.h"
 
 #include <QHash>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "core/ui/ViewShadowBorder.h"
 #include "home/PlainLabel.h"
-#include "platform/ImageView.h"
-#include "platform/View.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 #include <QPushButton>

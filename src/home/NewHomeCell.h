@@ -1,7 +1,7 @@
 #pragma once
 // A row of the home screen's nearby list: the person's photo, name and subtitle, the badges of
 // the cards the user has shared with them, and the select button.
-#include "platform/TableViewCell.h"
+#include "platform/ui/TableViewCell.h"
 
 class QLabel;
 class QPushButton;

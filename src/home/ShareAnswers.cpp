@@ -1,6 +1,6 @@
 #include "home/ShareAnswers.h"
 
-#include "platform/Foundation.h"
+#include "platform/foundation/Foundation.h"
 
 void ShareAnswers::startSend(const QList<Recipient> &recipients)
 {

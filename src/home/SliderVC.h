@@ -1,8 +1,8 @@
 #pragma once
 // The side menu: a list of the signed-in user's destinations over a frosted backdrop. Its view
 // lives in the window beside the screens; the home screen that creates it is its delegate.
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 
 #include <QList>
 #include <QPointer>

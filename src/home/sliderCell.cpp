@@ -1,7 +1,7 @@
 #include "home/sliderCell.h"
 
 #include "home/PlainLabel.h"
-#include "platform/ImageView.h"
+#include "platform/ui/ImageView.h"
 
 sliderCell::sliderCell() : TableViewCell(kIdentifier)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // A row of the side menu: an icon and a title.
-#include "platform/TableViewCell.h"
+#include "platform/ui/TableViewCell.h"
 
 class QLabel;
 

@@ -2,7 +2,7 @@
 // What the account suites share: the app launched against the local backend, and the way a person
 // gets from the landing screen to the sign-in screen.
 #include "account/LoginVC.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 #include "support/AppHarness.h"
 
 #include <QPushButton>

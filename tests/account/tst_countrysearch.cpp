@@ -7,10 +7,10 @@
 #include "core/ui/MobileCountryCodes.h"
 #include "core/ui/PopUpPickerView.h"
 #include "core/ui/ViewController.h"
-#include "platform/ImageView.h"
-#include "platform/TableView.h"
-#include "platform/Toast.h"
-#include "platform/UserDefaults.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/BackendFixture.h"
 
 #include <QLabel>

@@ -8,12 +8,12 @@
 #include "app/PlaceholderVC.h"
 #include "core/location/QmMapLocations.h"
 #include "core/store/StoreManager.h"
-#include "platform/FacebookLoginKit.h"
-#include "platform/SecureStore.h"
-#include "platform/Storyboard.h"
-#include "platform/TableView.h"
-#include "platform/Toast.h"
-#include "platform/UserDefaults.h"
+#include "platform/services/FacebookLoginKit.h"
+#include "platform/storage/SecureStore.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/BackendFixture.h"
 
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // position texts, and the failure alerts.
 #include "app/AppDelegate.h"
 #include "core/location/QmMapLocations.h"
-#include "platform/AlertController.h"
-#include "platform/NotificationCenter.h"
+#include "platform/ui/AlertController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "support/AppHarness.h"
 
 #include <QTest>

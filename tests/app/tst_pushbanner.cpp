@@ -1,11 +1,11 @@
 // Push registration and the in-app banner a remote notification shows.
 #include "app/AlertNotification.h"
 #include "app/AppDelegate.h"
-#include "platform/Application.h"
-#include "platform/ImageView.h"
-#include "platform/UserDefaults.h"
-#include "platform/UserNotificationCenter.h"
-#include "platform/Window.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/services/UserNotificationCenter.h"
+#include "platform/ui/Window.h"
 #include "support/AppHarness.h"
 
 #include <QJsonDocument>

@@ -5,9 +5,9 @@
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
 #include "core/location/QmMapLocations.h"
-#include "platform/AlertController.h"
-#include "platform/Application.h"
-#include "platform/SecureStore.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/storage/SecureStore.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,12 +3,12 @@
 // stack, the requests the backend saw, and the seeded cards changed for a case.
 #include "app/AppDelegate.h"
 #include "core/store/StoreManager.h"
-#include "platform/Application.h"
-#include "platform/Window.h"
-#include "platform/NavigationController.h"
-#include "platform/ProgressHUD.h"
-#include "platform/Storyboard.h"
-#include "platform/TableView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
 #include "support/AppHarness.h"
 #include "support/BackendFixture.h"
 

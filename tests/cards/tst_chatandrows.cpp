@@ -3,9 +3,9 @@
 #include "connections/HomeContactsCell.h"
 #include "core/ui/LayoutConstraint.h"
 #include "home/ChatVC.h"
-#include "platform/ImageView.h"
-#include "platform/SwipeGestureRecognizer.h"
-#include "platform/View.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/View.h"
 
 #include <QGraphicsEffect>
 #include <QLabel>

@@ -13,10 +13,10 @@
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/NamedImage.h"
 #include "home/ChatVC.h"
-#include "platform/ImageView.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Toast.h"
-#include "platform/UserDefaults.h"
+#include "platform/ui/ImageView.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Toast.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QJsonArray>
 #include <QLabel>

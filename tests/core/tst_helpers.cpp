@@ -1,7 +1,7 @@
 // Layer styling and the text helpers for dates and numbers.
 #include "core/ui/UTCTimeString.h"
 #include "core/ui/ViewShadowBorder.h"
-#include "platform/View.h"
+#include "platform/ui/View.h"
 
 #include <QBuffer>
 #include <QGraphicsDropShadowEffect>

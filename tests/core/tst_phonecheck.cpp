@@ -1,7 +1,7 @@
 // The phone check: its two toasts and the library's validity test.
 #include "app/AppDelegate.h"
 #include "core/store/StoreManager.h"
-#include "platform/Toast.h"
+#include "platform/ui/Toast.h"
 #include "support/AppHarness.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // The "%@" conversion rule, null scrubbing, and the records the session store builds from them.
 #include "core/net/QmRemoveNull.h"
 #include "core/store/StoreManager.h"
-#include "platform/Foundation.h"
+#include "platform/foundation/Foundation.h"
 #include "support/AppHarness.h"
 #include "support/NestedJson.h"
 

@@ -1,8 +1,8 @@
 // The home screen's nearby list as a person uses it: the discoverable switch against the local
 // backend's simulated people, the rows by the cards people allow, ticking, search, and taps.
 #include "home/HomeTestKit.h"
-#include "platform/TableView.h"
-#include "platform/Toast.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
 
 #include <QLineEdit>
 

@@ -5,12 +5,12 @@
 #include "home/HomeTestKit.h"
 #include "home/SliderVC.h"
 #include "home/sliderCell.h"
-#include "platform/AlertController.h"
-#include "platform/SecureStore.h"
-#include "platform/TableView.h"
-#include "platform/Toast.h"
-#include "platform/UserDefaults.h"
-#include "platform/View.h"
+#include "platform/ui/AlertController.h"
+#include "platform/storage/SecureStore.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/ui/View.h"
 
 #include <QPropertyAnimation>
 

@@ -2,7 +2,7 @@
 // direct share of a default card, the chooser for "both", the order and card type of the
 // messages, and a confirmation that counts only the shares the backend accepted.
 #include "home/HomeTestKit.h"
-#include "platform/Toast.h"
+#include "platform/ui/Toast.h"
 
 #include <QJsonDocument>
 #include <QWebSocket>

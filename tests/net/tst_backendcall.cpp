@@ -3,13 +3,13 @@
 // has gone before its answer.
 #include "support/BackendFixture.h"
 #include "support/NestedJson.h"
-#include "platform/DebugLog.h"
+#include "platform/foundation/DebugLog.h"
 #include "core/net/BackendCall.h"
 #include "core/net/BackendSettings.h"
 #include "core/net/RetryTags.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ProgressHUD.h"
-#include "platform/Toast.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Toast.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "support/BackendFixture.h"
 #include "core/net/BackendSettings.h"
 #include "core/net/FormBody.h"
-#include "platform/DebugLog.h"
+#include "platform/foundation/DebugLog.h"
 
 #include <QBuffer>
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "support/BackendFixture.h"
 #include "core/net/BackendCall.h"
 #include "core/net/RetryTags.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ProgressHUD.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ProgressHUD.h"
 
 using platform::NotificationCenter;
 using platform::SecureStore;

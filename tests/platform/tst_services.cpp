@@ -1,8 +1,8 @@
 // The platform's services: notification centre, user defaults, secure store, debug log.
-#include "platform/DebugLog.h"
-#include "platform/NotificationCenter.h"
-#include "platform/SecureStore.h"
-#include "platform/UserDefaults.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/storage/SecureStore.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/NestedJson.h"
 
 #include <QJsonArray>

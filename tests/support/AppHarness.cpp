@@ -4,13 +4,13 @@
 #include "app/MainStoryboard.h"
 #include "core/location/QmMapLocations.h"
 #include "core/store/StoreManager.h"
-#include "platform/Application.h"
-#include "platform/DebugLog.h"
-#include "platform/SecureStore.h"
-#include "platform/UserDefaults.h"
-#include "platform/UserNotificationCenter.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/ui/Application.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/storage/SecureStore.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/services/UserNotificationCenter.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 #include <QCoreApplication>
 #include <QDir>

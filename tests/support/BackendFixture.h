@@ -4,9 +4,9 @@
 #include "LocalBackend.h"
 #include "core/net/DataStoreClass.h"
 #include "core/store/StoreManager.h"
-#include "platform/SecureStore.h"
-#include "platform/URLSession.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/SecureStore.h"
+#include "platform/net/URLSession.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/AppHarness.h"
 
 #include <QTest>

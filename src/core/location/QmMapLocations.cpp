@@ -1,12 +1,12 @@
 #include "core/location/QmMapLocations.h"
 
 #include "core/net/BackendSettings.h"
-#include "platform/AlertController.h"
-#include "platform/Application.h"
-#include "platform/NotificationCenter.h"
-#include "platform/SystemSettings.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/SystemSettings.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <QCoreApplication>
 #include <QtMath>

@@ -2,7 +2,7 @@
 // The location service: follows the device position for the whole application, keeps the newest
 // coordinate and the direction of travel, and posts "GeoUpdateLocation" on every update. It also
 // offers four queries of a map web service (no screen uses them yet).
-#include "platform/LocationManager.h"
+#include "platform/services/LocationManager.h"
 
 #include <QGeoCoordinate>
 #include <QJsonObject>

@@ -2,8 +2,8 @@
 #include "core/location/MapServiceSettings.h"
 #include "core/location/QmMapLocations.h"
 
-#include "platform/Foundation.h"
-#include "platform/URLSession.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/net/URLSession.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

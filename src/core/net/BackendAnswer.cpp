@@ -1,7 +1,7 @@
 #include "core/net/BackendAnswer.h"
 
-#include "platform/DebugLog.h"
-#include "platform/Foundation.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/foundation/Foundation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

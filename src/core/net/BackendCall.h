@@ -12,7 +12,7 @@
 //
 // The handlers run only while the view is alive; a screen that has gone gets nothing.
 #include "core/net/BackendAnswer.h"
-#include "platform/URLSession.h"
+#include "platform/net/URLSession.h"
 
 #include <QImage>
 #include <QJsonObject>

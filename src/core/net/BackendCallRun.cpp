@@ -4,10 +4,10 @@
 #include "core/net/RetryTags.h"
 #include "core/net/TokenRefresh.h"
 #include "core/store/StoreManager.h"
-#include "platform/DebugLog.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ProgressHUD.h"
-#include "platform/Toast.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Toast.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "core/net/BackendSettings.h"
 
-#include "platform/Loopback.h"
+#include "platform/foundation/Loopback.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "core/net/BackendSettings.h"
 #include "core/store/StoreManager.h"
-#include "platform/DebugLog.h"
-#include "platform/Foundation.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/foundation/Foundation.h"
 
 #include <QBuffer>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // Builds every HTTP request the application sends to the backend and hands out the URL session
 // that carries it. Screens start the requests themselves (see BackendCall) and read the answers.
 // The builders read only the session's access token; they keep no state between calls.
-#include "platform/URLSession.h"
+#include "platform/net/URLSession.h"
 
 #include <QByteArray>
 #include <QImage>

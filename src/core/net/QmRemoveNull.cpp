@@ -1,6 +1,6 @@
 #include "core/net/QmRemoveNull.h"
 
-#include "platform/DebugLog.h"
+#include "platform/foundation/DebugLog.h"
 
 
 QmRemoveNull &QmRemoveNull::sharedInstance()

@@ -6,10 +6,10 @@
 #include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
 #include "core/store/UserRecord.h"
-#include "platform/Foundation.h"
-#include "platform/NotificationCenter.h"
-#include "platform/SecureStore.h"
-#include "platform/UserDefaults.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/storage/SecureStore.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QPointer>
 #include <QTimer>

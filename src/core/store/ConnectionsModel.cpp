@@ -1,6 +1,6 @@
 #include "core/store/ConnectionsModel.h"
 
-#include "platform/Foundation.h"
+#include "platform/foundation/Foundation.h"
 
 QString ConnectionsModel::text(QLatin1StringView key) const
 {

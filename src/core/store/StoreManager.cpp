@@ -1,11 +1,11 @@
 #include "core/store/StoreManager.h"
 
 #include "app/AppDelegate.h"
-#include "platform/Application.h"
-#include "platform/Foundation.h"
-#include "platform/PhoneNumberUtil.h"
-#include "platform/Toast.h"
-#include "platform/Window.h"
+#include "platform/ui/Application.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/services/PhoneNumberUtil.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/Window.h"
 
 #include <QJsonDocument>
 

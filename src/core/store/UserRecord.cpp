@@ -1,8 +1,8 @@
 #include "core/store/UserRecord.h"
 
 #include "core/net/QmRemoveNull.h"
-#include "platform/DebugLog.h"
-#include "platform/Foundation.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/foundation/Foundation.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #include "core/ui/MobileCountryCodes.h"
 
-#include "platform/PhoneNumberUtil.h"
-#include "platform/UserDefaults.h"
+#include "platform/services/PhoneNumberUtil.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QLocale>
 

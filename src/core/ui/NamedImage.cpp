@@ -1,6 +1,6 @@
 #include "core/ui/NamedImage.h"
 
-#include "platform/ImageView.h"
+#include "platform/ui/ImageView.h"
 
 #include <QAbstractButton>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "core/ui/SceneNavigation.h"
 
-#include "platform/NavigationController.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
 
 platform::ViewController *pushScene(platform::ViewController *from, const QString &identifier)
 {

@@ -1,7 +1,7 @@
 #include "core/ui/ScreenChrome.h"
 
-#include "platform/DesktopKeys.h"
-#include "platform/View.h"
+#include "platform/ui/DesktopKeys.h"
+#include "platform/ui/View.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

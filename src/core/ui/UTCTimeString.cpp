@@ -1,6 +1,6 @@
 #include "core/ui/UTCTimeString.h"
 
-#include "platform/ImageData.h"
+#include "platform/net/ImageData.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 // The landing screen: loads the country list the phone-number fields need, and leads to sign-in.
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 class ViewController : public platform::ViewController
 {

@@ -1,6 +1,6 @@
 #include "core/ui/ViewShadowBorder.h"
 
-#include "platform/View.h"
+#include "platform/ui/View.h"
 
 QWidget *assignShdowOpacity(double opacity, QSizeF shadowOffset, const QColor &ShadowColor, double ShadowRadius,
                             double CornerRadius, const QColor &borderColor, double borderWidth, QWidget *fullView)

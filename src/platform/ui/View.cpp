@@ -1,0 +1,128 @@
+#include "platform/ui/View.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPropertyAnimation>
+#include <QQueue>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+const char *const kTagProperty = "qv_tag";
+
+class LayerHolder : public QObject
+{
+public:
+    explicit LayerHolder(QWidget *view) : QObject(view) { setObjectName(QStringLiteral("qv_layer")); }
+    Layer layer;
+};
+
+QString cssColor(const QColor &color)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+} // namespace
+
+Layer &layerOf(QWidget *view)
+{
+    auto *holder = view->findChild<LayerHolder *>(QStringLiteral("qv_layer"), Qt::FindDirectChildrenOnly);
+    if (!holder)
+        holder = new LayerHolder(view);
+    return holder->layer;
+}
+
+const Layer *existingLayerOf(const QWidget *view)
+{
+    auto *holder = view->findChild<LayerHolder *>(QStringLiteral("qv_layer"), Qt::FindDirectChildrenOnly);
+    return holder ? &holder->layer : nullptr;
+}
+
+void applyLayer(QWidget *view)
+{
+    const Layer &layer = layerOf(view);
+    // A selector on the view's own name keeps the style from cascading into its children.
+    if (view->objectName().isEmpty() || view->objectName().startsWith(QLatin1String("qv_view_")))
+        view->setObjectName(QStringLiteral("qv_view_%1").arg(reinterpret_cast<quintptr>(view), 0, 16));
+    QString css = QStringLiteral("#%1 {").arg(view->objectName());
+    if (layer.backgroundColor.isValid())
+        css += QStringLiteral(" background-color: %1;").arg(cssColor(layer.backgroundColor));
+    if (layer.cornerRadius > 0)
+        css += QStringLiteral(" border-radius: %1px;").arg(layer.cornerRadius);
+    if (layer.borderWidth > 0)
+        css += QStringLiteral(" border: %1px solid %2;").arg(layer.borderWidth).arg(cssColor(layer.borderColor));
+    css += QStringLiteral(" }");
+    view->setAttribute(Qt::WA_StyledBackground, true);
+    view->setStyleSheet(css);
+
+    if (layer.shadowOpacity > 0) {
+        auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(view->graphicsEffect());
+        if (!shadow) {
+            shadow = new QGraphicsDropShadowEffect(view);
+            view->setGraphicsEffect(shadow);
+        }
+        QColor color = layer.shadowColor;
+        color.setAlphaF(color.alphaF() * layer.shadowOpacity);
+        shadow->setColor(color);
+        shadow->setOffset(layer.shadowOffset);
+        shadow->setBlurRadius(layer.shadowRadius * 2);
+    } else if (qobject_cast<QGraphicsDropShadowEffect *>(view->graphicsEffect())) {
+        view->setGraphicsEffect(nullptr);
+    }
+}
+
+void setBackgroundColor(QWidget *view, const QColor &color)
+{
+    layerOf(view).backgroundColor = color;
+    applyLayer(view);
+}
+
+void setTag(QWidget *view, int tag)
+{
+    view->setProperty(kTagProperty, tag);
+}
+
+int tagOf(const QWidget *view)
+{
+    return view->property(kTagProperty).toInt();
+}
+
+QWidget *viewWithTag(QWidget *root, int tag)
+{
+    QQueue<QWidget *> queue;
+    queue.enqueue(root);
+    while (!queue.isEmpty()) {
+        QWidget *view = queue.dequeue();
+        if (tagOf(view) == tag)
+            return view;
+        for (QWidget *child : view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            queue.enqueue(child);
+    }
+    return nullptr;
+}
+
+void animateFrame(QWidget *view, const QRect &frame, double seconds, const QEasingCurve &curve)
+{
+    delete view->findChild<QPropertyAnimation *>(QStringLiteral("frameAnimation"), Qt::FindDirectChildrenOnly);
+    auto *animation = new QPropertyAnimation(view, "geometry", view);
+    animation->setObjectName(QStringLiteral("frameAnimation"));
+    animation->setDuration(static_cast<int>(seconds * 1000.0));
+    animation->setStartValue(view->geometry());
+    animation->setEndValue(frame);
+    animation->setEasingCurve(curve);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool renderToPng(QWidget *view, const QString &filePath)
+{
+    if (!view->testAttribute(Qt::WA_WState_Polished))
+        view->ensurePolished();
+    return view->grab().save(filePath, "PNG");
+}
+
+} // namespace platform
