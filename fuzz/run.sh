@@ -1,0 +1,45 @@
+#!/bin/sh
+# Runs every fuzz target of a fuzzing build: first once over each committed regression input
+# (fuzz/regressions/<target>/), then for a bounded time from its committed seeds
+# (fuzz/corpus/<target>/). A crash, a sanitizer report or an input slower than a second fails the
+# run; the input is copied into fuzz/regressions/<target>/ so that, committed, it is re-run every
+# time. Usage: fuzz/run.sh <build folder> [seconds per target, default 20]
+set -eu
+FUZZ=$(cd "$(dirname "$0")" && pwd)
+BUILD_DIR=$1
+SECONDS_EACH=${2:-20}
+LOGS=$(mktemp -d)
+trap 'rm -rf "$LOGS"' EXIT INT TERM
+
+failed=""
+for bin in "$BUILD_DIR"/fuzz/fuzz_*; do
+    [ -f "$bin" ] && [ -x "$bin" ] || continue
+    name=$(basename "$bin")
+    corpus="$FUZZ/corpus/$name"
+    regressions="$FUZZ/regressions/$name"
+    log="$LOGS/$name.log"
+    status=ok
+    if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
+        "$bin" -timeout=1 -rss_limit_mb=2048 "$regressions"/* >"$log" 2>&1 || status="regression failed"
+    fi
+    if [ "$status" = ok ]; then
+        mkdir -p "$LOGS/$name.corpus" "$LOGS/$name.found"
+        "$bin" -max_total_time="$SECONDS_EACH" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+            -artifact_prefix="$LOGS/$name.found/" "$LOGS/$name.corpus" "$corpus" >"$log" 2>&1 || status=failed
+        for found in "$LOGS/$name.found"/*; do
+            [ -f "$found" ] || continue
+            mkdir -p "$regressions"
+            cp "$found" "$regressions/"
+            echo "$name: kept $(basename "$found") in fuzz/regressions/$name/ (base64: $(base64 -w0 "$found" | head -c 4000))"
+        done
+    fi
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    if [ "$status" = ok ]; then
+        echo "$name: ok (${runs:-?} inputs in ${SECONDS_EACH}s)"
+    else
+        echo "$name: $status"
+        tail -n 60 "$log"
+        failed="$failed $name"
+    fi
+done
+[ -z "$failed" ] || { echo "fuzzing failed:$failed"; exit 1; }
