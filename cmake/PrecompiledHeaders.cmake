@@ -1,8 +1,15 @@
 # Precompiled Qt headers: most of a clean build is the compiler reading the same Qt headers again
 # for every file. One header set serves the application's libraries and everything that links
 # them; the local backend, which has no widgets, has its own. Only the build gets faster: every
-# file still includes what it uses.
-option(QV_PRECOMPILE_HEADERS "Precompile the Qt headers" ON)
+# file still includes what it uses. A compiler cache (CMAKE_CXX_COMPILER_LAUNCHER) serves
+# repeated builds better and cannot cache files built with a precompiled header, so with one the
+# default is off.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+    set(QV_PRECOMPILE_HEADERS_DEFAULT OFF)
+else()
+    set(QV_PRECOMPILE_HEADERS_DEFAULT ON)
+endif()
+option(QV_PRECOMPILE_HEADERS "Precompile the Qt headers" ${QV_PRECOMPILE_HEADERS_DEFAULT})
 if(NOT QV_PRECOMPILE_HEADERS)
     return()
 endif()
@@ -13,10 +20,12 @@ set(QV_PCH_CORE <QByteArray> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> 
 set(QV_PCH_GUI <QWidget> <QLabel> <QPushButton> <QLineEdit> <QPainter> <QImage> <QPixmap>
     <QNetworkAccessManager> <QNetworkReply>)
 
+# A target can take another's precompiled header only when it defines every macro that one was
+# built with, so the header is made where the defines stop growing: the platform layer (which alone
+# has the keychain's D-Bus define), the application library, the local backend and the test library.
 target_precompile_headers(qv_platform PRIVATE ${QV_PCH_CORE} ${QV_PCH_GUI})
-foreach(target qv_app quorvantel)
-    target_precompile_headers(${target} REUSE_FROM qv_platform)
-endforeach()
+target_precompile_headers(qv_app PRIVATE ${QV_PCH_CORE} ${QV_PCH_GUI})
+target_precompile_headers(quorvantel REUSE_FROM qv_app)
 
 if(TARGET qv_local_backend)
     target_precompile_headers(qv_local_backend PRIVATE ${QV_PCH_CORE} <QHttpServerRequest>
@@ -36,8 +45,7 @@ foreach(target ${QV_SUITES})
 endforeach()
 
 if(QV_BUILD_FUZZERS)
-    foreach(target fuzz_answer fuzz_records fuzz_nearby_merge fuzz_form_body fuzz_multipart_body fuzz_vcard
-            fuzz_backend_form)
-        target_precompile_headers(${target} REUSE_FROM qv_platform)
+    foreach(target fuzz_answer fuzz_records fuzz_nearby_merge fuzz_form_body fuzz_multipart_body fuzz_backend_form)
+        target_precompile_headers(${target} REUSE_FROM qv_app)
     endforeach()
 endif()
