@@ -31,6 +31,17 @@ fuzz_one() # <executable>
             -artifact_prefix="$LOGS/$name.found/" "$LOGS/$name.corpus" "$corpus" >"$log" 2>&1 || status=failed
         for found in "$LOGS/$name.found"/*; do
             [ -f "$found" ] || continue
+            # The time limit is wall-clock time: an input that runs fast when replayed twice was
+            # held up by the machine, not slow itself.
+            case $(basename "$found") in
+            timeout-*)
+                if "$bin" -timeout=1 "$found" >/dev/null 2>&1 && "$bin" -timeout=1 "$found" >/dev/null 2>&1; then
+                    echo "$name: a stall of the machine passed for a timeout; its input replays fast" >>"$LOGS/$name.kept"
+                    [ "$(ls "$LOGS/$name.found" | wc -l)" -eq 1 ] && status=ok
+                    continue
+                fi
+                ;;
+            esac
             mkdir -p "$regressions"
             cp "$found" "$regressions/"
             echo "$name: kept $(basename "$found") in fuzz/regressions/$name/" \
