@@ -30,9 +30,6 @@ target_precompile_headers(quorvantel REUSE_FROM qv_app)
 if(TARGET qv_local_backend)
     target_precompile_headers(qv_local_backend PRIVATE ${QV_PCH_CORE} <QHttpServerRequest>
         <QHttpServerResponder> <QWebSocket>)
-    if(TARGET quorvantel-local-backend)
-        target_precompile_headers(quorvantel-local-backend REUSE_FROM qv_local_backend)
-    endif()
 endif()
 
 # The suites share one more set with the test library.

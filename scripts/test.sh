@@ -19,7 +19,9 @@ FUZZ_SECONDS=${QV_FUZZ_SECONDS:-20}
 
 if [ -z "${QV_TEST_SESSION:-}" ]; then
     "$ROOT/scripts/setup.sh"
-    BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh"
+    # Line tables are all the debug information test reports need, and a third of the compile time
+    # less than full debug information.
+    BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     if [ "$SANITIZE" = 1 ]; then
         # Light debug info (line tables are enough for the reports) and -O1 keep this build cheap.
         CC=clang CXX=clang++ BUILD_DIR="$SANITIZE_DIR" "$ROOT/scripts/build.sh" -DQV_SANITIZE=ON \
