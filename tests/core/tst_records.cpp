@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 QJsonValue parseValue(const char *json)
 {
@@ -73,6 +75,8 @@ private slots:
         QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << qint64(0);
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << qint64(0);
         QTest::newRow("true") << parseValue("true") << qint64(1);
+        QTest::newRow("number past the range") << parseValue("4.1e58") << std::numeric_limits<qint64>::max();
+        QTest::newRow("number below the range") << parseValue("-1e300") << std::numeric_limits<qint64>::min();
     }
     void integerValueReadsNumbersAndNumericTexts()
     {

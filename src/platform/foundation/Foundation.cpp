@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -94,8 +95,17 @@ QString describe(const QJsonValue &value, int maxDepth)
 
 qint64 integerValue(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return static_cast<qint64>(value.toDouble());
+    if (value.isDouble()) {
+        // A plain cast of a number out of range is undefined: a huge number reads as the nearest integer.
+        const double number = value.toDouble();
+        if (std::isnan(number))
+            return 0;
+        if (number >= 9223372036854775808.0)
+            return std::numeric_limits<qint64>::max();
+        if (number < -9223372036854775808.0)
+            return std::numeric_limits<qint64>::min();
+        return static_cast<qint64>(number);
+    }
     if (value.isBool())
         return value.toBool() ? 1 : 0;
     if (!value.isString())

@@ -46,6 +46,7 @@ public:
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         QObject::connect(&server, &QWebSocketServer::newConnection, [this] {
             QWebSocket *peer = server.nextPendingConnection();
+            peer->setParent(&server); // the server's peers go with it
             peers << peer;
             QObject::connect(peer, &QWebSocket::textMessageReceived,
                              [this](const QString &text) { received << text; });
