@@ -4,10 +4,10 @@
 // live-channel messages and notifications take the paths they take for a signed-in user.
 #include "app/AppDelegate.h"
 #include "core/store/StoreManager.h"
-#include "platform/Application.h"
-#include "platform/Toast.h"
-#include "platform/UserDefaults.h"
-#include "platform/Window.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Toast.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/ui/Window.h"
 #include "support/AppHarness.h"
 
 #include <QApplication>

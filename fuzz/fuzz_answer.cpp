@@ -4,7 +4,7 @@
 
 #include "core/net/BackendAnswer.h"
 #include "core/net/QmRemoveNull.h"
-#include "platform/DebugLog.h"
+#include "platform/foundation/DebugLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,7 +4,7 @@
 
 #include "AppFuzzing.h"
 #include "app/AlertNotification.h"
-#include "platform/UserNotificationCenter.h"
+#include "platform/services/UserNotificationCenter.h"
 
 namespace {
 AppDelegate *delegate = nullptr;

@@ -4,7 +4,7 @@
 // starts a property of its own.
 #include "FuzzSupport.h"
 
-#include "platform/VCardWriter.h"
+#include "platform/services/VCardWriter.h"
 
 #include <QSet>
 #include <QStringDecoder>
