@@ -188,8 +188,14 @@ bool ScrollView::event(QEvent *event)
     if (event->type() == QEvent::Gesture) {
         auto *gestures = static_cast<QGestureEvent *>(event);
         if (auto *pinch = static_cast<QPinchGesture *>(gestures->gesture(Qt::PinchGesture))) {
+            // The pinch's total factor applies to the scale it started at.
+            // The mouse presses made from the touch would pan as well: a pinch ends that drag.
+            if (pinch->state() == Qt::GestureStarted) {
+                m_pinchStartScale = m_zoomScale;
+                m_dragging = false;
+            }
             if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged)
-                zoomAboutPoint(m_zoomScale * pinch->scaleFactor(), mapFromGlobal(pinch->centerPoint()));
+                zoomAboutPoint(m_pinchStartScale * pinch->totalScaleFactor(), mapFromGlobal(pinch->centerPoint()));
             gestures->accept(pinch);
             return true;
         }
@@ -225,12 +231,13 @@ void ScrollView::mousePressEvent(QMouseEvent *event)
     }
     m_dragStart = event->globalPosition();
     m_dragStartOffset = m_contentOffset;
+    m_dragging = true;
     event->accept();
 }
 
 void ScrollView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::LeftButton)) {
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
         QWidget::mouseMoveEvent(event);
         return;
     }

@@ -100,6 +100,8 @@ private:
     QSizeF m_unscaledSize;
     QSize m_appliedSize;
     QPointer<QVariantAnimation> m_zoomAnimation;
+    double m_pinchStartScale = 1.0;
+    bool m_dragging = false;
     QPointF m_dragStart;
     QPointF m_dragStartOffset;
 };

@@ -3,6 +3,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
+#include <QPointingDevice>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -224,6 +225,30 @@ private slots:
         QCOMPARE(zoomer.scroll.contentOffset(), QPointF(0, 0));
         sendWheel(&zoomer.scroll, cursor, 2400, Qt::ControlModifier);
         QCOMPARE(zoomer.scroll.zoomScale(), 4.0);
+    }
+
+    // Two fingers moving apart zoom in about the point between them; the mouse drag made from the
+    // first finger does not pan the content away meanwhile.
+    void pinchZoomsAboutItsCentre()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        Zoomer zoomer;
+        zoomer.scroll.setParent(&window);
+        zoomer.scroll.move(50, 50);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointingDevice *fingers = QTest::createTouchDevice();
+        const QPointF centre(100, 50);
+        QTest::touchEvent(&zoomer.scroll, fingers).press(0, QPoint(80, 50)).press(1, QPoint(120, 50));
+        for (int step = 1; step <= 10; ++step)
+            QTest::touchEvent(&zoomer.scroll, fingers).move(0, QPoint(80 - 2 * step, 50)).move(1, QPoint(120 + 2 * step, 50));
+        QTest::touchEvent(&zoomer.scroll, fingers).release(0, QPoint(60, 50)).release(1, QPoint(140, 50));
+
+        const double scale = zoomer.scroll.zoomScale();
+        QVERIFY2(scale > 1.5 && scale <= 2.0, qPrintable(QString::number(scale)));
+        const QPointF underCentre = (zoomer.scroll.contentOffset() + centre) / scale;
+        QVERIFY(qAbs(underCentre.x() - 100) < 1 && qAbs(underCentre.y() - 50) < 1);
     }
 
     void dragMovesTheContent()
