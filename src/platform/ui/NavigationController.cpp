@@ -162,6 +162,18 @@ void NavigationController::viewWillDisappear(bool animated)
         top->beginDisappearance(animated);
 }
 
+void NavigationController::viewDidAppear(bool animated)
+{
+    if (ViewController *top = topViewController())
+        top->endAppearance(animated);
+}
+
+void NavigationController::viewDidDisappear(bool animated)
+{
+    if (ViewController *top = topViewController())
+        top->endDisappearance(animated);
+}
+
 void NavigationController::layoutChildren()
 {
     if (!isViewLoaded())

@@ -26,6 +26,12 @@ public:
     ViewController *presentingViewController() const { return m_presenting; }
     ViewController *presentedViewController() const { return m_presented; }
 
+    // How a presentation covers the screens beneath: OverFullScreen lays it over them, which stay
+    // as they are; FullScreen takes them off, so they disappear and appear again at the dismissal.
+    enum class ModalPresentationStyle { OverFullScreen, FullScreen };
+    ModalPresentationStyle modalPresentationStyle() const { return m_presentationStyle; }
+    void setModalPresentationStyle(ModalPresentationStyle style) { m_presentationStyle = style; }
+
     // Shows the controller over the whole window until it is dismissed; the window owns it then.
     void presentViewController(ViewController *controller, bool animated = true,
                                std::function<void()> completion = nullptr);
@@ -58,6 +64,7 @@ private:
     QPointer<ViewController> m_presenting;
     QPointer<ViewController> m_presented;
     QString m_storyboardIdentifier;
+    ModalPresentationStyle m_presentationStyle = ModalPresentationStyle::OverFullScreen;
     bool m_loading = false;
     bool m_visible = false;
 };

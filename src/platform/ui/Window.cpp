@@ -123,6 +123,11 @@ ViewController *Window::topPresentedViewController() const
 
 void Window::presentOver(ViewController *controller, bool animated)
 {
+    const bool fullScreen = controller->modalPresentationStyle() == ViewController::ModalPresentationStyle::FullScreen;
+    QList<ViewController *> covered = fullScreen ? screensOnShow() : QList<ViewController *>();
+    covered.removeIf([](ViewController *screen) { return !screen->isAppearing(); });
+    for (ViewController *screen : covered)
+        screen->beginDisappearance(animated);
     controller->setParent(this);
     m_presented.append(controller);
     QWidget *view = controller->view();
@@ -131,7 +136,12 @@ void Window::presentOver(ViewController *controller, bool animated)
     controller->beginAppearance(animated);
     view->show();
     view->raise();
+    for (ViewController *screen : covered)
+        if (screen->isViewLoaded())
+            screen->view()->hide();
     Toast::arrange(this);
+    for (ViewController *screen : covered)
+        screen->endDisappearance(animated);
     controller->endAppearance(animated);
 }
 
@@ -139,12 +149,40 @@ void Window::dismissPresented(ViewController *controller, bool animated)
 {
     if (!m_presented.contains(controller))
         return;
+    const bool fullScreen = controller->modalPresentationStyle() == ViewController::ModalPresentationStyle::FullScreen;
+    // Only a full-screen one on show uncovers anything: one beneath another stays covered.
+    const bool uncovers = fullScreen && screensOnShow().contains(controller);
+    const bool wasAppearing = controller->isAppearing();
     m_presented.removeAll(controller);
+    QList<ViewController *> uncovered = uncovers ? screensOnShow() : QList<ViewController *>();
+    uncovered.removeIf([](ViewController *screen) { return screen->isAppearing(); });
     controller->beginDisappearance(animated);
+    for (ViewController *screen : uncovered)
+        screen->beginAppearance(animated);
     if (controller->isViewLoaded())
         controller->view()->hide();
-    controller->endDisappearance(animated);
+    for (ViewController *screen : uncovered)
+        if (screen->isViewLoaded())
+            screen->view()->show();
+    if (wasAppearing)
+        controller->endDisappearance(animated);
+    for (ViewController *screen : uncovered)
+        screen->endAppearance(animated);
     controller->deleteLater();
+}
+
+QList<ViewController *> Window::screensOnShow() const
+{
+    QList<ViewController *> screens;
+    const QList<ViewController *> presented = presentedViewControllers();
+    for (auto it = presented.crbegin(); it != presented.crend(); ++it) {
+        screens.append(*it);
+        if ((*it)->modalPresentationStyle() == ViewController::ModalPresentationStyle::FullScreen)
+            return screens;
+    }
+    if (m_root)
+        screens.append(m_root);
+    return screens;
 }
 
 void Window::setLandscape(bool landscape)

@@ -47,6 +47,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The screens on show, top first: the presented ones down to the first full-screen one, or
+    // down to the root.
+    QList<ViewController *> screensOnShow() const;
+
     QPointer<ViewController> m_root;
     QList<QPointer<ViewController>> m_presented;
     bool m_holdingRootView = false;
