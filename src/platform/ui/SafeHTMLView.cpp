@@ -37,6 +37,8 @@ public:
     }
     void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int, const QTextFormat &) override
     {
+        if (rect.width() < 2 || rect.height() < 2)
+            return;
         painter->setPen(QColor(210, 210, 210));
         painter->drawRect(rect.adjusted(0, 0, -1, -1));
     }
