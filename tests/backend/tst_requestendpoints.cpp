@@ -3,12 +3,16 @@
 #include "LiveChannel.h"
 #include "LocalBackend.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -163,6 +167,32 @@ private slots:
         const QJsonObject contact = get(QStringLiteral("getContactUs")).value(QStringLiteral("data")).toObject();
         QCOMPARE(contact.value(QStringLiteral("buisness_email_id")).toString(), QStringLiteral("business@quorvantel.test"));
         QVERIFY(contact.contains(QStringLiteral("buisness_address")));
+    }
+
+    // A database from before the pages existed gets the demo pages once; a stored page is kept.
+    void olderDatabaseGetsThePagesOnce()
+    {
+        QTemporaryDir data;
+        { LocalBackend first(data.path()); QVERIFY(first.start()); }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(QDir(data.path()).filePath(BackendDatabase::fileName()));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("DROP TABLE information_pages")));
+            QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 1")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        {
+            LocalBackend upgraded(data.path());
+            QVERIFY2(upgraded.start(), qPrintable(upgraded.errorString()));
+            QVERIFY(upgraded.state().informationPage(QStringLiteral("faq")).toArray().size() > 0);
+            QVERIFY(upgraded.state().setInformationPage(QStringLiteral("faq"), QJsonArray{QJsonObject{{"question", "Mine?"}}}));
+        }
+        LocalBackend reopened(data.path());
+        QVERIFY(reopened.start());
+        QCOMPARE(reopened.state().informationPage(QStringLiteral("faq")).toArray().size(), 1);
     }
 
 private:
