@@ -1,5 +1,8 @@
 #include "home/HomeScenes.h"
 
+#include "home/AboutUsVC.h"
+#include "home/ContactUsVC.h"
+#include "home/FAQVc.h"
 #include "home/HomeVC.h"
 #include "home/SliderVC.h"
 #include "platform/ui/Storyboard.h"
@@ -8,4 +11,7 @@ void registerHomeScenes(platform::Storyboard &main)
 {
     main.registerScene(QStringLiteral("HomeVC"), [] { return new HomeVC; });
     main.registerScene(QStringLiteral("SliderVC"), [] { return new SliderVC; });
+    main.registerScene(QStringLiteral("FAQVc"), [] { return new FAQVc; });
+    main.registerScene(QStringLiteral("AboutUsVC"), [] { return new AboutUsVC; });
+    main.registerScene(QStringLiteral("ContactUsVC"), [] { return new ContactUsVC; });
 }

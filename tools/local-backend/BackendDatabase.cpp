@@ -47,6 +47,11 @@ const QList<QStringList> &migrations()
                            " mime_type TEXT NOT NULL, byte_count INTEGER NOT NULL,"
                            " created_on INTEGER NOT NULL)"),
         },
+        // 2: the information pages (FAQ, about, contact), each its "data" as JSON text.
+        {
+            QStringLiteral("CREATE TABLE information_pages ("
+                           " name TEXT PRIMARY KEY, content TEXT NOT NULL)"),
+        },
     };
     return steps;
 }

@@ -88,6 +88,7 @@ struct BackendState::Fixture
     QList<Person> people;
     QHash<QString, QString> facebookTokenHashes; // sha256 hex of the token -> facebook id
     QJsonArray countries;
+    QJsonObject information; // page name -> its "data"
 };
 
 bool BackendState::readFixture(const QString &path, Fixture *fixture, QString *error)
@@ -143,6 +144,8 @@ bool BackendState::readFixture(const QString &path, Fixture *fixture, QString *e
             idText(entry.value(QStringLiteral("login_id"))));
     }
 
+    fixture->information = root.value(QStringLiteral("information")).toObject();
+
     // The country rows, inline or in a file of their own beside the fixture.
     const QJsonValue countriesValue = root.value(QStringLiteral("countries"));
     if (countriesValue.isString()) {
@@ -173,6 +176,9 @@ bool BackendState::open(const QString &folder, const QString &fixturePath, QStri
         return false;
     if (!m_db.open(folder, [&] { return writeFixture(fixture); }, error))
         return false;
+    // A database from before the pages existed gets the fixture's, once.
+    if (!writeInformationPages(fixture.information, false))
+        qWarning("local backend: cannot store the information pages in %s", qPrintable(m_db.path()));
     m_folder = folder;
     m_uploads.setFolder(QDir(folder).filePath(QStringLiteral("uploads")));
     m_countries = fixture.countries;
@@ -206,6 +212,8 @@ bool BackendState::writeFixture(const Fixture &fixture)
         if (!insertAccount(person.account, person.simulation))
             return false;
     }
+    if (!writeInformationPages(fixture.information, true))
+        return false;
     for (auto it = fixture.facebookTokenHashes.constBegin(); it != fixture.facebookTokenHashes.constEnd(); ++it) {
         if (!m_db.run(QStringLiteral("INSERT OR REPLACE INTO facebook_tokens (token_sha256, facebook_id) VALUES (?, ?)"),
                       {it.key(), it.value()}))
@@ -235,6 +243,37 @@ bool BackendState::insertAccount(const Account &account, const QJsonObject &simu
                          {account.customerId(), jsonText(account.record), account.passwordHash, account.facebookId,
                           jsonText(account.personalCard), jsonText(account.businessCard),
                           simulation.isEmpty() ? QVariant() : QVariant(jsonText(simulation))}));
+}
+
+bool BackendState::writeInformationPages(const QJsonObject &pages, bool replace)
+{
+    if (replace && !m_db.run(QStringLiteral("DELETE FROM information_pages")))
+        return false;
+    for (auto it = pages.constBegin(); it != pages.constEnd(); ++it) {
+        const QJsonDocument content = it->isArray() ? QJsonDocument(it->toArray()) : QJsonDocument(it->toObject());
+        if (!m_db.run(QStringLiteral("INSERT OR IGNORE INTO information_pages (name, content) VALUES (?, ?)"),
+                      {it.key(), QString::fromUtf8(content.toJson(QJsonDocument::Compact))}))
+            return false;
+    }
+    return true;
+}
+
+bool BackendState::setInformationPage(const QString &name, const QJsonValue &content)
+{
+    if (!m_db.run(QStringLiteral("DELETE FROM information_pages WHERE name = ?"), {name}))
+        return false;
+    return writeInformationPages(QJsonObject{{name, content}}, false);
+}
+
+QJsonValue BackendState::informationPage(const QString &name) const
+{
+    auto query = m_db.run(QStringLiteral("SELECT content FROM information_pages WHERE name = ?"), {name});
+    if (!query || !query->next())
+        return QJsonValue(QJsonValue::Undefined);
+    const QJsonDocument document = QJsonDocument::fromJson(query->value(0).toString().toUtf8());
+    if (document.isArray())
+        return document.array();
+    return document.object();
 }
 
 bool BackendState::saveAccount(const Account &account)

@@ -55,6 +55,10 @@ public:
 
     const QJsonArray &countries() const { return m_countries; }
 
+    // An information page ("faq", "about", "contact") as stored; undefined when there is none.
+    QJsonValue informationPage(const QString &name) const;
+    bool setInformationPage(const QString &name, const QJsonValue &content);
+
     Account *accountById(const QString &customerId);
     const Account *accountById(const QString &customerId) const;
     Account *accountByEmail(const QString &email);
@@ -95,6 +99,8 @@ private:
     // Replaces the stored accounts, tokens, shares and requests; part of the caller's transaction.
     bool writeFixture(const Fixture &fixture);
     bool insertAccount(const Account &account, const QJsonObject &simulation);
+    // Stores the fixture's pages; replace: all of them, else only those not stored yet.
+    bool writeInformationPages(const QJsonObject &pages, bool replace);
     void readAccounts();
 
     // The live position, else a simulated person's own; null when neither.

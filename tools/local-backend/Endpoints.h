@@ -9,3 +9,5 @@ void registerEchoEndpoint(LocalBackend &backend);      // echo, for request-shap
 void registerCardEndpoints(LocalBackend &backend); // getUserPersonalProfile, getCustomerPersonalProfile, getBusinessProfile, getCustomerBusinessProfile
 void registerHomeEndpoints(LocalBackend &backend); // getDefaultprofile, setDefaultprofile, logout
 void registerFacebookProvider(LocalBackend &backend); // the sign-in provider: dialog, token, Graph "me"
+void registerInformationEndpoints(LocalBackend &backend); // getFaq, getAboutUs, getContactUs
+void registerRequestEndpoints(LocalBackend &backend); // connectionRequests, acceptRequests, deleteRequests, acceptAndSendMultipleRequests

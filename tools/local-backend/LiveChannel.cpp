@@ -245,46 +245,57 @@ void LiveChannel::answerRequest(const Sender &sender, const QString &caseValue,
     const QString replyKey = caseValue == QLatin1String("5") ? QStringLiteral("accept_request")
         : caseValue == QLatin1String("6")                    ? QStringLiteral("reject_request")
                                                              : QStringLiteral("accept_send_request");
+    const Answer kind = caseValue == QLatin1String("5") ? Answer::Accept
+        : caseValue == QLatin1String("6")               ? Answer::Reject
+                                                        : Answer::AcceptAndSendBack;
     bool isNumber = false;
     const qint64 requestId =
         BackendState::idText(message.value(QStringLiteral("request_id"))).toLongLong(&isNumber);
+    const AnswerResult result = isNumber ? answer(sender.customerId, requestId, kind) : AnswerResult();
+    reply(sender, replyKey, status(result.answered, result.answered
+                                                        ? result.message
+                                                        : QStringLiteral("This request is no longer available")));
+}
+
+bool LiveChannel::canAnswer(const QString &customerId, qint64 requestId) const
+{
+    const auto pending = m_state.connections().request(requestId);
+    return pending && pending->toCustomerId == customerId;
+}
+
+LiveChannel::AnswerResult LiveChannel::answer(const QString &customerId, qint64 requestId, Answer kind)
+{
+    if (!canAnswer(customerId, requestId) || !m_state.accountById(customerId))
+        return AnswerResult();
     ConnectionBook &book = m_state.connections();
-    const auto pending = isNumber ? book.request(requestId) : std::nullopt;
-    // Only the recipient answers a request.
-    if (!pending || pending->toCustomerId != sender.customerId) {
-        reply(sender, replyKey, status(false, QStringLiteral("This request is no longer available")));
-        return;
-    }
     const ConnectionRequest request = *book.takeRequest(requestId);
     const QString requester = request.fromCustomerId;
-    const QString me = sender.customerId;
+    const QString me = customerId;
     const QJsonObject answered{{QStringLiteral("request_id"), request.id},
                                {QStringLiteral("customer_id"),
                                 m_state.accountById(me)->record.value(QStringLiteral("customer_id"))}};
 
-    if (caseValue == QLatin1String("6")) {
-        reply(sender, replyKey, status(true, QStringLiteral("Request rejected")));
+    if (kind == Answer::Reject) {
         push(requester, QStringLiteral("reject_request"),
              status(true, QStringLiteral("%1 declined your request").arg(nameOf(me)), answered));
-        return;
+        return {true, QStringLiteral("Request rejected")};
     }
 
     book.share(requester, me, request.connectionType);
-    if (caseValue == QLatin1String("5")) {
-        reply(sender, replyKey, status(true, QStringLiteral("Request accepted")));
+    if (kind == Answer::Accept) {
         push(requester, QStringLiteral("request_accepted"),
              status(true, QStringLiteral("%1 accepted your request").arg(nameOf(me)), answered));
-        return;
+        return {true, QStringLiteral("Request accepted")};
     }
 
     const Account *self = m_state.accountById(me);
     const int sentType = self->cardTypeToSend();
     book.share(me, requester, sentType);
-    reply(sender, replyKey, status(true, QStringLiteral("Request accepted and your card sent")));
     push(requester, QStringLiteral("request_accepted_send"),
          status(true,
                 QStringLiteral("%1 accepted your request and shared a card with you").arg(nameOf(me)),
                 LiveRows::cardData(*self, sentType, m_imageBase)));
+    return {true, QStringLiteral("Request accepted and your card sent")};
 }
 
 void LiveChannel::reply(const Sender &sender, const QString &key, const QJsonObject &response)

@@ -46,6 +46,23 @@ public:
     // Handles the message as if the customer had sent it: simulated people act through this.
     void receiveSimulated(const QString &customerId, const QJsonObject &message);
 
+    // The image base photos are given under.
+    QString imageBase() const { return m_imageBase; }
+
+    // How a recipient answers a connection request, over the channel or in bulk over HTTP.
+    enum class Answer { Accept, Reject, AcceptAndSendBack };
+    struct AnswerResult
+    {
+        bool answered = false;
+        QString message; // for the one who answered
+    };
+    // Whether the request waits for this customer's answer: only its recipient answers it.
+    bool canAnswer(const QString &customerId, qint64 requestId) const;
+    // The one place that decides what an answer does: the request leaves the book, an accept
+    // shares the requester's cards with the customer (and sending back shares the customer's
+    // card the other way), and the requester hears of it on the channel.
+    AnswerResult answer(const QString &customerId, qint64 requestId, Answer answer);
+
 private:
     struct Sender
     {

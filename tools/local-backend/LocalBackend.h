@@ -61,6 +61,7 @@ public:
     void addEndpoint(const QString &name, QHttpServerRequest::Methods methods, Access access,
                      Handler handler);
     BackendState &state() { return m_state; }
+    LiveChannel &liveChannel() { return *m_live; }
 
     // A path outside the API, for another service the backend plays in tests (the sign-in
     // provider): the handler writes the whole answer, headers included.
