@@ -7,7 +7,7 @@ set -eu
 PACKAGES="qt6-base-dev libqt6sql6-sqlite qt6-websockets-dev qt6-positioning-dev libqt6positioning6-plugins
 qt6-httpserver-dev qt6-networkauth-dev qtkeychain-qt6-dev libphonenumber-dev cmake ninja-build g++ xvfb xauth
 gnome-keyring dbus dbus-x11 fonts-dejavu-core libbenchmark-dev libgl-dev qt6-qpa-plugins tzdata
-clang libclang-rt-14-dev llvm lld"
+clang libclang-rt-14-dev llvm lld qt6-multimedia-dev"
 
 missing=""
 for p in $PACKAGES; do
