@@ -345,6 +345,9 @@ private slots:
         m_app = harness::launch();
         QCOMPARE(topScreen()->storyboardIdentifier(), QString("ViewController"));
         LOOK_AT("e2e-15-restart-signed-out");
+        // The landing screen's country fetch ends before the run does: a request cut off by the
+        // end of the process would only leave its reply behind.
+        QTRY_VERIFY(!StoreManager::shared()->country_list.isEmpty());
     }
 };
 
