@@ -8,4 +8,6 @@ void registerCountryEndpoints(LocalBackend &backend);  // getCountries
 void registerEchoEndpoint(LocalBackend &backend);      // echo, for request-shape tests
 void registerCardEndpoints(LocalBackend &backend); // getUserPersonalProfile, getCustomerPersonalProfile, getBusinessProfile, getCustomerBusinessProfile
 void registerHomeEndpoints(LocalBackend &backend); // getDefaultprofile, setDefaultprofile, logout
+void registerOneTimePasswordEndpoints(LocalBackend &backend); // sendOtp, generateOtp, verifyOtp, register
+void registerPasswordEndpoints(LocalBackend &backend); // updatePassword, setPassword, changePassword
 void registerFacebookProvider(LocalBackend &backend); // the sign-in provider: dialog, token, Graph "me"

@@ -71,6 +71,8 @@ LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, Q
     registerEchoEndpoint(*this);
     registerCardEndpoints(*this);
     registerHomeEndpoints(*this);
+    registerOneTimePasswordEndpoints(*this);
+    registerPasswordEndpoints(*this);
     registerFacebookProvider(*this);
 }
 
