@@ -1,0 +1,219 @@
+// Registration, the one-time password entry and the forgotten password as a person walks them,
+// against the local backend: the code the backend "sends" by SMS is read from its state, typed
+// into the four digit fields, and the account is then signed in to.
+#include "AccountTestSupport.h"
+#include "account/ChangePwdVC.h"
+#include "account/ForgotVC.h"
+#include "account/OTPVerifyVC.h"
+#include "account/RegisterVC.h"
+#include "account/SearchVC.h"
+#include "app/PlaceholderVC.h"
+#include "core/store/StoreManager.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
+#include "support/BackendFixture.h"
+#include "support/TextFit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+
+using namespace accounttest;
+using platform::Toast;
+
+// Saves the screen for a person to look at, and fails when any text on it does not fit its frame.
+#define LOOK_AT(name)                                                                                  \
+    do {                                                                                               \
+        harness::saveScreenshot(name);                                                                 \
+        const QStringList faults = harness::textThatDoesNotFit(platform::Application::shared().window()); \
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral(name ": ") + faults.join(QStringLiteral("; ")))); \
+    } while (false)
+
+namespace {
+
+const QString kIndia = QStringLiteral("91");
+
+template <typename Screen>
+Screen *topScreen()
+{
+    return qobject_cast<Screen *>(navigation()->topViewController());
+}
+
+template <typename Screen>
+Screen *waitForTop()
+{
+    if (!QTest::qWaitFor([] { return topScreen<Screen>() != nullptr; }, 5000))
+        return nullptr;
+    return topScreen<Screen>();
+}
+
+} // namespace
+
+class RegistrationTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LocalBackend> m_backend;
+
+    // Opens the country search from the screen's code button and taps the row with that name.
+    void chooseCountry(platform::ViewController *screen, const QString &name)
+    {
+        QTest::mouseClick(child(screen, "btn_code"), Qt::LeftButton);
+        auto *searchVC = waitForTop<SearchVC>();
+        QVERIFY(searchVC);
+        QTest::keyClicks(searchVC->txt_search, name.toLower());
+        int row = 0;
+        while (row < searchVC->array_list.size() && searchVC->array_list.at(row)->nicename != name)
+            ++row;
+        QVERIFY(row < searchVC->array_list.size());
+        QVERIFY(platform::tapRowAtIndexPath(searchVC->tbl_list, platform::IndexPath::forRow(row)));
+        QTRY_COMPARE(navigation()->topViewController(), screen);
+    }
+
+    void typeInto(QLineEdit *field, const QString &text)
+    {
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
+    // Types the code key by key into whichever digit field has the focus, as a person does.
+    void typeCode(OTPVerifyVC *entry, const QString &code)
+    {
+        QTest::mouseClick(entry->txt_1, Qt::LeftButton);
+        QTRY_VERIFY(entry->txt_1->hasFocus());
+        for (const QChar digit : code) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClicks(focused, QString(digit));
+        }
+    }
+
+    QString codeSentTo(const QString &mobile) const
+    {
+        return m_backend->state().sms().lastOneTimePassword(kIndia, mobile);
+    }
+
+    // From the entry pushed after a request: the code the backend sent, typed and submitted.
+    void enterTheCodeSentTo(const QString &mobile)
+    {
+        auto *entry = waitForTop<OTPVerifyVC>();
+        QVERIFY(entry);
+        const QString code = codeSentTo(mobile);
+        QCOMPARE(code.size(), 4);
+        typeCode(entry, code);
+        QCOMPARE(entry->txt_1->text() + entry->txt_2->text() + entry->txt_3->text() + entry->txt_4->text(), code);
+        QTest::mouseClick(child(entry, "btn_submit"), Qt::LeftButton);
+    }
+
+    // Signs in by phone on the sign-in screen; true when home opened.
+    void signIn(LoginVC *login, const QString &mobile, const QString &password, bool expectHome)
+    {
+        chooseCountry(login, "India");
+        typeInto(login->txt_username, mobile);
+        typeInto(login->txt_password, password);
+        QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
+        if (expectHome) {
+            QTRY_VERIFY(qobject_cast<PlaceholderVC *>(navigation()->topViewController()));
+            QCOMPARE(navigation()->topViewController()->storyboardIdentifier(), QString("HomeVC"));
+        } else {
+            QTRY_COMPARE(Toast::lastText(), QString("Invalid user name or password"));
+            QCOMPARE(navigation()->topViewController(), login);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = backendfixture::startBackend();
+        qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(m_backend->webSocketPort()));
+        // The home screen closes the channel as it loads; a stand-in is enough to see it opened.
+        platform::Storyboard::named("Main").registerScene("HomeVC", [] { return new PlaceholderVC("HomeVC"); });
+    }
+
+    void init()
+    {
+        harness::clearStoredState();
+        harness::launch();
+        QTRY_VERIFY(!StoreManager::shared()->country_list.isEmpty());
+        // Shown and active, as a person has it: the digit fields pass the focus on.
+        QWidget *window = platform::Application::shared().window();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        m_backend->clearJournal();
+        Toast::clearRecent();
+    }
+
+    void cleanup() { harness::terminate(); }
+
+    void registerVerifyAndSignIn()
+    {
+        const QString mobile = QStringLiteral("9812345678");
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        QTest::mouseClick(child(login, "btn_register"), Qt::LeftButton);
+        auto *registration = waitForTop<RegisterVC>();
+        QVERIFY(registration);
+        LOOK_AT("registration-empty");
+
+        typeInto(registration->txt_name, "Rhea Quill");
+        typeInto(registration->txt_email, "rhea@quorvantel.test");
+        chooseCountry(registration, "India");
+        QCOMPARE(registration->txt_code->text(), QString("91")); // no "+" on this screen
+        QVERIFY(registration->txt_phone->isEnabled());
+        typeInto(registration->txt_phone, mobile);
+        QTest::mouseClick(registration->btn_verify, Qt::LeftButton);
+
+        auto *entry = waitForTop<OTPVerifyVC>();
+        QVERIFY(entry);
+        QCOMPARE(StoreManager::shared()->global_register_forgot, QString("1"));
+        LOOK_AT("otp-entry-empty");
+        enterTheCodeSentTo(mobile);
+        QTRY_COMPARE(navigation()->topViewController(), registration);
+        QCOMPARE(registration->btn_verify->text(), QString("Verified"));
+
+        typeInto(registration->txt_password, "Quill@2026");
+        typeInto(registration->txt_confirm_pwd, "Quill@2026");
+        LOOK_AT("registration-filled");
+        QTest::mouseClick(child(registration, "btn_register"), Qt::LeftButton);
+        QTRY_COMPARE(navigation()->topViewController(), login);
+
+        signIn(login, mobile, "Quill@2026", true);
+    }
+
+    void forgottenPasswordThenSignInWithTheNewOne()
+    {
+        const QString mobile = QStringLiteral("9876543210"); // the local backend's demo account
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        QTest::mouseClick(child(login, "btn_forgot"), Qt::LeftButton);
+        auto *forgot = waitForTop<ForgotVC>();
+        QVERIFY(forgot);
+        LOOK_AT("forgot-empty");
+        chooseCountry(forgot, "India");
+        typeInto(forgot->txt_phone, mobile);
+        QTest::mouseClick(child(forgot, "btn_submit"), Qt::LeftButton);
+
+        QVERIFY(waitForTop<OTPVerifyVC>());
+        QCOMPARE(StoreManager::shared()->global_register_forgot, QString("2"));
+        enterTheCodeSentTo(mobile);
+        auto *newPassword = waitForTop<ChangePwdVC>();
+        QVERIFY(newPassword);
+        QCOMPARE(newPassword->str_share, QString("forgot"));
+        LOOK_AT("new-password-empty");
+        typeInto(newPassword->txt_password, "Fresh@5678");
+        typeInto(newPassword->txt_confirm, "Fresh@5678");
+        QTest::mouseClick(child(newPassword, "btn_submit"), Qt::LeftButton);
+        QTRY_COMPARE(navigation()->topViewController(), login);
+
+        signIn(login, mobile, "Demo@1234", false);
+        signIn(login, mobile, "Fresh@5678", true);
+    }
+};
+
+QTEST_MAIN(RegistrationTest)
+#include "tst_registration.moc"
