@@ -150,6 +150,79 @@ private slots:
 
     void cleanup() { harness::terminate(); }
 
+    // Each edit of a digit field is applied by the screen: a typed or pasted text becomes the
+    // field's whole text and the focus moves right (the last field keeps it); a deletion empties
+    // the field and moves left, and in the first field closes the keyboard.
+    void digitFieldEdits_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("focusedField");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("focusAfter"); // -1: no digit field has the focus
+        const QStringList empty{"", "", "", ""};
+        const QStringList full{"1", "2", "3", "4"};
+        QTest::newRow("type one digit") << empty << 0 << "type" << "7" << QStringList{"7", "", "", ""} << 1;
+        QTest::newRow("type four digits") << empty << 0 << "type" << "1234" << full << 3;
+        QTest::newRow("a fifth digit replaces the last") << empty << 0 << "type" << "12345"
+                                                         << QStringList{"1", "2", "3", "5"} << 3;
+        QTest::newRow("typing over a digit replaces it") << full << 1 << "type" << "9"
+                                                         << QStringList{"1", "9", "3", "4"} << 2;
+        QTest::newRow("paste several characters") << empty << 0 << "paste" << "5678"
+                                                  << QStringList{"5678", "", "", ""} << 1;
+        QTest::newRow("paste in the last field") << full << 3 << "paste" << "42" << QStringList{"1", "2", "3", "42"} << 3;
+        QTest::newRow("delete in the first field") << full << 0 << "backspace" << ""
+                                                   << QStringList{"", "2", "3", "4"} << -1;
+        QTest::newRow("delete in an empty first field") << empty << 0 << "backspace" << "" << empty << -1;
+        QTest::newRow("delete in the last field") << full << 3 << "backspace" << ""
+                                                  << QStringList{"1", "2", "3", ""} << 2;
+        QTest::newRow("forward delete in the second field") << full << 1 << "delete" << ""
+                                                            << QStringList{"1", "", "3", "4"} << 0;
+    }
+    void digitFieldEdits()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(int, focusedField);
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        QFETCH(QStringList, after);
+        QFETCH(int, focusAfter);
+        auto *entry = qobject_cast<OTPVerifyVC *>(
+            platform::Storyboard::named("Main").instantiateViewControllerWithIdentifier("OTPVerifyVC"));
+        QVERIFY(entry);
+        navigation()->pushViewController(entry, false);
+        QTRY_COMPARE(navigation()->topViewController(), entry);
+        const QList<QLineEdit *> fields{entry->txt_1, entry->txt_2, entry->txt_3, entry->txt_4};
+        for (int i = 0; i < 4; ++i)
+            fields.at(i)->setText(before.at(i));
+        QTest::mouseClick(fields.at(focusedField), Qt::LeftButton);
+        QTRY_VERIFY(fields.at(focusedField)->hasFocus());
+
+        if (action == "type") {
+            for (const QChar character : text) {
+                QWidget *focused = QApplication::focusWidget();
+                QVERIFY(fields.contains(qobject_cast<QLineEdit *>(focused)));
+                QTest::keyClicks(focused, QString(character));
+            }
+        } else if (action == "paste") {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(fields.at(focusedField), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(fields.at(focusedField), action == "backspace" ? Qt::Key_Backspace : Qt::Key_Delete);
+        }
+
+        QStringList texts;
+        int focused = -1;
+        for (int i = 0; i < 4; ++i) {
+            texts << fields.at(i)->text();
+            if (fields.at(i)->hasFocus())
+                focused = i;
+        }
+        QCOMPARE(texts, after);
+        QCOMPARE(focused, focusAfter);
+    }
+
     void registerVerifyAndSignIn()
     {
         const QString mobile = QStringLiteral("9812345678");
