@@ -6,6 +6,7 @@
 #include "account/ForgotVC.h"
 #include "account/OTPVerifyVC.h"
 #include "account/RegisterVC.h"
+#include "account/UpdatePasswordVC.h"
 #include "account/SearchVC.h"
 #include "app/PlaceholderVC.h"
 #include "core/store/StoreManager.h"
@@ -221,6 +222,24 @@ private slots:
         }
         QCOMPARE(texts, after);
         QCOMPARE(focused, focusAfter);
+    }
+
+    // The password screens the roads above do not reach, pushed as the side menu does it.
+    void passwordScreensFit()
+    {
+        auto *setPassword = qobject_cast<ChangePwdVC *>(
+            platform::Storyboard::named("Main").instantiateViewControllerWithIdentifier("ChangePwdVC"));
+        QVERIFY(setPassword);
+        setPassword->str_share = "set";
+        navigation()->pushViewController(setPassword, false);
+        QTRY_COMPARE(navigation()->topViewController(), setPassword);
+        LOOK_AT("set-password-empty");
+        platform::ViewController *change =
+            platform::Storyboard::named("Main").instantiateViewControllerWithIdentifier("UpdatePasswordVC");
+        QVERIFY(qobject_cast<UpdatePasswordVC *>(change));
+        navigation()->pushViewController(change, false);
+        QTRY_COMPARE(navigation()->topViewController(), change);
+        LOOK_AT("change-password-empty");
     }
 
     void registerVerifyAndSignIn()
