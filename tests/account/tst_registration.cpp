@@ -277,6 +277,49 @@ private slots:
         signIn(login, mobile, "Quill@2026", true);
     }
 
+    // A verification belongs to the number and dial code it was made for: another country or
+    // another number afterwards needs a new one before the account can be created.
+    void aVerificationDoesNotCarryOver_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("mobile");
+        QTest::newRow("another country") << "United Kingdom" << "9812345670";
+        QTest::newRow("another number") << "India" << "9812345671";
+    }
+    void aVerificationDoesNotCarryOver()
+    {
+        QFETCH(QString, country);
+        QFETCH(QString, mobile);
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        QTest::mouseClick(child(login, "btn_register"), Qt::LeftButton);
+        auto *registration = waitForTop<RegisterVC>();
+        QVERIFY(registration);
+        typeInto(registration->txt_name, "Ivo Brandt");
+        typeInto(registration->txt_email, "ivo@quorvantel.test");
+        chooseCountry(registration, "India");
+        typeInto(registration->txt_phone, "9812345670");
+        QTest::mouseClick(registration->btn_verify, Qt::LeftButton);
+        enterTheCodeSentTo("9812345670");
+        QTRY_COMPARE(navigation()->topViewController(), registration);
+        QCOMPARE(registration->btn_verify->text(), QString("Verified"));
+
+        if (country != "India")
+            chooseCountry(registration, country);
+        registration->txt_phone->setFocus();
+        QTRY_VERIFY(registration->txt_phone->hasFocus());
+        typeInto(registration->txt_phone, mobile);
+        QTest::keyClick(registration->txt_phone, Qt::Key_Return);
+        QCOMPARE(registration->btn_verify->text(), QString("Verify"));
+        typeInto(registration->txt_password, "Brandt@2026");
+        typeInto(registration->txt_confirm_pwd, "Brandt@2026");
+        QTest::mouseClick(child(registration, "btn_register"), Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), QString("Mobile number not verified, please verify it."));
+        QCOMPARE(navigation()->topViewController(), registration);
+        for (const ReceivedRequest &request : m_backend->journal())
+            QVERIFY(request.endpoint != "register");
+    }
+
     void forgottenPasswordThenSignInWithTheNewOne()
     {
         const QString mobile = QStringLiteral("9876543210"); // the local backend's demo account
