@@ -1,5 +1,6 @@
 #include "account/LoginVC.h"
 
+#include "account/AccountForm.h"
 #include "account/SearchVC.h"
 #include "app/AppDelegate.h"
 #include "core/location/QmMapLocations.h"
@@ -31,54 +32,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 
 using platform::describe;
 using platform::Toast;
+using AccountForm::kInnerPillTag;
+using AccountForm::kPillTag;
+using AccountForm::makeBox;
+using AccountForm::makeButton;
+using AccountForm::makeField;
 
 namespace {
 
-constexpr int kPillTag = 1000;
-constexpr int kInnerPillTag = 999;
 constexpr int kPhoneModeTag = 0;
 constexpr int kEmailModeTag = 1;
 constexpr double kDialCodeWidth = 80;
 const QString kGeoUpdateLocation = QStringLiteral("GeoUpdateLocation");
 const QString kFacebookFields = QStringLiteral("id, name, first_name, last_name, picture.type(large), email");
-
-QPushButton *makeButton(QWidget *parent, const QString &title, const QString &objectName, const QRect &frame)
-{
-    auto *button = new QPushButton(title, parent);
-    button->setObjectName(objectName);
-    // A tap on a button does not end the editing of a field, as on the phone.
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setGeometry(frame);
-    return button;
-}
-
-QWidget *makeBox(QWidget *parent, const QString &objectName, const QRect &frame, int tag)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(objectName);
-    box->setGeometry(frame);
-    platform::setTag(box, tag);
-    platform::Layer &layer = platform::layerOf(box);
-    layer.borderColor = QColor(200, 200, 200);
-    layer.borderWidth = 1.0;
-    layer.backgroundColor = Qt::white;
-    platform::applyLayer(box);
-    return box;
-}
-
-QLineEdit *makeField(QWidget *parent, const QString &objectName, const QString &placeholder)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(objectName);
-    field->setPlaceholderText(placeholder);
-    field->setFrame(false);
-    field->setStyleSheet(QStringLiteral("background: transparent;"));
-    return field;
-}
 
 } // namespace
 
@@ -182,9 +151,7 @@ void LoginVC::viewDidLoad()
     assignShdowOpacity(0.0, QSizeF(0.0, 0.0), QColor(Qt::transparent), 0.0, 15.0, QColor(Qt::lightGray), 1.0, btn_skip);
     email_phone_id = 0;
     ChangePhoneOrEmail(0);
-    platform::setTag(btn_eye, 0);
-    btn_eye->setText(QStringLiteral("Show"));
-    txt_password->setEchoMode(QLineEdit::Password);
+    AccountForm::hidePassword(btn_eye, txt_password);
     btn_skip->hide();
     FrameSetUp();
 }
@@ -208,18 +175,7 @@ bool LoginVC::eventFilter(QObject *watched, QEvent *event)
 
 void LoginVC::FrameSetUp()
 {
-    const auto pill = [](QWidget *box) {
-        platform::layerOf(box).cornerRadius = box->height() / 2.0;
-        platform::applyLayer(box);
-    };
-    for (QWidget *child : view()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (platform::tagOf(child) != kPillTag)
-            continue;
-        pill(child);
-        for (QWidget *inner : child->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (platform::tagOf(inner) == kInnerPillTag)
-                pill(inner);
-    }
+    AccountForm::FrameSetUp(view());
 }
 
 void LoginVC::ChangePhoneOrEmail(int mode)
@@ -279,15 +235,7 @@ void LoginVC::SearchSelected_CountryIndexPath(const std::shared_ptr<CountryModel
 
 void LoginVC::EyeOpenCose()
 {
-    if (platform::tagOf(btn_eye) != 0) {
-        platform::setTag(btn_eye, 0);
-        btn_eye->setText(QStringLiteral("Show"));
-        txt_password->setEchoMode(QLineEdit::Password);
-    } else {
-        platform::setTag(btn_eye, 1);
-        btn_eye->setText(QStringLiteral("Hide"));
-        txt_password->setEchoMode(QLineEdit::Normal);
-    }
+    AccountForm::EyeOpenCose(btn_eye, txt_password);
 }
 
 bool LoginVC::textFieldShouldReturn(QLineEdit *textField)
@@ -322,17 +270,7 @@ void LoginVC::checkMobileNumber()
 
 bool LoginVC::validateEmailWithString(const QString &checkString, QLineEdit *textFields)
 {
-    // The whole text must match; nothing is trimmed.
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}")));
-    const bool matched = pattern.match(checkString).hasMatch();
-    if (matched) {
-        txt_password->setFocus();
-    } else if (textFields == txt_username) {
-        textFields->setText(QString());
-        textFields->setPlaceholderText(QStringLiteral("Enter valid Email ID"));
-    }
-    return matched;
+    return AccountForm::validateEmailWithString(checkString, textFields, txt_username, [this] { txt_password->setFocus(); });
 }
 
 QString LoginVC::passwordBody(const QString &dialCode) const

@@ -1,5 +1,6 @@
 #include "account/SearchVC.h"
 
+#include "account/AccountForm.h"
 #include "account/SearchCell.h"
 #include "core/net/BackendCall.h"
 #include "core/store/StoreManager.h"
@@ -189,15 +190,10 @@ void SearchVC::didSelectRowAtIndexPath(platform::TableView *, const platform::In
 
 void SearchVC::CountryList_HTTPConnaction()
 {
-    BackendCall::get(view(), QStringLiteral("getCountries"))
-        .onSuccess([this](const BackendAnswer &answer) {
-            StoreManager *store = StoreManager::shared();
-            for (const QJsonValue &row : answer.data.toArray())
-                store->CountriesList(row.toObject());
-            array_list = store->country_list;
-            tbl_list->reloadData();
-        })
-        .start();
+    AccountForm::CountryList_HTTPConnaction(view(), [this] {
+        array_list = StoreManager::shared()->country_list;
+        tbl_list->reloadData();
+    });
 }
 
 SearchViewDelegates *SearchVC::delegates() const

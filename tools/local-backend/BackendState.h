@@ -6,6 +6,7 @@
 #include "BackendDatabase.h"
 #include "ConnectionBook.h"
 #include "GeoPoint.h"
+#include "OneTimePasswords.h"
 #include "Simulation.h"
 #include "SmsOutbox.h"
 #include "TokenStore.h"
@@ -79,6 +80,8 @@ public:
     const ConnectionBook &connections() const { return m_connections; }
     // Every SMS goes out through here (one-time passwords).
     SmsOutbox &sms() { return m_sms; }
+    // The codes sent and the verifications they gave, for registration and password resets.
+    OneTimePasswords &oneTimePasswords() { return m_oneTimePasswords; }
     UploadedImages &uploads() { return m_uploads; }
 
     // A user's position as last reported over the live channel, kept while the channel is open.
@@ -111,6 +114,7 @@ private:
     ConnectionBook m_connections{m_db};
     UploadedImages m_uploads{m_db};
     SmsOutbox m_sms;
+    OneTimePasswords m_oneTimePasswords{m_sms};
     QString m_folder;
     QList<Account> m_accounts;
     QJsonArray m_countries;

@@ -8,6 +8,8 @@ void registerCountryEndpoints(LocalBackend &backend);  // getCountries
 void registerEchoEndpoint(LocalBackend &backend);      // echo, for request-shape tests
 void registerCardEndpoints(LocalBackend &backend); // getUserPersonalProfile, getCustomerPersonalProfile, getBusinessProfile, getCustomerBusinessProfile
 void registerHomeEndpoints(LocalBackend &backend); // getDefaultprofile, setDefaultprofile, logout
+void registerOneTimePasswordEndpoints(LocalBackend &backend); // sendOtp, generateOtp, verifyOtp, register
+void registerPasswordEndpoints(LocalBackend &backend); // updatePassword, setPassword, changePassword
 void registerFacebookProvider(LocalBackend &backend); // the sign-in provider: dialog, token, Graph "me"
 void registerInformationEndpoints(LocalBackend &backend); // getFaq, getAboutUs, getContactUs
 void registerRequestEndpoints(LocalBackend &backend); // connectionRequests, acceptRequests, deleteRequests, acceptAndSendMultipleRequests

@@ -73,6 +73,8 @@ LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, Q
     registerHomeEndpoints(*this);
     registerInformationEndpoints(*this);
     registerRequestEndpoints(*this);
+    registerOneTimePasswordEndpoints(*this);
+    registerPasswordEndpoints(*this);
     registerFacebookProvider(*this);
 }
 

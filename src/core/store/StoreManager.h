@@ -75,6 +75,7 @@ public:
     QString DEVICE_ID;
     QString global_OTP_id = QStringLiteral("");
     QString global_mobile_register = QStringLiteral("");
+    QString global_mobile_register_dial_code = QStringLiteral(""); // the dial code that number was verified with
     QString global_refresh_token;                          // none until start-up sets ""
     QString global_auth_key;                               // none until start-up sets ""
     QList<std::shared_ptr<CountryModel>> country_list;

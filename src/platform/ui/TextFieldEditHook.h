@@ -1,0 +1,18 @@
+#pragma once
+// Lets a screen see every edit of a text field before it lands, and decide whether the field
+// applies it: a typed character, a paste, an input method's text, a deletion or a cut. The
+// handler gets the range the edit replaces (start, length) and the replacement ("" for a
+// deletion); returning false drops the edit, so the handler can apply one of its own instead.
+// The field loses its context menu and drops, which would edit it unseen.
+#include <QString>
+#include <functional>
+
+class QLineEdit;
+
+namespace platform {
+
+using ShouldChangeCharacters = std::function<bool(QLineEdit *field, int start, int length, const QString &replacement)>;
+
+void setShouldChangeCharacters(QLineEdit *field, ShouldChangeCharacters handler);
+
+} // namespace platform

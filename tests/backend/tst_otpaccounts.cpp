@@ -1,0 +1,228 @@
+// The local backend's one-time passwords, registration and passwords over real HTTP: a code goes
+// only by SMS (read here from the backend's own outbox), holds for a bounded time and number of
+// tries, and its otp_id is spent once, for its own number and purpose; passwords are checked.
+#include "LocalBackend.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct Answer
+{
+    QByteArray body;
+    QJsonObject envelope() const { return QJsonDocument::fromJson(body).object(); }
+    bool status() const { return envelope().value(QStringLiteral("status")).toBool(); }
+    QString message() const { return envelope().value(QStringLiteral("message")).toString(); }
+    QJsonObject data() const { return envelope().value(QStringLiteral("data")).toObject(); }
+};
+
+QByteArray form(std::initializer_list<std::pair<const char *, QString>> pairs)
+{
+    QByteArray body;
+    for (const auto &[key, value] : pairs)
+        body += (body.isEmpty() ? "" : "&") + QByteArray(key) + '=' + value.toUtf8().toPercentEncoding();
+    return body;
+}
+
+} // namespace
+
+class OtpAccountsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LocalBackend> m_backend;
+    QNetworkAccessManager m_manager;
+
+    Answer post(const QString &endpoint, const QByteArray &body, const QString &token = QString())
+    {
+        QNetworkRequest request(QUrl(m_backend->baseUrl().toString() + QStringLiteral("/quorvantel/api/") + endpoint));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        if (!token.isEmpty())
+            request.setRawHeader("authentication", token.toUtf8());
+        QNetworkReply *reply = m_manager.post(request, body);
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        Answer answer{reply->readAll()};
+        reply->deleteLater();
+        return answer;
+    }
+
+    QString smsCode(const QString &dialCode, const QString &mobile)
+    {
+        return m_backend->state().sms().lastOneTimePassword(dialCode, mobile);
+    }
+
+    // Sends a code for the number and verifies it; the otp_id.
+    QString verifiedOtpId(const QString &endpoint, const QString &dialCode, const QString &mobile)
+    {
+        const char *numberKey = endpoint == QLatin1String("generateOtp") ? "mobile" : "mobile_no";
+        const Answer sent = post(endpoint, form({{numberKey, mobile}, {"dial_code", dialCode}}));
+        if (!sent.status())
+            qWarning("%s refused: %s", qPrintable(endpoint), qPrintable(sent.message()));
+        const Answer verified =
+            post("verifyOtp", form({{"mobile_no", mobile}, {"otp", smsCode(dialCode, mobile)}, {"dial_code", dialCode}}));
+        return verified.data().value(QStringLiteral("otp_id")).toString();
+    }
+
+    bool signsIn(const QString &userName, const QString &password, const QString &dialCode)
+    {
+        return post("login", form({{"user_name", userName}, {"password", password}, {"login_type", "1"},
+                                   {"device_id", "x"}, {"device_type", "2"}, {"dial_code", dialCode}}))
+            .status();
+    }
+
+    QByteArray registerBody(const QString &email, const QString &dialCode, const QString &mobile, const QString &otpId)
+    {
+        return form({{"full_name", "New Person"}, {"email", email}, {"mobile", mobile}, {"password", "Secret#1"},
+                     {"confirm_password", "Secret#1"}, {"device_id", "x"}, {"device_type", "2"}, {"otp_id", otpId},
+                     {"dial_code", dialCode}});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<LocalBackend>();
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->errorString()));
+    }
+
+    void init() { QVERIFY(m_backend->loadFixture(LocalBackend::defaultFixturePath())); }
+
+    void registrationSpendsAVerificationOfItsOwnNumberOnce()
+    {
+        const Answer sent = post("sendOtp", form({{"mobile_no", "7400123456"}, {"dial_code", "44"}}));
+        QVERIFY(sent.status());
+        const QString code = smsCode("44", "7400123456");
+        QCOMPARE(code.size(), 4);
+        QVERIFY(!sent.body.contains(code.toUtf8()));
+
+        const Answer wrong = post("verifyOtp", form({{"mobile_no", "7400123456"}, {"otp", code == "0000" ? "1111" : "0000"},
+                                                     {"dial_code", "44"}}));
+        QVERIFY(!wrong.status());
+        QCOMPARE(wrong.message(), QString("Invalid OTP"));
+        // The right code for another dial code is no code at all.
+        QVERIFY(!post("verifyOtp", form({{"mobile_no", "7400123456"}, {"otp", code}, {"dial_code", "91"}})).status());
+        const Answer verified = post("verifyOtp", form({{"mobile_no", "7400123456"}, {"otp", code}, {"dial_code", "44"}}));
+        QVERIFY(verified.status());
+        const QString otpId = verified.data().value("otp_id").toString();
+        QVERIFY(!otpId.isEmpty());
+
+        const Answer otherNumber = post("register", registerBody("new@quorvantel.test", "44", "7400123457", otpId));
+        QVERIFY(!otherNumber.status());
+        QCOMPARE(otherNumber.message(), QString("Mobile number not verified, please verify it."));
+        const Answer otherCode = post("register", registerBody("new@quorvantel.test", "91", "7400123456", otpId));
+        QVERIFY(!otherCode.status());
+
+        const Answer registered = post("register", registerBody("new@quorvantel.test", "44", "7400123456", otpId));
+        QVERIFY2(registered.status(), qPrintable(registered.message()));
+        QVERIFY(!registered.data().value("auth_key").toString().isEmpty());
+        QVERIFY(signsIn("7400123456", "Secret#1", "44"));
+        QVERIFY(signsIn("new@quorvantel.test", "Secret#1", ""));
+        const Account *account = m_backend->state().accountByEmail("new@quorvantel.test");
+        QVERIFY(account && account->passwordHash.startsWith("pbkdf2-sha256$"));
+
+        // Spent: a second account cannot ride on it.
+        QVERIFY(!post("register", registerBody("other@quorvantel.test", "44", "7400123456", otpId)).status());
+    }
+
+    void duplicatesAreRefusedWithAMessage_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("mobile at sendOtp") << "" << "9876543210" << "This mobile number is already registered";
+        QTest::newRow("email at register") << "DEMO@quorvantel.test" << "7400123456" << "This email is already registered";
+    }
+    void duplicatesAreRefusedWithAMessage()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, mobile);
+        QFETCH(QString, message);
+        if (email.isEmpty()) {
+            const Answer sent = post("sendOtp", form({{"mobile_no", mobile}, {"dial_code", "91"}}));
+            QVERIFY(!sent.status());
+            QCOMPARE(sent.message(), message);
+            QVERIFY(smsCode("91", mobile).isEmpty());
+            return;
+        }
+        const QString otpId = verifiedOtpId("sendOtp", "44", mobile);
+        const Answer registered = post("register", registerBody(email, "44", mobile, otpId));
+        QVERIFY(!registered.status());
+        QCOMPARE(registered.message(), message);
+    }
+
+    void aCodeHoldsForBoundedTriesAndTime()
+    {
+        post("sendOtp", form({{"mobile_no", "7400123456"}, {"dial_code", "44"}}));
+        const QString code = smsCode("44", "7400123456");
+        const QString wrongCode = code == "0000" ? "1111" : "0000";
+        for (int i = 1; i < OneTimePasswords::kTries; ++i)
+            QCOMPARE(post("verifyOtp", form({{"mobile_no", "7400123456"}, {"otp", wrongCode}, {"dial_code", "44"}})).message(),
+                     QString("Invalid OTP"));
+        QCOMPARE(post("verifyOtp", form({{"mobile_no", "7400123456"}, {"otp", wrongCode}, {"dial_code", "44"}})).message(),
+                 QString("Too many wrong attempts, please request a new OTP"));
+        QVERIFY(!post("verifyOtp", form({{"mobile_no", "7400123456"}, {"otp", code}, {"dial_code", "44"}})).status());
+
+        m_backend->state().oneTimePasswords().setLifetimeSeconds(0);
+        post("sendOtp", form({{"mobile_no", "7400123456"}, {"dial_code", "44"}}));
+        const Answer late = post("verifyOtp", form({{"mobile_no", "7400123456"}, {"otp", smsCode("44", "7400123456")},
+                                                    {"dial_code", "44"}}));
+        m_backend->state().oneTimePasswords().setLifetimeSeconds(300);
+        QVERIFY(!late.status());
+        QCOMPARE(late.message(), QString("OTP has expired, please request a new one"));
+    }
+
+    void forgottenPasswordResetsOnlyWithItsOwnVerification()
+    {
+        QCOMPARE(post("generateOtp", form({{"mobile", "7400123456"}, {"dial_code", "44"}})).message(),
+                 QString("This mobile number is not registered"));
+        // A registration's verification does not reset a password.
+        const QString registrationId = verifiedOtpId("sendOtp", "44", "7400123456");
+        QVERIFY(!post("updatePassword", form({{"password", "New#5678"}, {"confirm_password", "New#5678"},
+                                              {"otp_id", registrationId}}))
+                     .status());
+
+        const QString otpId = verifiedOtpId("generateOtp", "91", "9876543210");
+        QVERIFY(!otpId.isEmpty());
+        QCOMPARE(post("updatePassword", form({{"password", "New#5678"}, {"confirm_password", "new#5678"}, {"otp_id", otpId}}))
+                     .message(),
+                 QString("Password mis-match"));
+        QVERIFY(post("updatePassword", form({{"password", "New#5678"}, {"confirm_password", "New#5678"}, {"otp_id", otpId}}))
+                    .status());
+        QVERIFY(signsIn("9876543210", "New#5678", "91"));
+        QVERIFY(!signsIn("9876543210", "Demo@1234", "91"));
+        QVERIFY(!post("updatePassword", form({{"password", "Again#1"}, {"confirm_password", "Again#1"}, {"otp_id", otpId}}))
+                     .status());
+    }
+
+    void setThenChangeChecksTheCurrentPassword()
+    {
+        const QString facebookOnly = m_backend->issueTokens("103").accessToken;
+        QVERIFY(!post("setPassword", form({{"password", "First#1"}, {"confirm_password", "First#1"}})).status());
+        QVERIFY(post("setPassword", form({{"password", "First#1"}, {"confirm_password", "First#1"}}), facebookOnly).status());
+        QVERIFY(signsIn("lee.chen@quorvantel.test", "First#1", ""));
+        QCOMPARE(m_backend->state().accountById("103")->record.value("is_password_set").toInt(), 1);
+        // Once set, only a change with the current password replaces it.
+        QVERIFY(!post("setPassword", form({{"password", "Other#1"}, {"confirm_password", "Other#1"}}), facebookOnly).status());
+
+        const QByteArray wrongCurrent = "password=Second%232&confirm_password=Second%232&confirm_password=Wrong%231";
+        const Answer refused = post("changePassword", wrongCurrent, facebookOnly);
+        QVERIFY(!refused.status());
+        QCOMPARE(refused.message(), QString("Current password is incorrect"));
+        const QByteArray right = "password=Second%232&confirm_password=Second%232&confirm_password=First%231";
+        QVERIFY(post("changePassword", right, facebookOnly).status());
+        QVERIFY(signsIn("lee.chen@quorvantel.test", "Second#2", ""));
+        QVERIFY(!signsIn("lee.chen@quorvantel.test", "First#1", ""));
+    }
+};
+
+QTEST_GUILESS_MAIN(OtpAccountsTest)
+#include "tst_otpaccounts.moc"

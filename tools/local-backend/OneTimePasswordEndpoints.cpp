@@ -1,0 +1,149 @@
+// One-time passwords and registration: a code goes by SMS to a number ("sendOtp" for a new account
+// or a phone change, "generateOtp" for a forgotten password), "verifyOtp" turns the right code into
+// an otp_id, and "register" spends that otp_id on an account for the same number. No answer ever
+// carries the code itself.
+#include "Endpoints.h"
+#include "LocalBackend.h"
+#include "PasswordHash.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using Purpose = OneTimePasswords::Purpose;
+
+BackendReply invalidInput(const QString &message)
+{
+    return BackendReply::failure(BackendCode::InvalidInput, message);
+}
+
+bool isNumber(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,15}$"));
+    return digits.match(text).hasMatch();
+}
+
+// Both parts of a phone number, or the refusal to give.
+std::optional<BackendReply> numberRefusal(const QString &dialCode, const QString &mobile)
+{
+    if (mobile.isEmpty() || dialCode.isEmpty())
+        return invalidInput(QStringLiteral("Please enter mobile number and country code"));
+    if (!isNumber(mobile) || !isNumber(dialCode))
+        return invalidInput(QStringLiteral("Invalid mobile number"));
+    return std::nullopt;
+}
+
+const QString kSent = QStringLiteral("OTP sent to your mobile number");
+const QString kNotStored = QStringLiteral("Something went wrong, please try again");
+
+BackendReply sendOtp(BackendState &state, const ReceivedRequest &request)
+{
+    const QString mobile = request.field(QStringLiteral("mobile_no")).trimmed();
+    const QString dialCode = request.field(QStringLiteral("dial_code")).trimmed();
+    if (auto refusal = numberRefusal(dialCode, mobile))
+        return *refusal;
+    // With a customer id the number is to replace that customer's own; without, it is for a new account.
+    const QString customerId = request.field(QStringLiteral("customer_id")).trimmed();
+    const Account *holder = state.accountByMobile(dialCode, mobile);
+    if (holder && holder->customerId() != customerId)
+        return invalidInput(QStringLiteral("This mobile number is already registered"));
+    if (!customerId.isEmpty() && !state.accountById(customerId))
+        return invalidInput(QStringLiteral("Unknown customer"));
+    state.oneTimePasswords().send(customerId.isEmpty() ? Purpose::Register : Purpose::ChangePhone, dialCode, mobile,
+                                  customerId);
+    return BackendReply::success(QJsonObject(), kSent);
+}
+
+BackendReply generateOtp(BackendState &state, const ReceivedRequest &request)
+{
+    const QString mobile = request.field(QStringLiteral("mobile")).trimmed();
+    const QString dialCode = request.field(QStringLiteral("dial_code")).trimmed();
+    if (auto refusal = numberRefusal(dialCode, mobile))
+        return *refusal;
+    if (!state.accountByMobile(dialCode, mobile))
+        return invalidInput(QStringLiteral("This mobile number is not registered"));
+    state.oneTimePasswords().send(Purpose::ForgotPassword, dialCode, mobile);
+    return BackendReply::success(QJsonObject(), kSent);
+}
+
+BackendReply verifyOtp(BackendState &state, const ReceivedRequest &request)
+{
+    QString otpId;
+    switch (state.oneTimePasswords().verify(request.field(QStringLiteral("dial_code")).trimmed(),
+                                            request.field(QStringLiteral("mobile_no")).trimmed(),
+                                            request.field(QStringLiteral("otp")), &otpId)) {
+    case OneTimePasswords::Check::Verified:
+        return BackendReply::success(QJsonObject{{QStringLiteral("otp_id"), otpId}},
+                                     QStringLiteral("OTP verified successfully"));
+    case OneTimePasswords::Check::Wrong:
+        return invalidInput(QStringLiteral("Invalid OTP"));
+    case OneTimePasswords::Check::Expired:
+        return invalidInput(QStringLiteral("OTP has expired, please request a new one"));
+    case OneTimePasswords::Check::TooManyTries:
+        return invalidInput(QStringLiteral("Too many wrong attempts, please request a new OTP"));
+    case OneTimePasswords::Check::NoneSent:
+        break;
+    }
+    return invalidInput(QStringLiteral("No OTP was sent to this number, please request one"));
+}
+
+BackendReply registerAccount(BackendState &state, const ReceivedRequest &request)
+{
+    const QString fullName = request.field(QStringLiteral("full_name")).trimmed();
+    const QString email = request.field(QStringLiteral("email")).trimmed();
+    const QString mobile = request.field(QStringLiteral("mobile")).trimmed();
+    const QString dialCode = request.field(QStringLiteral("dial_code")).trimmed();
+    const QString password = request.field(QStringLiteral("password"));
+    if (fullName.isEmpty() || email.isEmpty() || password.isEmpty())
+        return invalidInput(QStringLiteral("Please fill all details"));
+    if (auto refusal = numberRefusal(dialCode, mobile))
+        return *refusal;
+    if (password != request.field(QStringLiteral("confirm_password")))
+        return invalidInput(QStringLiteral("Password mis-match"));
+    if (!email.contains(QLatin1Char('@')))
+        return invalidInput(QStringLiteral("Invalid email address"));
+    if (state.accountByMobile(dialCode, mobile))
+        return invalidInput(QStringLiteral("This mobile number is already registered"));
+    if (state.accountByEmail(email))
+        return invalidInput(QStringLiteral("This email is already registered"));
+    if (!state.oneTimePasswords().spend(request.field(QStringLiteral("otp_id")), Purpose::Register,
+                                        OneTimePasswords::Number{dialCode, mobile}))
+        return invalidInput(QStringLiteral("Mobile number not verified, please verify it."));
+
+    Account *account = state.addAccount(QJsonObject{
+        {QStringLiteral("full_name"), fullName},
+        {QStringLiteral("email"), email},
+        {QStringLiteral("dial_code"), dialCode},
+        {QStringLiteral("mobile"), mobile},
+        {QStringLiteral("personal_image"), QString()},
+        {QStringLiteral("business_image"), QString()},
+        {QStringLiteral("default_profile"), 3},
+        {QStringLiteral("is_password_set"), 1},
+    });
+    if (!account)
+        return BackendReply::failure(BackendCode::StorageFailed, kNotStored);
+    account->passwordHash = PasswordHash::make(password);
+    account->record.insert(QStringLiteral("user_id"),
+                           QStringLiteral("QV-%1").arg(account->customerId().toLongLong(), 4, 10, QLatin1Char('0')));
+    if (!state.saveAccount(*account))
+        return BackendReply::failure(BackendCode::StorageFailed, kNotStored);
+    const TokenStore::Pair tokens = state.tokens().issue(account->customerId());
+    return BackendReply::success(QJsonObject{{QStringLiteral("auth_key"), tokens.accessToken},
+                                             {QStringLiteral("refresh_token"), tokens.refreshToken}},
+                                 QStringLiteral("Registration successful, please sign in"));
+}
+
+} // namespace
+
+void registerOneTimePasswordEndpoints(LocalBackend &backend)
+{
+    BackendState &state = backend.state();
+    const auto add = [&backend, &state](const QString &name, BackendReply (*handler)(BackendState &, const ReceivedRequest &)) {
+        backend.addEndpoint(name, QHttpServerRequest::Method::Post, LocalBackend::Access::Public,
+                            [&state, handler](const ReceivedRequest &request) { return handler(state, request); });
+    };
+    add(QStringLiteral("sendOtp"), sendOtp);
+    add(QStringLiteral("generateOtp"), generateOtp);
+    add(QStringLiteral("verifyOtp"), verifyOtp);
+    add(QStringLiteral("register"), registerAccount);
+}

@@ -1,0 +1,86 @@
+#include "OneTimePasswords.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+QString digitsOf(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c.isDigit())
+            digits.append(c);
+    return digits;
+}
+
+QString newOtpId()
+{
+    QString id;
+    for (int i = 0; i < 4; ++i)
+        id += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    return id;
+}
+
+} // namespace
+
+QList<OneTimePasswords::Entry>::iterator OneTimePasswords::pendingFor(const QString &dialCode, const QString &mobile)
+{
+    const QString code = digitsOf(dialCode);
+    const QString number = digitsOf(mobile);
+    return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &entry) {
+        return entry.otpId.isEmpty() && entry.who.dialCode == code && entry.who.mobile == number;
+    });
+}
+
+void OneTimePasswords::send(Purpose purpose, const QString &dialCode, const QString &mobile, const QString &customerId)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    m_entries.removeIf([&now](const Entry &entry) { return entry.expires <= now; });
+    auto earlier = pendingFor(dialCode, mobile);
+    if (earlier != m_entries.end())
+        m_entries.erase(earlier);
+    Entry entry;
+    entry.who = Verified{purpose, digitsOf(dialCode), digitsOf(mobile), customerId};
+    entry.code = m_sms.sendOneTimePassword(dialCode, mobile);
+    entry.expires = now.addSecs(m_lifetimeSeconds);
+    m_entries.append(entry);
+}
+
+OneTimePasswords::Check OneTimePasswords::verify(const QString &dialCode, const QString &mobile, const QString &code,
+                                                 QString *otpId)
+{
+    auto entry = pendingFor(dialCode, mobile);
+    if (entry == m_entries.end() || digitsOf(mobile).isEmpty())
+        return Check::NoneSent;
+    if (entry->expires <= QDateTime::currentDateTimeUtc()) {
+        m_entries.erase(entry);
+        return Check::Expired;
+    }
+    if (entry->code != code) {
+        if (--entry->triesLeft > 0)
+            return Check::Wrong;
+        m_entries.erase(entry);
+        return Check::TooManyTries;
+    }
+    entry->otpId = newOtpId();
+    entry->expires = QDateTime::currentDateTimeUtc().addSecs(m_lifetimeSeconds);
+    *otpId = entry->otpId;
+    return Check::Verified;
+}
+
+std::optional<OneTimePasswords::Verified> OneTimePasswords::spend(const QString &otpId, Purpose purpose,
+                                                                  const std::optional<Number> &number)
+{
+    if (otpId.isEmpty())
+        return std::nullopt;
+    auto entry = std::find_if(m_entries.begin(), m_entries.end(),
+                              [&otpId](const Entry &candidate) { return candidate.otpId == otpId; });
+    if (entry == m_entries.end() || entry->who.purpose != purpose
+        || entry->expires <= QDateTime::currentDateTimeUtc())
+        return std::nullopt;
+    if (number && (entry->who.dialCode != digitsOf(number->first) || entry->who.mobile != digitsOf(number->second)))
+        return std::nullopt;
+    const Verified verified = entry->who;
+    m_entries.erase(entry);
+    return verified;
+}
