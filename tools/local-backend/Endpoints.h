@@ -7,5 +7,6 @@ void registerAccountEndpoints(LocalBackend &backend);  // login, getToken
 void registerCountryEndpoints(LocalBackend &backend);  // getCountries
 void registerEchoEndpoint(LocalBackend &backend);      // echo, for request-shape tests
 void registerCardEndpoints(LocalBackend &backend); // getUserPersonalProfile, getCustomerPersonalProfile, getBusinessProfile, getCustomerBusinessProfile
+void registerConnectionEndpoints(LocalBackend &backend); // the connection lists: get, delete, clean, change type
 void registerHomeEndpoints(LocalBackend &backend); // getDefaultprofile, setDefaultprofile, logout
 void registerFacebookProvider(LocalBackend &backend); // the sign-in provider: dialog, token, Graph "me"

@@ -71,6 +71,7 @@ LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, Q
     registerEchoEndpoint(*this);
     registerCardEndpoints(*this);
     registerHomeEndpoints(*this);
+    registerConnectionEndpoints(*this);
     registerFacebookProvider(*this);
 }
 
