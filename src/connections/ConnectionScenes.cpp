@@ -1,9 +1,11 @@
 #include "connections/ConnectionScenes.h"
 
+#include "connections/ClearLinkVC.h"
 #include "connections/RequestsReceiveVC.h"
 #include "platform/ui/Storyboard.h"
 
 void registerConnectionScenes(platform::Storyboard &main)
 {
     main.registerScene(QStringLiteral("RequestsReceiveVC"), [] { return new RequestsReceiveVC; });
+    main.registerScene(QStringLiteral("ClearLinkVC"), [] { return new ClearLinkVC; });
 }

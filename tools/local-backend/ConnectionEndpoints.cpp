@@ -22,15 +22,20 @@ QJsonObject rowOf(const BackendState &state, const Connection &connection, const
     QJsonObject row{{QStringLiteral("connection_id"), QString::number(connection.id)},
                     {QStringLiteral("connection_type"), QString::number(connection.connectionType)},
                     {QStringLiteral("created_on"), timeText(connection.createdOn)}};
-    if (const Account *other = state.accountById(otherId)) {
-        const QJsonObject personal = other->personalProfile();
-        const QJsonObject business = other->businessProfile();
-        for (const char *key : {"full_name", "personal_image", "business_image"})
-            row.insert(QLatin1String(key), other->record.value(QLatin1String(key)));
-        row.insert(QStringLiteral("nick_name"), personal.value(QStringLiteral("nick_name")));
-        row.insert(QStringLiteral("professional_name"), business.value(QStringLiteral("professional_name")));
-        row.insert(QStringLiteral("designation"), business.value(QStringLiteral("designation")));
-    }
+    // Every text is present, "" when the person has none.
+    const Account *other = state.accountById(otherId);
+    const QJsonObject record = other ? other->record : QJsonObject();
+    const QJsonObject personal = other ? other->personalProfile() : QJsonObject();
+    const QJsonObject business = other ? other->businessProfile() : QJsonObject();
+    const auto text = [](const QJsonObject &from, const char *key) {
+        const QJsonValue value = from.value(QLatin1String(key));
+        return value.isString() ? value.toString() : QString();
+    };
+    for (const char *key : {"full_name", "personal_image", "business_image"})
+        row.insert(QLatin1String(key), text(record, key));
+    row.insert(QStringLiteral("nick_name"), text(personal, "nick_name"));
+    row.insert(QStringLiteral("professional_name"), text(business, "professional_name"));
+    row.insert(QStringLiteral("designation"), text(business, "designation"));
     return row;
 }
 
