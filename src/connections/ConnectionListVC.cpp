@@ -27,6 +27,7 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
 
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,7 +118,16 @@ void ConnectionListVC::loadView()
     view_header = ScreenChrome::makeHeader(root, m_title, &back);
     view_header->setObjectName(QStringLiteral("view_header"));
     connect(back, &QPushButton::clicked, this, &ConnectionListVC::BackClick);
-    btn_bluetooth = ScreenChrome::headerButton(view_header, QString(), QStringLiteral("btn_bluetooth"));
+    // A long title takes a smaller type than cut off between the back button and its mirror.
+    if (auto *titleLabel = view_header->findChild<QLabel *>(QStringLiteral("titleLabel"))) {
+        const int room = kScreenWidth - 12 - 2 * back->sizeHint().width();
+        QFont font = titleLabel->font();
+        while (font.pointSize() > 11 && QFontMetrics(font).horizontalAdvance(m_title) > room)
+            font.setPointSize(font.pointSize() - 1);
+        titleLabel->setFont(font);
+    }
+    btn_bluetooth = new QPushButton(view_header);
+    btn_bluetooth->setObjectName(QStringLiteral("btn_bluetooth"));
     connect(btn_bluetooth, &QPushButton::clicked, this, [this] {
         switch_controll->setOn(!switch_controll->isOn());
         BluetoothOn_Off();

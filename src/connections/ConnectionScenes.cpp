@@ -2,10 +2,12 @@
 
 #include "connections/ClearLinkVC.h"
 #include "connections/RequestsReceiveVC.h"
+#include "connections/SharedConnectsVC.h"
 #include "platform/ui/Storyboard.h"
 
 void registerConnectionScenes(platform::Storyboard &main)
 {
     main.registerScene(QStringLiteral("RequestsReceiveVC"), [] { return new RequestsReceiveVC; });
     main.registerScene(QStringLiteral("ClearLinkVC"), [] { return new ClearLinkVC; });
+    main.registerScene(QStringLiteral("SharedConnectsVC"), [] { return new SharedConnectsVC; });
 }
