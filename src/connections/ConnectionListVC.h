@@ -167,8 +167,10 @@ protected:
 
     QWidget *m_content = nullptr; // the area under the sub-header, for the screens' own panels
 
-private:
+    // Replaces every row with those of a successful fetch (scrubbed).
     void setRows(const QList<QJsonObject> &fetched);
+
+private:
     void applySearch();
     void setOpen(int row, bool open);
     void placeSelectAll(bool withDelete);
