@@ -97,9 +97,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     constexpr double kFrameUs = 1e6 / 60.0;
-    benchtable::row("My Connections 10,000 rows: search key vs frame", reporter.time("BM_SearchKeystroke"), kFrameUs,
+    benchtable::row("My Connections, 10,000 rows: search key", reporter.time("BM_SearchKeystroke"), kFrameUs,
                     "us", "< 1");
-    benchtable::row("My Connections 10,000 rows: Select All vs frame", reporter.time("BM_SelectAll") / 2.0, kFrameUs,
+    benchtable::row("My Connections, 10,000 rows: Select All", reporter.time("BM_SelectAll") / 2.0, kFrameUs,
                     "us", "< 1");
     // Linear: 2,000 ids take about twice the time of 1,000.
     benchtable::row("multi-delete body: 2,000 ids vs 2 x 1,000", reporter.time("BM_MultiDeleteBody/2000"),
