@@ -4,6 +4,7 @@
 #include "account/SearchCell.h"
 #include "core/net/BackendCall.h"
 #include "core/store/StoreManager.h"
+#include "core/text/SearchFold.h"
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
 #include "platform/ui/ImageView.h"
@@ -38,19 +39,6 @@ QPixmap flagFor(const QString &iso)
     return QPixmap(QStringLiteral(":/flags/%1.png").arg(name));
 }
 
-// Case- and accent-free form of a text: decomposed, marks dropped, case folded.
-QString folded(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString result;
-    result.reserve(decomposed.size());
-    for (const QChar c : decomposed)
-        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing
-            && c.category() != QChar::Mark_SpacingCombining)
-            result.append(c);
-    return result.toCaseFolded();
-}
-
 } // namespace
 
 SearchVC::~SearchVC()
@@ -63,7 +51,7 @@ SearchVC::~SearchVC()
 
 bool SearchVC::nicenameMatches(const QString &nicename, const QString &searchText)
 {
-    return folded(nicename).contains(folded(searchText));
+    return SearchFold::matches(nicename, searchText);
 }
 
 void SearchVC::viewDidLoad()

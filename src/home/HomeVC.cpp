@@ -7,6 +7,7 @@
 #include "core/net/QmRemoveNull.h"
 #include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
+#include "core/text/SearchFold.h"
 #include "core/ui/NamedImage.h"
 #include "core/ui/ViewShadowBorder.h"
 #include "home/NearbyMerge.h"
@@ -54,19 +55,6 @@ int flagOf(const QJsonObject &person, const char *key)
 QJsonObject scrubbed(const QJsonObject &person)
 {
     return QmRemoveNull::sharedInstance().filterNullsDictionary(person, true);
-}
-
-// Case- and accent-blind form of a text, for the name search.
-QString foldedForSearch(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            folded.append(c);
-    }
-    return folded.toCaseFolded();
 }
 
 } // namespace
@@ -487,11 +475,11 @@ QList<QJsonObject> HomeVC::searchResult() const
     const QString text = txt_search->text();
     if (text.isEmpty())
         return temp_array;
-    const QString wanted = foldedForSearch(text);
+    const QString wanted = SearchFold::folded(text);
     QList<QJsonObject> found;
     for (const QJsonObject &person : temp_array) {
         const QJsonValue name = person.value(QLatin1String("full_name"));
-        if (name.isString() && foldedForSearch(name.toString()).contains(wanted))
+        if (name.isString() && SearchFold::folded(name.toString()).contains(wanted))
             found.append(person);
     }
     return found;

@@ -89,6 +89,7 @@ struct BackendState::Fixture
     QHash<QString, QString> facebookTokenHashes; // sha256 hex of the token -> facebook id
     QJsonArray countries;
     QJsonObject information; // page name -> its "data"
+    QJsonArray demoConnections; // {"from", "to", "connection_type", "age_hours"}
 };
 
 bool BackendState::readFixture(const QString &path, Fixture *fixture, QString *error)
@@ -137,6 +138,8 @@ bool BackendState::readFixture(const QString &path, Fixture *fixture, QString *e
         fixture->people.append(person);
     }
 
+    fixture->demoConnections = root.value(QStringLiteral("demo_connections")).toArray();
+
     for (const QJsonValue &value : root.value(QStringLiteral("facebook_tokens")).toArray()) {
         const QJsonObject entry = value.toObject();
         fixture->facebookTokenHashes.insert(
@@ -174,7 +177,9 @@ bool BackendState::open(const QString &folder, const QString &fixturePath, QStri
     Fixture fixture;
     if (!readFixture(fixturePath, &fixture, error))
         return false;
-    if (!m_db.open(folder, [&] { return writeFixture(fixture); }, error))
+    m_demoConnections = fixture.demoConnections;
+    const auto seed = [&] { return writeFixture(fixture) && (!m_seedDemoConnections || addDemoConnections()); };
+    if (!m_db.open(folder, seed, error))
         return false;
     // A database from before the pages existed gets the fixture's, once.
     if (!writeInformationPages(fixture.information, false))
@@ -184,6 +189,22 @@ bool BackendState::open(const QString &folder, const QString &fixturePath, QStri
     m_countries = fixture.countries;
     readAccounts();
     return true;
+}
+
+bool BackendState::addDemoConnections()
+{
+    // Ages count back from now, so the periods of a clear always find some of them.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return m_db.inTransaction([&] {
+        for (const QJsonValue &value : std::as_const(m_demoConnections)) {
+            const QJsonObject entry = value.toObject();
+            const QDateTime createdOn = now.addSecs(-qint64(entry.value(QStringLiteral("age_hours")).toDouble() * 3600));
+            if (!m_connections.addAt(idText(entry.value(QStringLiteral("from"))), idText(entry.value(QStringLiteral("to"))),
+                                     entry.value(QStringLiteral("connection_type")).toInt(), createdOn))
+                return false;
+        }
+        return true;
+    });
 }
 
 bool BackendState::loadFixture(const QString &path, QString *error)
@@ -196,6 +217,7 @@ bool BackendState::loadFixture(const QString &path, QString *error)
         return false;
     }
     m_countries = fixture.countries;
+    m_demoConnections = fixture.demoConnections;
     m_livePositions.clear();
     readAccounts();
     return true;

@@ -54,6 +54,12 @@ public:
     // is left as it was.
     bool loadFixture(const QString &path, QString *error);
 
+    // The fixture's demo connections (received and shared, of every card type and age), made
+    // relative to now. A run command seeds them into a new database (set before open); tests
+    // that want them add them.
+    void setSeedDemoConnections(bool seed) { m_seedDemoConnections = seed; }
+    bool addDemoConnections();
+
     const QJsonArray &countries() const { return m_countries; }
 
     // An information page ("faq", "about", "contact") as stored; undefined when there is none.
@@ -118,5 +124,7 @@ private:
     QString m_folder;
     QList<Account> m_accounts;
     QJsonArray m_countries;
+    QJsonArray m_demoConnections;
+    bool m_seedDemoConnections = false;
     QHash<QString, GeoPoint> m_livePositions;
 };

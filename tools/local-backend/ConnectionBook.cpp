@@ -105,6 +105,62 @@ int ConnectionBook::sharedType(const QString &from, const QString &to) const
     return query && query->next() ? query->value(0).toInt() : CardType::None;
 }
 
+QList<Connection> ConnectionBook::receivedBy(const QString &customerId) const
+{
+    return rowsOf<Connection>(m_db.run(
+        QStringLiteral("SELECT %1 FROM connections WHERE to_customer_id = ? ORDER BY created_on DESC, id DESC")
+            .arg(kRequestColumns),
+        {customerId}));
+}
+
+QList<Connection> ConnectionBook::sharedBy(const QString &customerId) const
+{
+    return rowsOf<Connection>(m_db.run(
+        QStringLiteral("SELECT %1 FROM connections WHERE from_customer_id = ? ORDER BY created_on DESC, id DESC")
+            .arg(kRequestColumns),
+        {customerId}));
+}
+
+int ConnectionBook::remove(const QString &customerId, const QList<qint64> &ids, bool received)
+{
+    const QString statement = received ? QStringLiteral("DELETE FROM connections WHERE id = ? AND to_customer_id = ?")
+                                       : QStringLiteral("DELETE FROM connections WHERE id = ? AND from_customer_id = ?");
+    int removed = 0;
+    m_db.inTransaction([&] {
+        for (const qint64 id : ids) {
+            auto query = m_db.run(statement, {id, customerId});
+            if (!query)
+                return false;
+            removed += query->numRowsAffected();
+        }
+        return true;
+    });
+    return removed;
+}
+
+int ConnectionBook::removeSince(const QString &customerId, const QDateTime &since)
+{
+    auto query = m_db.run(QStringLiteral("DELETE FROM connections WHERE (from_customer_id = ? OR to_customer_id = ?)"
+                                         " AND created_on >= ?"),
+                          {customerId, customerId, since.toMSecsSinceEpoch()});
+    return query ? query->numRowsAffected() : 0;
+}
+
+bool ConnectionBook::setSharedType(const QString &from, const QString &to, int connectionType)
+{
+    auto query = m_db.run(
+        QStringLiteral("UPDATE connections SET connection_type = ? WHERE from_customer_id = ? AND to_customer_id = ?"),
+        {connectionType, from, to});
+    return query && query->numRowsAffected() > 0;
+}
+
+bool ConnectionBook::addAt(const QString &from, const QString &to, int connectionType, const QDateTime &createdOn)
+{
+    return bool(m_db.run(QStringLiteral("INSERT INTO connections (from_customer_id, to_customer_id, connection_type,"
+                                        " created_on) VALUES (?, ?, ?, ?)"),
+                         {from, to, connectionType, createdOn.toMSecsSinceEpoch()}));
+}
+
 void ConnectionBook::clear()
 {
     m_db.run(QStringLiteral("DELETE FROM connections"));

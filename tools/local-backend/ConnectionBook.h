@@ -60,6 +60,19 @@ public:
     // The cards from has shared with to; CardType::None when none.
     int sharedType(const QString &from, const QString &to) const;
 
+    // The connections a customer received (shared with them), and those they shared; newest first.
+    QList<Connection> receivedBy(const QString &customerId) const;
+    QList<Connection> sharedBy(const QString &customerId) const;
+    // Removes the customer's own connections among the ids: received ones (received true) or
+    // shared ones; the number removed.
+    int remove(const QString &customerId, const QList<qint64> &ids, bool received);
+    // Removes every connection of the customer, received or shared, made at or after since.
+    int removeSince(const QString &customerId, const QDateTime &since);
+    // Sets the cards from shares with to; false when they have no connection.
+    bool setSharedType(const QString &from, const QString &to, int connectionType);
+    // A connection as it was made at a given time (demo data).
+    bool addAt(const QString &from, const QString &to, int connectionType, const QDateTime &createdOn);
+
     // Ids keep counting, so an id from before never names a later request.
     void clear();
 

@@ -75,6 +75,7 @@ LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, Q
     registerRequestEndpoints(*this);
     registerOneTimePasswordEndpoints(*this);
     registerPasswordEndpoints(*this);
+    registerConnectionEndpoints(*this);
     registerFacebookProvider(*this);
 }
 

@@ -86,6 +86,7 @@ int main(int argc, char *argv[])
 
     LocalBackend backend(parser.value(QStringLiteral("data")), parser.value(QStringLiteral("fixture")));
     backend.setImagesDir(parser.value(QStringLiteral("images")));
+    backend.state().setSeedDemoConnections(true);
     if (!backend.start(port, wsPort)) {
         std::fprintf(stderr, "quorvantel-local-backend: %s\n", qPrintable(backend.errorString()));
         return 1;
