@@ -3,11 +3,11 @@
 // again after an editor's change or a token refresh.
 #include "CardTestKit.h"
 #include "cards/BusinessCardCell.h"
+#include "cards/EditPersonalCardVC.h"
 #include "cards/FriendlyCardVC.h"
 #include "cards/GenderListCell.h"
 #include "cards/MyLikeGenderCell.h"
 #include "connections/DayWeekMonthCell.h"
-#include "app/PlaceholderVC.h"
 #include "core/net/BackendSettings.h"
 #include "core/net/RetryTags.h"
 #include "core/ui/LayoutConstraint.h"
@@ -136,9 +136,9 @@ private slots:
         harness::saveScreenshot("friendly-card-own");
 
         QTest::mouseClick(card->btn_edit, Qt::LeftButton);
-        auto *editor = qobject_cast<PlaceholderVC *>(topScreen());
+        auto *editor = qobject_cast<EditPersonalCardVC *>(topScreen());
         QVERIFY(editor);
-        QCOMPARE(editor->sceneName(), QString("EditPersonalCardVC"));
+        QCOMPARE(editor->txt_job_title->text(), QString("Demo"));
     }
 
     // The own photo goes into the caches: a relative path into the user record as it came, the
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(topScreen(), card);
         QVERIFY(waitForAnswer(*m_backend, kOwnEndpoint, card->view()));
         QTest::mouseClick(card->btn_edit, Qt::LeftButton);
-        QVERIFY(qobject_cast<PlaceholderVC *>(topScreen()));
+        QVERIFY(qobject_cast<EditPersonalCardVC *>(topScreen()));
     }
 
     // A fetch of the own card that gets no card is shown; Edit waits, and the next appearance asks

@@ -221,6 +221,23 @@ private slots:
         QVERIFY(!log.all().contains("pw-secret-9"));
     }
 
+    // A user's text that holds the boundary line (a status, say) cannot end its part early or forge
+    // another: the body is written with a boundary that no part holds, and every text comes back whole.
+    void aTextHoldingTheBoundaryGetsAnotherBoundary()
+    {
+        const QString forged = "before\r\n--" + QString::fromLatin1(B)
+                               + "\r\nContent-Disposition: form-data; name=\"remove_image\"\r\n\r\n1";
+        const QJsonObject parts{{"friendly_status", forged}, {"remove_image", "0"}};
+        const ReceivedRequest received =
+            sendAndReceive(builder.SingleImageUpload_WithParameters(parts, sampleImage(Qt::red), "echo", "image"));
+        QCOMPARE(partNames(received), QStringList({"friendly_status", "remove_image", "image|image.jpg"}));
+        QCOMPARE(received.field("friendly_status"), forged);
+        QCOMPARE(received.field("remove_image"), QString("0"));
+        const QByteArray boundary = MultipartParser::boundaryOf(received.header("content-type"));
+        QVERIFY(boundary.startsWith(B) && boundary.size() > B.size() && boundary.size() <= 70);
+        QVERIFY(!forged.toUtf8().contains(boundary));
+    }
+
     // The builders no screen uses: names, file names, JPEG qualities and which carry the token.
     void otherBuilders()
     {

@@ -14,3 +14,4 @@ void registerPasswordEndpoints(LocalBackend &backend); // updatePassword, setPas
 void registerFacebookProvider(LocalBackend &backend); // the sign-in provider: dialog, token, Graph "me"
 void registerInformationEndpoints(LocalBackend &backend); // getFaq, getAboutUs, getContactUs
 void registerRequestEndpoints(LocalBackend &backend); // connectionRequests, acceptRequests, deleteRequests, acceptAndSendMultipleRequests
+void registerPersonalCardEndpoints(LocalBackend &backend); // updatePersonalProfile, updateMobile, updatePersonalImage, updateFriendlyCard

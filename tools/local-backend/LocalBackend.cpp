@@ -76,6 +76,7 @@ LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, Q
     registerOneTimePasswordEndpoints(*this);
     registerPasswordEndpoints(*this);
     registerConnectionEndpoints(*this);
+    registerPersonalCardEndpoints(*this);
     registerFacebookProvider(*this);
 }
 

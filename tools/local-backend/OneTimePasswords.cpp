@@ -69,7 +69,8 @@ OneTimePasswords::Check OneTimePasswords::verify(const QString &dialCode, const 
 }
 
 std::optional<OneTimePasswords::Verified> OneTimePasswords::spend(const QString &otpId, Purpose purpose,
-                                                                  const std::optional<Number> &number)
+                                                                  const std::optional<Number> &number,
+                                                                  const std::optional<QString> &customerId)
 {
     if (otpId.isEmpty())
         return std::nullopt;
@@ -79,6 +80,8 @@ std::optional<OneTimePasswords::Verified> OneTimePasswords::spend(const QString 
         || entry->expires <= QDateTime::currentDateTimeUtc())
         return std::nullopt;
     if (number && (entry->who.dialCode != digitsOf(number->first) || entry->who.mobile != digitsOf(number->second)))
+        return std::nullopt;
+    if (customerId && (customerId->isEmpty() || entry->who.customerId != *customerId))
         return std::nullopt;
     const Verified verified = entry->who;
     m_entries.erase(entry);

@@ -36,10 +36,12 @@ public:
     // Checks a code typed for the number; on success *otpId is the new verification's id.
     Check verify(const QString &dialCode, const QString &mobile, const QString &code, QString *otpId);
     // Spends a verification: only once, only within its lifetime, only for that purpose. When a
-    // number is named (dial code, number), it must be the verified one.
+    // number is named (dial code, number), it must be the verified one; when a customer is named,
+    // the code must have been asked for that customer. A verification that does not match stays.
     using Number = std::pair<QString, QString>;
     std::optional<Verified> spend(const QString &otpId, Purpose purpose,
-                                  const std::optional<Number> &number = std::nullopt);
+                                  const std::optional<Number> &number = std::nullopt,
+                                  const std::optional<QString> &customerId = std::nullopt);
 
     // How long a code, and then its verification, holds (tests shorten it).
     void setLifetimeSeconds(int seconds) { m_lifetimeSeconds = seconds; }

@@ -6,7 +6,10 @@
 #include "platform/foundation/Foundation.h"
 
 #include <QBuffer>
+#include <QRandomGenerator>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 using platform::URLRequest;
 
@@ -42,28 +45,47 @@ QImage imageOf(const QVariant &value)
 }
 
 // The multipart body: each part opens with CRLF and the boundary; the part's own head has no
-// "Content-Type" line.
+// "Content-Type" line. The boundary is the usual one unless some part holds it (a user's text can
+// hold anything): then a longer one, ending in random digits, that no part holds.
 class MultipartBody
 {
 public:
     void addText(const QString &name, const QString &value)
     {
-        openPart();
-        m_bytes += "Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"\r\n\r\n";
-        m_bytes += value.toUtf8();
+        m_parts.append({"Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"\r\n\r\n", value.toUtf8()});
     }
     void addFile(const QString &name, const QString &fileName, const QByteArray &data)
     {
-        openPart();
-        m_bytes += "Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"; filename=\"" + fileName.toUtf8()
-                   + "\"\r\n\r\n";
-        m_bytes += data;
+        m_parts.append({"Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"; filename=\""
+                            + fileName.toUtf8() + "\"\r\n\r\n",
+                        data});
     }
-    QByteArray close() const { return m_bytes + "\r\n--" + QByteArray(DataStoreClass::kBoundary) + "--\r\n"; }
+    // The whole body, and in *boundary the boundary it is written with.
+    QByteArray close(QByteArray *boundary) const
+    {
+        *boundary = QByteArray(DataStoreClass::kBoundary);
+        while (anyPartHolds(*boundary))
+            *boundary = QByteArray(DataStoreClass::kBoundary)
+                        + QByteArray::number(QRandomGenerator::global()->generate64() >> 8, 16).rightJustified(14, '0');
+        QByteArray bytes;
+        for (const Part &part : m_parts)
+            bytes += "\r\n--" + *boundary + "\r\n" + part.head + part.content;
+        return bytes + "\r\n--" + *boundary + "--\r\n";
+    }
 
 private:
-    void openPart() { m_bytes += "\r\n--" + QByteArray(DataStoreClass::kBoundary) + "\r\n"; }
-    QByteArray m_bytes;
+    struct Part
+    {
+        QByteArray head;
+        QByteArray content;
+    };
+    bool anyPartHolds(const QByteArray &boundary) const
+    {
+        return std::any_of(m_parts.begin(), m_parts.end(), [&boundary](const Part &part) {
+            return part.head.contains(boundary) || part.content.contains(boundary);
+        });
+    }
+    QList<Part> m_parts;
 };
 
 // Text parts in the dictionary's order; secret values stay out of the log.
@@ -77,12 +99,13 @@ void addTextParts(MultipartBody &body, const QJsonObject &parameters)
     }
 }
 
-URLRequest multipartRequest(const QString &path, const QByteArray &body)
+URLRequest multipartRequest(const QString &path, const MultipartBody &body)
 {
     URLRequest request(apiURL(path));
     request.HTTPMethod = "POST";
-    request.HTTPBody = body;
-    request.addValue("multipart/form-data; boundary=" + QByteArray(DataStoreClass::kBoundary), "Content-Type");
+    QByteArray boundary;
+    request.HTTPBody = body.close(&boundary);
+    request.addValue("multipart/form-data; boundary=" + boundary, "Content-Type");
     request.timeoutInterval = DataStoreClass::kTimeoutInterval;
     return request;
 }
@@ -146,7 +169,7 @@ URLRequest DataStoreClass::SingleImageUpload_WithParameters(const QJsonObject &p
         body.addFile(imageKey, QStringLiteral("image.jpg"), jpegData(image, kJPEGQuality));
     platform::DebugLog::log(QStringLiteral("Image Key ::%1").arg(imageKey));
 
-    URLRequest request = multipartRequest(path, body.close());
+    URLRequest request = multipartRequest(path, body);
     request.setValue(accessToken(), "authentication");
     platform::DebugLog::log(QStringLiteral("URL is : %1").arg(BackendSettings::apiBase() + path));
     return request;
@@ -173,7 +196,7 @@ URLRequest DataStoreClass::MupltipleImagesUpload_WithParameters(const QJsonObjec
         body.addFile(imageFilePrefix + QString::number(i), QStringLiteral("image%1.jpg").arg(i),
                      jpegData(images.at(i), kJPEGQuality));
 
-    URLRequest request = multipartRequest(path, body.close());
+    URLRequest request = multipartRequest(path, body);
     request.setValue(accessToken(), "authentication");
     platform::DebugLog::log(QStringLiteral("URL is : %1").arg(BackendSettings::apiBase() + path));
     return request;
@@ -194,7 +217,7 @@ URLRequest DataStoreClass::addCompnay_WithParameters(const QJsonObject &paramete
         body.addFile(QStringLiteral("photo%1").arg(i), QStringLiteral("image.jpg"),
                      jpegData(imageOf(prod_img.at(i).value(QStringLiteral("photo"))), kCompanyJPEGQuality));
 
-    URLRequest request = multipartRequest(path, body.close());
+    URLRequest request = multipartRequest(path, body);
     platform::DebugLog::log(QStringLiteral("URL is : %1").arg(BackendSettings::apiBase() + path));
     return request;
 }

@@ -16,6 +16,8 @@
 class DataStoreClass
 {
 public:
+    // The boundary of multipart bodies; one whose content holds it gets a longer one (see the
+    // request's "Content-Type").
     static constexpr char kBoundary[] = "---------------------------14737809831466499882746641449";
     static constexpr int kJPEGQuality = 60;          // of 100
     static constexpr int kCompanyJPEGQuality = 50;
