@@ -25,6 +25,7 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QJsonArray>
 #include <QLabel>
@@ -536,8 +537,8 @@ void EditPersonalCardVC::BackClick()
 
 void EditPersonalCardVC::endHobbyEditing()
 {
-    QWidget *focused = view()->focusWidget();
-    if (focused && focused->hasFocus() && focused->property("accessibilityValue").toString() == kHobbyMark)
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && tbl_list->isAncestorOf(focused) && focused->property("accessibilityValue").toString() == kHobbyMark)
         focused->clearFocus(); // its end of editing writes the text to its row
 }
 

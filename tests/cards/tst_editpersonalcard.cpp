@@ -429,6 +429,8 @@ private slots:
         auto *forgot = waitForTop<ForgotVC>();
         QVERIFY(forgot);
         QCOMPARE(forgot->btn_back->text(), QString("‹ Change Contact"));
+        if (rightCode)
+            LOOK_AT("edit-friendly-card-change-contact");
         QTRY_VERIFY(!StoreManager::shared()->country_list.isEmpty());
         std::shared_ptr<CountryModel> india;
         for (const auto &country : StoreManager::shared()->country_list)
