@@ -1,6 +1,7 @@
 #include "cards/CardScenes.h"
 
 #include "cards/BusinessCardVC.h"
+#include "cards/EditBusinessCardVC.h"
 #include "cards/FriendlyCardVC.h"
 #include "home/ChatVC.h"
 #include "platform/ui/Storyboard.h"
@@ -9,6 +10,7 @@ void registerCardScenes(platform::Storyboard &main)
 {
     main.registerScene(QStringLiteral("FriendlyCardVC"), [] { return new FriendlyCardVC; });
     main.registerScene(QStringLiteral("BusinessCardVC"), [] { return new BusinessCardVC; });
+    main.registerScene(QStringLiteral("EditBusinessCardVC"), [] { return new EditBusinessCardVC; });
     // The chat placeholder opens from the card screens; it lives with the home screens.
     main.registerScene(QStringLiteral("ChatVC"), [] { return new ChatVC; });
 }
