@@ -2,6 +2,7 @@
 
 #include "cards/BusinessCardVC.h"
 #include "cards/EditPersonalCardVC.h"
+#include "cards/EditBusinessCardVC.h"
 #include "cards/FriendlyCardVC.h"
 #include "home/ChatVC.h"
 #include "platform/ui/Storyboard.h"
@@ -11,6 +12,7 @@ void registerCardScenes(platform::Storyboard &main)
     main.registerScene(QStringLiteral("FriendlyCardVC"), [] { return new FriendlyCardVC; });
     main.registerScene(QStringLiteral("BusinessCardVC"), [] { return new BusinessCardVC; });
     main.registerScene(QStringLiteral("EditPersonalCardVC"), [] { return new EditPersonalCardVC; });
+    main.registerScene(QStringLiteral("EditBusinessCardVC"), [] { return new EditBusinessCardVC; });
     // The chat placeholder opens from the card screens; it lives with the home screens.
     main.registerScene(QStringLiteral("ChatVC"), [] { return new ChatVC; });
 }

@@ -1,9 +1,9 @@
 // The business card screen against the local backend: the own card and another person's, the
 // experience rows, the card-image panel, and the fetch again after a token refresh.
 #include "CardTestKit.h"
-#include "app/PlaceholderVC.h"
 #include "cards/BusinessCardCell.h"
 #include "cards/BusinessCardVC.h"
+#include "cards/EditBusinessCardVC.h"
 #include "core/net/BackendSettings.h"
 #include "core/net/RetryTags.h"
 #include "core/ui/LayoutConstraint.h"
@@ -93,9 +93,7 @@ private slots:
         harness::saveScreenshot("business-card-own");
 
         QTest::mouseClick(card->btn_edit, Qt::LeftButton);
-        auto *editor = qobject_cast<PlaceholderVC *>(topScreen());
-        QVERIFY(editor);
-        QCOMPARE(editor->sceneName(), QString("EditBusinessCardVC"));
+        QVERIFY(qobject_cast<EditBusinessCardVC *>(topScreen()));
     }
 
     // Asha shared her business card: no professional name, no experience, no photo. Nothing of

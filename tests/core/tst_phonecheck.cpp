@@ -1,6 +1,7 @@
 // The phone check: its two toasts and the library's validity test.
 #include "app/AppDelegate.h"
 #include "core/store/StoreManager.h"
+#include "platform/services/PhoneNumberUtil.h"
 #include "platform/ui/Toast.h"
 #include "support/AppHarness.h"
 
@@ -46,6 +47,14 @@ private slots:
             QVERIFY(platform::Toast::recentTexts().isEmpty()); // shown only after its delay
             QTRY_COMPARE(platform::Toast::lastText(), toast);
         }
+    }
+
+    // A calling code shared by several regions gives its main one; a code no region has, "ZZ".
+    void regionForACallingCode()
+    {
+        const QList<QPair<int, QString>> cases = {{44, "GB"}, {1, "US"}, {7, "RU"}, {91, "IN"}, {0, "ZZ"}, {999, "ZZ"}, {-44, "ZZ"}};
+        for (const auto &[code, region] : cases)
+            QCOMPARE(platform::PhoneNumberUtil::regionCodeForCountryCode(code), region);
     }
 };
 

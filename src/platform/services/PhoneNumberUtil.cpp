@@ -24,6 +24,13 @@ int PhoneNumberUtil::countryCodeForRegion(const QString &region)
     return Library::GetInstance()->GetCountryCodeForRegion(region.toUpper().toStdString());
 }
 
+QString PhoneNumberUtil::regionCodeForCountryCode(int countryCode)
+{
+    std::string region;
+    Library::GetInstance()->GetRegionCodeForCountryCode(countryCode, &region);
+    return QString::fromStdString(region);
+}
+
 QStringList PhoneNumberUtil::supportedRegions()
 {
     std::set<std::string> regions;

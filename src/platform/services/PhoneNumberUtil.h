@@ -14,6 +14,8 @@ public:
     // number that the numbering plan does not accept.
     static Parse parse(const QString &number, const QString &defaultRegion);
     static int countryCodeForRegion(const QString &region);
+    // The main region of a calling code ("GB" for 44, "US" for 1); "ZZ" for a code no region has.
+    static QString regionCodeForCountryCode(int countryCode);
     static QStringList supportedRegions();
 };
 

@@ -34,7 +34,10 @@ bool KeyboardManager::eventFilter(QObject *watched, QEvent *event)
     if (!field || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
         return false;
     QWidget *next = field->nextInFocusChain();
-    while (next && next != field && !(qobject_cast<QLineEdit *>(next) && next->isVisible() && next->isEnabled()))
+    // A field that takes no focus (a read-only box shown as a field) is passed over.
+    while (next && next != field
+           && !(qobject_cast<QLineEdit *>(next) && next->isVisible() && next->isEnabled()
+                && (next->focusPolicy() & Qt::TabFocus)))
         next = next->nextInFocusChain();
     // "Next" while another field follows in the same window, "Done" on the last one. The field
     // sees the key first and ends its editing once, as on the phone; the focus moves after it.

@@ -4,9 +4,11 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopKeys.h"
+#include "platform/ui/KeyboardManager.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -175,6 +177,24 @@ private slots:
         // Whatever the alert did with the key, the screen beneath did not go back.
         QCOMPARE(m_pushed->backs, 0);
         QCOMPARE(m_navigation->viewControllers().size(), 2);
+    }
+
+    // Return moves to the next field that takes the focus, past a read-only box that takes none.
+    void returnSkipsAFieldThatTakesNoFocus()
+    {
+        KeyboardManager::shared().setEnable(true);
+        KeyboardManager::shared().setEnableAutoToolbar(true);
+        auto *box = new QLineEdit(m_pushed->view());
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        auto *following = new QLineEdit(m_pushed->view());
+        box->show();
+        following->show();
+        m_pushed->field->setFocus();
+        QTest::keyClick(m_pushed->field, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), following);
+        KeyboardManager::shared().setEnableAutoToolbar(false);
+        KeyboardManager::shared().setEnable(false);
     }
 };
 
