@@ -7,6 +7,7 @@ void registerAccountEndpoints(LocalBackend &backend);  // login, getToken
 void registerCountryEndpoints(LocalBackend &backend);  // getCountries
 void registerEchoEndpoint(LocalBackend &backend);      // echo, for request-shape tests
 void registerCardEndpoints(LocalBackend &backend); // getUserPersonalProfile, getCustomerPersonalProfile, getBusinessProfile, getCustomerBusinessProfile
+void registerBusinessCardEndpoints(LocalBackend &backend); // updateBusinessProfile, updateBusinessImage, updateBusinessCard, deleteBusinessCard
 void registerConnectionEndpoints(LocalBackend &backend); // the connection lists: get, delete, clean, change type
 void registerHomeEndpoints(LocalBackend &backend); // getDefaultprofile, setDefaultprofile, logout
 void registerOneTimePasswordEndpoints(LocalBackend &backend); // sendOtp, generateOtp, verifyOtp, register

@@ -70,6 +70,7 @@ LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, Q
     registerCountryEndpoints(*this);
     registerEchoEndpoint(*this);
     registerCardEndpoints(*this);
+    registerBusinessCardEndpoints(*this);
     registerHomeEndpoints(*this);
     registerInformationEndpoints(*this);
     registerRequestEndpoints(*this);

@@ -1,0 +1,247 @@
+// The business card editor's endpoints over real HTTP: the card's fields and experience, the
+// photo and card image uploads (kept under generated names, refused when they are no image), the
+// card image's removal, and refusals that change nothing.
+#include "LocalBackend.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The multipart body the app sends: CRLF before every boundary, the image as the part "image".
+const QByteArray kBoundary = "---------------------------14737809831466499882746641449";
+
+QByteArray imageUploadBody(const QByteArray &partName, const QByteArray &bytes)
+{
+    return "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + partName
+        + "\"; filename=\"../../etc/card.jpg\"\r\n\r\n" + bytes + "\r\n--" + kBoundary + "--\r\n";
+}
+
+QByteArray png()
+{
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray("the rest of a picture");
+}
+
+struct Answer
+{
+    int httpStatus = 0;
+    QByteArray body;
+    QJsonObject envelope;
+};
+
+Answer wait(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    Answer answer;
+    answer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    answer.envelope = QJsonDocument::fromJson(answer.body).object();
+    reply->deleteLater();
+    return answer;
+}
+
+QString jsonText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject profile()
+{
+    return QJsonObject{
+        {"professional_name", "Dr Demo"},
+        {"business_email", "dr.demo@work.test"},
+        {"designation", "Director"},
+        {"business_mobile", "7700900555"},
+        {"business_location", "Camden, London"},
+        {"company_name", "Demo & Sons"},
+        {"business_dial_code", "44"},
+        {"experience", QJsonArray{QJsonObject{{"company_name", "Northwind"}, {"designation", "Lead"}, {"duration", 4},
+                                              {"id", 7}},
+                                  QJsonObject{{"company_name", "Contoso"}, {"designation", "Analyst"}, {"duration", "2"}}}},
+    };
+}
+
+} // namespace
+
+class BusinessCardEndpointsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_backend = std::make_unique<LocalBackend>();
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->errorString()));
+        m_token = m_backend->issueTokens(QStringLiteral("101")).accessToken.toUtf8();
+    }
+    void cleanup() { m_backend.reset(); }
+
+    // The fields and rows are kept as texts (a number as its digits; keys other than the three of
+    // a row are dropped); the card image stays.
+    void profileIsSavedAndAnsweredByTheCard()
+    {
+        const QJsonObject saved = postForm("updateBusinessProfile", "data=" + QUrl::toPercentEncoding(jsonText(profile())));
+        QVERIFY2(saved.value("status").toBool(), qPrintable(jsonText(saved)));
+        QCOMPARE(saved.value("message").toString(), QString("Business profile updated successfully"));
+
+        const QJsonObject card = get("getBusinessProfile").value("data").toObject();
+        QCOMPARE(card.value("professional_name").toString(), QString("Dr Demo"));
+        QCOMPARE(card.value("company_name").toString(), QString("Demo & Sons"));
+        QCOMPARE(card.value("business_dial_code").toString(), QString("44"));
+        QCOMPARE(card.value("experience").toArray(),
+                 (QJsonArray{QJsonObject{{"company_name", "Northwind"}, {"designation", "Lead"}, {"duration", "4"}},
+                             QJsonObject{{"company_name", "Contoso"}, {"designation", "Analyst"}, {"duration", "2"}}}));
+        QCOMPARE(card.value("business_card").toString(), QString("business/demo-card.jpg"));
+    }
+
+    void badProfilesAreRefusedAndChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const auto with = [](const QString &key, const QJsonValue &value) {
+            QJsonObject changed = profile();
+            changed.insert(key, value);
+            return "data=" + QUrl::toPercentEncoding(jsonText(changed));
+        };
+        QTest::newRow("no data") << QByteArray() << "The business card could not be read";
+        QTest::newRow("not JSON") << QByteArray("data=%7B%22professional_name") << "The business card could not be read";
+        QTest::newRow("a list") << QByteArray("data=%5B%5D") << "The business card could not be read";
+        QTest::newRow("field an object") << with("designation", QJsonObject{{"a", 1}})
+                                         << "The field \"designation\" is not valid";
+        QTest::newRow("field too long") << with("company_name", QString(501, 'x'))
+                                        << "The field \"company_name\" is not valid";
+        QTest::newRow("experience not a list") << with("experience", "Northwind") << "The work experience is not a list";
+        QTest::newRow("row not an object") << with("experience", QJsonArray{"Northwind"})
+                                           << "A work experience entry is not valid";
+        QTest::newRow("duration a fraction")
+            << with("experience", QJsonArray{QJsonObject{{"company_name", "N"}, {"duration", 2.5}}})
+            << "A work experience entry is not valid";
+        QJsonArray many;
+        for (int i = 0; i < 101; ++i)
+            many.append(QJsonObject{{"company_name", "N"}, {"duration", "1"}});
+        QTest::newRow("too many rows") << with("experience", many) << "At most 100 work experience entries can be kept";
+    }
+    void badProfilesAreRefusedAndChangeNothing()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        const QJsonObject before = get("getBusinessProfile").value("data").toObject();
+        const QJsonObject answer = postForm("updateBusinessProfile", body);
+        QCOMPARE(answer.value("status").toBool(), false);
+        QCOMPARE(answer.value("code").toInt(), 400001);
+        QCOMPARE(answer.value("message").toString(), message);
+        QCOMPARE(get("getBusinessProfile").value("data").toObject(), before);
+    }
+
+    // Each upload is kept under a generated name (never the one sent), served at the path it
+    // answers, and shown by the card; the removal empties the card image only.
+    void photoAndCardImageUploadsAndTheRemoval()
+    {
+        const QJsonObject photo = upload("updateBusinessImage", "image", png());
+        QVERIFY2(photo.value("status").toBool(), qPrintable(jsonText(photo)));
+        QCOMPARE(photo.value("message").toString(), QString("Business image updated successfully"));
+        const QString photoPath = photo.value("data").toObject().value("business_image").toString();
+        QVERIFY2(QRegularExpression("^uploads/[0-9a-f-]{36}\\.png$").match(photoPath).hasMatch(), qPrintable(photoPath));
+
+        const QJsonObject added = upload("updateBusinessCard", "image", png());
+        QVERIFY(added.value("status").toBool());
+        QCOMPARE(added.value("message").toString(), QString("Business card updated successfully"));
+        const QString cardPath = added.value("data").toObject().value("business_card").toString();
+        QVERIFY(cardPath.startsWith("uploads/") && cardPath != photoPath);
+
+        QJsonObject card = get("getBusinessProfile").value("data").toObject();
+        QCOMPARE(card.value("business_image").toString(), photoPath);
+        QCOMPARE(card.value("business_card").toString(), cardPath);
+        const Answer served = wait(m_manager.get(QNetworkRequest(QUrl(m_backend->baseUrl().toString() + "/quorvantel/" + cardPath))));
+        QCOMPARE(served.httpStatus, 200);
+        QCOMPARE(served.body, png());
+
+        const QJsonObject removed = postForm("deleteBusinessCard", QByteArray());
+        QVERIFY(removed.value("status").toBool());
+        QCOMPARE(removed.value("message").toString(), QString("Business card deleted successfully"));
+        card = get("getBusinessProfile").value("data").toObject();
+        QCOMPARE(card.value("business_card").toString(), QString());
+        QCOMPARE(card.value("business_image").toString(), photoPath);
+        QCOMPARE(card.value("designation").toString(), QString("Product Manager"));
+    }
+
+    void uploadsThatAreNoImageAreRefused_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QByteArray>("partName");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QByteArray tooLarge = png() + QByteArray(10 * 1024 * 1024, 'x');
+        for (const QString endpoint : {"updateBusinessImage", "updateBusinessCard"}) {
+            const QByteArray name = endpoint.toLatin1();
+            QTest::newRow(name + ": text named .jpg") << endpoint << QByteArray("image") << QByteArray("not a picture")
+                                                      << "The file is not a JPEG, PNG or GIF image";
+            QTest::newRow(name + ": over the limit") << endpoint << QByteArray("image") << tooLarge
+                                                     << "The image is larger than 10 MB";
+            QTest::newRow(name + ": no image part") << endpoint << QByteArray("photo") << png() << "Please choose an image";
+        }
+    }
+    void uploadsThatAreNoImageAreRefused()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QByteArray, partName);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QJsonObject before = get("getBusinessProfile").value("data").toObject();
+        const QJsonObject answer = upload(endpoint, partName, bytes);
+        QCOMPARE(answer.value("status").toBool(), false);
+        QCOMPARE(answer.value("message").toString(), message);
+        QCOMPARE(get("getBusinessProfile").value("data").toObject(), before);
+    }
+
+    void signedOutCallersGetTheExpiredTokenCode()
+    {
+        m_token = "not-a-token";
+        for (const QString endpoint : {"updateBusinessProfile", "deleteBusinessCard"})
+            QCOMPARE(postForm(endpoint, "data=%7B%7D").value("code").toInt(), 410000);
+        QCOMPARE(upload("updateBusinessCard", "image", png()).value("code").toInt(), 410000);
+        QCOMPARE(m_backend->state().accountById("101")->businessCard.value("business_card").toString(),
+                 QString("business/demo-card.jpg"));
+    }
+
+private:
+    QNetworkRequest request(const QString &endpoint) const
+    {
+        QNetworkRequest request(QUrl(m_backend->baseUrl().toString() + QStringLiteral("/quorvantel/api/") + endpoint));
+        request.setRawHeader("authentication", m_token);
+        return request;
+    }
+    QJsonObject get(const QString &endpoint) { return wait(m_manager.get(request(endpoint))).envelope; }
+    QJsonObject postForm(const QString &endpoint, const QByteArray &body)
+    {
+        QNetworkRequest r = request(endpoint);
+        r.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        return wait(m_manager.post(r, body)).envelope;
+    }
+    QJsonObject upload(const QString &endpoint, const QByteArray &partName, const QByteArray &bytes)
+    {
+        QNetworkRequest r = request(endpoint);
+        r.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + kBoundary);
+        return wait(m_manager.post(r, imageUploadBody(partName, bytes))).envelope;
+    }
+
+    std::unique_ptr<LocalBackend> m_backend;
+    QNetworkAccessManager m_manager;
+    QByteArray m_token;
+};
+
+QTEST_MAIN(BusinessCardEndpointsTest)
+#include "tst_businesscardendpoints.moc"
