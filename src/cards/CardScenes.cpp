@@ -2,6 +2,8 @@
 
 #include "cards/BusinessCardVC.h"
 #include "cards/FriendlyCardVC.h"
+#include "cards/ProfileVC.h"
+#include "cards/ViewBusinessCardVC.h"
 #include "home/ChatVC.h"
 #include "platform/ui/Storyboard.h"
 
@@ -9,6 +11,8 @@ void registerCardScenes(platform::Storyboard &main)
 {
     main.registerScene(QStringLiteral("FriendlyCardVC"), [] { return new FriendlyCardVC; });
     main.registerScene(QStringLiteral("BusinessCardVC"), [] { return new BusinessCardVC; });
+    main.registerScene(QStringLiteral("ViewBusinessCardVC"), [] { return new ViewBusinessCardVC; });
+    main.registerScene(QStringLiteral("ProfileVC"), [] { return new ProfileVC; });
     // The chat placeholder opens from the card screens; it lives with the home screens.
     main.registerScene(QStringLiteral("ChatVC"), [] { return new ChatVC; });
 }
