@@ -27,7 +27,7 @@ QPushButton *barButton(QWidget *bar, const QString &title, const QString &object
 ProfileLSView::ProfileLSView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("view_lanscape"));
-    platform::setBackgroundColor(this, QColor(0, 0, 0, 220));
+    platform::setBackgroundColor(this, Qt::black);
 
     zoom_scroll = new platform::ScrollView(this);
     zoom_scroll->setObjectName(QStringLiteral("zoom_scroll"));

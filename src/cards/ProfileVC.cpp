@@ -19,6 +19,10 @@ void ProfileVC::loadView()
     view_header = ScreenChrome::makeHeader(root, QStringLiteral("Card Image"), &back);
     connect(back, &QPushButton::clicked, this, [this, back] { BackClick(back); });
     view_sub_header = ScreenChrome::makeSubHeader(root);
+    QLabel *caption = ScreenChrome::makeLabel(view_sub_header, QStringLiteral("captionLabel"), 12);
+    caption->setText(QStringLiteral("Business card"));
+    caption->setStyleSheet(QStringLiteral("color: #666666;"));
+    view_sub_header->layout()->addWidget(caption);
 
     zoom_scroll = new platform::ScrollView(root);
     zoom_scroll->setObjectName(QStringLiteral("zoom_scroll"));

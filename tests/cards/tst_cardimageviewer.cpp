@@ -37,7 +37,8 @@ using platform::Window;
 namespace {
 
 constexpr int kSideMenuTag = 5676;
-const QString kCardImage = QStringLiteral("business/maya-business.jpg");
+// The demo user's photographed card, wider than tall.
+const QString kCardImage = QStringLiteral("business/demo-card.jpg");
 
 Window *window()
 {
@@ -189,11 +190,13 @@ private:
             if (shown->isVisible())
                 dialog = shown;
         QVERIFY(dialog);
+        harness::saveScreenshot("card-image-picker-landscape");
         auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
         name->clear();
         QTest::keyClicks(name, fileName);
         QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open), Qt::LeftButton);
         QTRY_VERIFY(presented<platform::ImageCropViewController>());
+        harness::saveScreenshot("card-image-crop-landscape");
         QTest::mouseClick(button(presented<platform::ImageCropViewController>(), "Done"), Qt::LeftButton);
     }
 
