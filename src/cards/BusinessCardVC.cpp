@@ -110,7 +110,7 @@ double BusinessCardVC::experienceHeight() const
     return array_list.isEmpty() ? kNoExperienceHeight : kRowHeight * array_list.size() + kSectionTitleHeight;
 }
 
-// The viewer reads the URL from its "str_img_url" property.
+// The viewer reads the URL from its "str_img_url" property, and whose card it is from "str_type".
 void BusinessCardVC::ViewBusinessCardClicK(QObject *sender)
 {
     Q_UNUSED(sender)
@@ -121,6 +121,8 @@ void BusinessCardVC::ViewBusinessCardClicK(QObject *sender)
     if (!viewer)
         return;
     viewer->setProperty("str_img_url", str_business_card_url);
+    // Another person's card image is for looking at only.
+    viewer->setProperty("str_type", str_type);
     navigationController()->pushViewController(viewer, true);
 }
 

@@ -78,6 +78,7 @@ void ImageView::finishLoad(const QUrl &url, const QPixmap &image, const QSize &o
     setActivityIndicatorShown(false);
     if (!image.isNull())
         showLoaded(url, image, original, loader);
+    emit loadFinished(!image.isNull());
 }
 
 void ImageView::showLoaded(const QUrl &url, const QPixmap &image, const QSize &original, ImageLoader *loader)

@@ -41,6 +41,12 @@ public:
     QSize pixelSize() const;
     static QSize screenPixelSize();
 
+signals:
+    // A load from the network for this view has ended: with its picture shown, or without one (a
+    // failure, or bytes that are no picture; the placeholder stays). A picture found in the cache
+    // shows at once and sends nothing.
+    void loadFinished(bool loaded);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
