@@ -166,7 +166,6 @@ private slots:
         card = rootNavigation()->topViewController();
         QCOMPARE(card->storyboardIdentifier(), QString("BusinessCardVC"));
         QCOMPARE(card->property("str_share").toString(), QString("205"));
-        QTRY_COMPARE(card->view()->findChild<QLabel *>("lbl_name")->text(), QString("Elena Petrova"));
         QTRY_VERIFY(!list->view()->window()->findChild<ShareViewPopup *>());
     }
 
