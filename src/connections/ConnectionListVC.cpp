@@ -30,6 +30,7 @@
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QVariantAnimation>
 #include <QPushButton>
@@ -120,7 +121,8 @@ void ConnectionListVC::loadView()
     connect(back, &QPushButton::clicked, this, &ConnectionListVC::BackClick);
     // A long title takes a smaller type than cut off between the back button and its mirror.
     if (auto *titleLabel = view_header->findChild<QLabel *>(QStringLiteral("titleLabel"))) {
-        const int room = kScreenWidth - 12 - 2 * back->sizeHint().width();
+        // The header's margins and the spacing on both sides of the title come off too.
+        const int room = kScreenWidth - 8 - 2 * (back->sizeHint().width() + qMax(0, view_header->layout()->spacing()));
         QFont font = titleLabel->font();
         while (font.pointSize() > 11 && QFontMetrics(font).horizontalAdvance(m_title) > room)
             font.setPointSize(font.pointSize() - 1);
@@ -215,9 +217,10 @@ void ConnectionListVC::loadView()
     view_hide_clear_contacts->setGeometry(0, 0, kScreenWidth, 667);
     auto *periodPanel = ScreenChrome::makePanel(view_hide_clear_contacts, QStringLiteral("periodPanel"));
     periodPanel->setGeometry(40, 220, kScreenWidth - 80, 180);
-    auto *periodTitle = ScreenChrome::makeLabel(periodPanel, QStringLiteral("periodTitle"), 13, true);
+    // The title runs up to the close button, in a type small enough for the whole line.
+    auto *periodTitle = ScreenChrome::makeLabel(periodPanel, QStringLiteral("periodTitle"), 10, true);
     periodTitle->setText(QStringLiteral("Clear connections of the last"));
-    periodTitle->setGeometry(15, 8, kScreenWidth - 160, 30);
+    periodTitle->setGeometry(15, 8, kScreenWidth - 80 - 42 - 17, 30);
     auto *closePeriod = new QPushButton(QStringLiteral("✕"), periodPanel);
     closePeriod->setObjectName(QStringLiteral("btn_close_clear"));
     closePeriod->setFlat(true);
@@ -429,11 +432,18 @@ void ConnectionListVC::didSelectRowAtIndexPath(TableView *tableView, const Index
 
 void ConnectionListVC::pushCard(bool business, const QString &customerId)
 {
-    ViewController *card = pushScene(this, business ? QStringLiteral("BusinessCardVC") : QStringLiteral("FriendlyCardVC"));
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    ViewController *card = Storyboard::named(QStringLiteral("Main"))
+                               .instantiateViewControllerWithIdentifier(business ? QStringLiteral("BusinessCardVC")
+                                                                                 : QStringLiteral("FriendlyCardVC"));
     if (!card)
         return;
+    // The card fetches whose card it is as it appears, which the push does: set it first.
     card->setProperty("str_type", QStringLiteral("home"));
     card->setProperty("str_share", customerId);
+    navigation->pushViewController(card, true);
 }
 
 void ConnectionListVC::openChooser(const QString &customerId)

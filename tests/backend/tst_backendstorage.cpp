@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -140,6 +141,13 @@ void TestBackendStorage::restartKeepsSessionAndChanges()
         access = login.data().value(QStringLiteral("auth_key")).toString().toUtf8();
         refresh = login.data().value(QStringLiteral("refresh_token")).toString().toUtf8();
         QVERIFY(backend.post(QStringLiteral("setDefaultprofile"), "default_profile=2", access).status());
+        // A new data folder gets the demo connections too, so a local run has lists to show.
+        const Answer received = backend.get(QStringLiteral("getConnections"), access);
+        QVERIFY2(received.status(), received.body.constData());
+        QCOMPARE(received.envelope().value(QStringLiteral("data")).toArray().size(), 4);
+        const QString first = received.envelope().value(QStringLiteral("data")).toArray().at(0).toObject()
+                                  .value(QStringLiteral("connection_id")).toString();
+        QVERIFY(backend.post(QStringLiteral("deleteConnection"), "connection_id=" + first.toUtf8(), access).status());
         QVERIFY(backend.stop());
     }
 
@@ -152,6 +160,8 @@ void TestBackendStorage::restartKeepsSessionAndChanges()
     QVERIFY2(profile.status(), profile.body.constData());
     QCOMPARE(profile.data().value(QStringLiteral("default_profile")).toInt(), 2);
     QVERIFY(restarted.get(QStringLiteral("getUserPersonalProfile"), access).status());
+    // Nor were the demo connections: the deleted one stays deleted.
+    QCOMPARE(restarted.get(QStringLiteral("getConnections"), access).envelope().value(QStringLiteral("data")).toArray().size(), 3);
     // So does the old refresh token, once.
     const QString refreshQuery =
         QStringLiteral("getToken?customer_id=101&refresh_token=%1").arg(QString::fromUtf8(refresh.toPercentEncoding()));

@@ -10,6 +10,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
+#include "support/TextFit.h"
 
 #include <QLineEdit>
 
@@ -142,6 +143,8 @@ private slots:
         QCOMPARE(card->storyboardIdentifier(), QString("FriendlyCardVC"));
         QCOMPARE(card->property("str_type").toString(), QString("home"));
         QCOMPARE(card->property("str_share").toString(), QString("102"));
+        // It shows her card, not the user's own.
+        QTRY_COMPARE(card->view()->findChild<QLabel *>("lbl_name")->text(), QString("Asha Rao"));
         rootNavigation()->popViewControllerAnimated(false);
         QTRY_COMPARE(rootNavigation()->topViewController(), list);
 
@@ -232,6 +235,7 @@ private slots:
         QTest::mouseClick(list->view()->findChild<QPushButton *>("btn_clear_link"), Qt::LeftButton);
         QVERIFY(shown(list->view_hide_clear_contacts));
         harness::saveScreenshot("my-connections-period");
+        QCOMPARE(harness::textThatDoesNotFit(list->view()), QStringList());
         QVERIFY(tapRowAtIndexPath(list->tbl_clear_list, IndexPath::forRow(1)));
         QVERIFY(!shown(list->view_hide_clear_contacts));
         QTRY_VERIFY(shown(list->view_popup_hide));

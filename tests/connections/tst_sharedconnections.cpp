@@ -66,6 +66,10 @@ private slots:
         QTRY_COMPARE(list->rowCount(), 4);
         harness::saveScreenshot("shared-connections");
         QCOMPARE(harness::textThatDoesNotFit(list->view()), QStringList());
+        // Shown, the window's buttons take their polished size: the title still fits.
+        list->view()->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list->view()->window()));
+        QCOMPARE(harness::textThatDoesNotFit(list->view()), QStringList());
         // Newest first: 102 (both cards, shared back friendly), 103, 204, 201 (not shared back).
         HomeContactsCell *cell = cellAt(list, 0);
         QCOMPARE(cell->lbl_title->text(), QString("Asha Rao"));

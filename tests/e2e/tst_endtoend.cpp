@@ -1,79 +1,121 @@
-// The whole road as a person walks it, against the local backend and its simulated people: sign in
-// with phone and password, go discoverable at the replayed demo position, answer the card a person
-// near shares on sight, share the friendly card with two people (one sends a card back), open a
-// card from the home screen, and log out. Every screen passed is saved as a PNG.
+// The whole application as a person walks it, against the local backend program started as the
+// run command starts it (a fresh data folder, the demo data and its demo connections).
 //
-// The steps run in order on one run of the application; a step after a broken one is skipped.
-#include "account/AccountTestSupport.h"
-#include "account/SearchVC.h"
-#include "cards/BusinessCardVC.h"
+// A newcomer registers (the one-time password read off the backend's terminal, as a person reads
+// the SMS), signs in, edits both cards, goes discoverable, answers the card a person near shares on
+// sight on the overlay and shares each own card with a person near. Then the demo account the run
+// command names signs in: it answers the same person's card in the request list, works through My
+// Connections and Shared Connections, reads the information screens, changes its password, signs
+// in again with the new one and finally resets a forgotten password by SMS.
+//
+// Every screen and alert on the road is saved as a numbered PNG under the build folder's
+// test-output. The steps run in order on one run of the application; a step after a broken one
+// is skipped.
+#include "RoadKit.h"
+
+#include "account/ChangePwdVC.h"
+#include "account/ForgotVC.h"
+#include "account/LoginVC.h"
+#include "account/OTPVerifyVC.h"
+#include "account/RegisterVC.h"
+#include "account/UpdatePasswordVC.h"
+#include "cards/CardScreen.h"
+#include "connections/ClearLinkVC.h"
+#include "connections/HomeContactsCell.h"
 #include "connections/ReceiveReuestCell.h"
+#include "connections/RequestsListCell.h"
+#include "connections/RequestsListVC.h"
 #include "connections/RequestsReceiveVC.h"
-#include "home/HomeTestKit.h"
-#include "home/SliderVC.h"
-#include "platform/ui/AlertController.h"
+#include "connections/SharedConnectsVC.h"
+#include "core/store/StoreManager.h"
+#include "core/ui/NamedImage.h"
+#include "home/AboutUsVC.h"
+#include "home/ContactUsVC.h"
+#include "home/FAQVc.h"
+#include "home/NewHomeCell.h"
+#include "home/helpCell.h"
 #include "platform/services/ContactStore.h"
 #include "platform/services/ContactsAccess.h"
 #include "platform/storage/SecureStore.h"
-#include "platform/ui/TableView.h"
 #include "platform/storage/UserDefaults.h"
-#include "platform/ui/View.h"
-#include "support/TextFit.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/SafeHTMLView.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/Toast.h"
 
 #include <QDir>
-#include <QLineEdit>
-#include <QTemporaryDir>
+#include <QLabel>
+#include <QTextEdit>
 #include <QThreadPool>
 
 using namespace platform;
-using namespace homekit;
-
-// Saves the screen for a person to look at, and fails when any text on it does not fit its frame
-// or lacks a glyph.
-#define LOOK_AT(name)                                                                                  \
-    do {                                                                                               \
-        harness::saveScreenshot(name);                                                                 \
-        const QStringList faults = harness::textThatDoesNotFit(Application::shared().window());       \
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral(name ": ") + faults.join(QStringLiteral("; ")))); \
-    } while (false)
+using namespace road;
 
 namespace {
 
-// The saved contacts as full name → the card's unfolded lines, read from the address-book folder.
-QMap<QString, QStringList> savedContacts()
+const QString kIndia = QStringLiteral("India");
+const QString kIndiaDialCode = QStringLiteral("91");
+
+// The newcomer who registers on the road.
+const QString kNewName = QStringLiteral("Rhea Quill");
+const QString kNewMobile = QStringLiteral("9812345678");
+const QString kNewPassword = QStringLiteral("Quill@2026");
+
+// The demo account the run command prints, and the passwords it gets on the road.
+const QString kDemoMobile = QStringLiteral("9876543210");
+const QString kDemoPassword = QStringLiteral("Demo@1234");
+const QString kChangedPassword = QStringLiteral("Demo@5678");
+const QString kResetPassword = QStringLiteral("Fresh@9012");
+
+// The full names of the contacts saved to the address book folder.
+QStringList savedContacts()
 {
     QThreadPool::globalInstance()->waitForDone();
-    QMap<QString, QStringList> contacts;
+    QStringList names;
     const QDir folder(ContactStore::addressBookFolder());
     for (const QString &name : folder.entryList({QStringLiteral("*.vcf")}, QDir::Files)) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QStringList lines = QString::fromUtf8(file.readAll())
-                                      .replace(QStringLiteral("\r\n "), QString())
-                                      .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        for (const QString &line : lines)
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n")))
             if (line.startsWith(QLatin1String("FN:")))
-                contacts.insert(line.mid(3), lines);
+                names << line.mid(3);
     }
-    return contacts;
+    return names;
 }
 
-int rowOf(HomeVC *home, const QString &id)
+// The names on the home screen's rows, in order.
+QStringList namesNear(HomeVC *home)
 {
-    return int(idsOf(home->array_total_list).indexOf(id));
+    QStringList names;
+    for (const QJsonObject &person : home->array_total_list)
+        names << person.value(QStringLiteral("full_name")).toString();
+    return names;
 }
 
-QJsonObject personNear(HomeVC *home, const QString &id)
+NewHomeCell *homeRowOf(HomeVC *home, const QString &name)
 {
-    const int row = rowOf(home, id);
-    return row < 0 ? QJsonObject() : home->array_total_list.at(row);
+    const int row = int(namesNear(home).indexOf(name));
+    return row < 0 ? nullptr : static_cast<NewHomeCell *>(home->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(row)));
 }
 
-ViewController *topScreen()
+HomeContactsCell *connectionRow(ConnectionListVC *list, int row)
 {
-    NavigationController *navigation = rootNavigation();
-    return navigation ? navigation->topViewController() : nullptr;
+    return qobject_cast<HomeContactsCell *>(list->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(row)));
+}
+
+// The titles of a connection list's rows, top first.
+QStringList connectionNames(ConnectionListVC *list)
+{
+    QStringList names;
+    for (int row = 0; row < list->rowCount(); ++row)
+        names << (connectionRow(list, row) ? connectionRow(list, row)->lbl_title->text() : QString());
+    return names;
+}
+
+int connectionRowOf(ConnectionListVC *list, const QString &name)
+{
+    return int(connectionNames(list).indexOf(name));
 }
 
 } // namespace
@@ -81,61 +123,144 @@ ViewController *topScreen()
 class EndToEndTest : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<LocalBackend> m_backend;
+    RunCommandBackend m_backend;
     QTemporaryDir m_book;
     AppDelegate *m_app = nullptr;
-    HomeVC *m_home = nullptr;
     bool m_roadBroken = false;
 
     RequestsReceiveVC *overlay() const { return qobject_cast<RequestsReceiveVC *>(m_app->req_pop_vc); }
-    bool overlayShown() const
+    bool overlayShown() const { return overlay() && viewWithTag(m_app->window(), 99999) == overlay()->view(); }
+    ReceiveReuestCell *overlayRow(int row) const
     {
-        return overlay() && viewWithTag(m_app->window(), 99999) == overlay()->view();
+        return qobject_cast<ReceiveReuestCell *>(overlay()->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(row)));
     }
 
-    // The messages the demo user's app sent on the live channel with this case value.
-    QList<QJsonObject> sent(const QString &caseValue) const
+    // Fills the sign-in screen with a phone number of India and a password, and signs in.
+    void signIn(LoginVC *login, const QString &mobile, const QString &password, const char *step)
     {
-        QList<QJsonObject> found;
-        for (const LiveMessage &message : m_backend->liveJournal("101"))
-            if (message.direction == LiveMessage::Direction::Received && message.caseValue() == caseValue)
-                found << message.message;
-        return found;
+        chooseCountry(login, kIndia);
+        QCOMPARE(login->txt_code->text(), QString("+91"));
+        typeInto(login->txt_username, mobile);
+        typeInto(login->txt_password, password);
+        LOOK_AT(step);
+        QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(home() && topScreen() == home(), qPrintable(Toast::recentTexts().join(" | ")), 10000);
+        m_app->setLiveChannelTimingForTesting(0.1, 0.3);
     }
 
-    void chooseCountry(LoginVC *login, const QString &name)
+    // The code of the SMS sent since `smsBefore`, typed into the entry's four fields and sent.
+    void enterTheCodeFromTheSms(const QString &mobile, int smsBefore, const char *step)
     {
-        QTest::mouseClick(accounttest::child(login, "btn_code"), Qt::LeftButton);
-        auto *search = qobject_cast<SearchVC *>(topScreen());
-        QVERIFY(search);
-        QTest::keyClicks(search->txt_search, name.toLower());
-        LOOK_AT("e2e-03-country-search");
-        int row = 0;
-        while (row < search->array_list.size() && search->array_list.at(row)->nicename != name)
-            ++row;
-        QVERIFY(row < search->array_list.size());
-        QVERIFY(tapRowAtIndexPath(search->tbl_list, IndexPath::forRow(row)));
-        QTRY_COMPARE(topScreen(), login);
+        auto *entry = waitForTop<OTPVerifyVC>();
+        QVERIFY(entry);
+        const QString code = m_backend.oneTimePasswordSentTo(kIndiaDialCode, mobile, smsBefore);
+        QCOMPARE(code.size(), 4);
+        typeCode(entry->txt_1, code);
+        QCOMPARE(entry->txt_1->text() + entry->txt_2->text() + entry->txt_3->text() + entry->txt_4->text(), code);
+        LOOK_AT(step);
+        QTest::mouseClick(child(entry, "btn_submit"), Qt::LeftButton);
+    }
+
+    void switchOn()
+    {
+        HomeVC *screen = home();
+        QVERIFY(!screen->switch_controll->isOn());
+        QTest::mouseClick(screen->switch_controll, Qt::LeftButton);
+        QTRY_VERIFY(m_app->isSocketConnected);
+        // Maya, Tomás, Priya and Jonas stand within a kilometre of the replayed position.
+        QTRY_COMPARE_WITH_TIMEOUT(namesNear(screen).size(), 4, 10000);
+        QStringList names = namesNear(screen);
+        names.sort();
+        QCOMPARE(names, QStringList({"Jonas Berg", "Maya Okafor", "Priya Natarajan", QString::fromUtf8("Tomás Rivera")}));
+        QVERIFY(shown(screen->tbl_list));
+    }
+
+    // Priya shares her friendly card as soon as she sees someone: the overlay shows it.
+    void priyasCardArrivesOnTheOverlay(const char *step)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 5000);
+        QTRY_VERIFY(overlayRow(0) && overlayRow(0)->isVisible());
+        QCOMPARE(overlay()->array_list.size(), 1);
+        QCOMPARE(overlayRow(0)->lbl_title->text(), QString("Priya Natarajan"));
+        LOOK_AT(step);
+    }
+
+    // Ticks one person near, shares the chosen card and closes the confirmation.
+    void shareCardWith(const QString &name, bool business, const char *chooserStep, const char *sharedStep)
+    {
+        HomeVC *screen = home();
+        NewHomeCell *row = homeRowOf(screen, name);
+        QVERIFY2(row, qPrintable(name));
+        QTest::mouseClick(row->btn_add, Qt::LeftButton);
+        QTRY_VERIFY(shown(screen->btn_share_now));
+        QTest::mouseClick(screen->btn_share_now, Qt::LeftButton);
+        // The newcomer's default is both cards: the chooser asks which one goes out.
+        QVERIFY(shown(screen->view_share_popup_1));
+        QCOMPARE(screen->lbl_popup_share_message_1->text(), QString("Share With ( 1 members )"));
+        QTest::mouseClick(business ? screen->btn_business : screen->btn_friendly, Qt::LeftButton);
+        LOOK_AT(chooserStep);
+        QTest::mouseClick(screen->btn_share, Qt::LeftButton);
+        QTRY_VERIFY(shown(screen->view_share_popup_2));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->lbl_popup_share_message_2->text(),
+                                  QString("Card shared successfully with 1 members"), 5000);
+        LOOK_AT(sharedStep);
+        QTest::mouseClick(screen->view()->findChild<QPushButton *>("btn_ok_popup"), Qt::LeftButton);
+        QTRY_VERIFY(!shown(screen->view_share_popup_2));
+    }
+
+    // From the home screen's menu to the own card, and from there to its editor.
+    void openOwnCardEditor(const QString &menuTitle, const QString &editorScene, const char *cardStep,
+                           const char *editorStep, CardScreen **card)
+    {
+        openFromMenu(menuTitle);
+        *card = waitForTop<CardScreen>();
+        QVERIFY(*card);
+        // Edit waits for the own card's fetch.
+        QTRY_VERIFY((*card)->btn_edit->isEnabled());
+        LOOK_AT(cardStep);
+        QTest::mouseClick((*card)->btn_edit, Qt::LeftButton);
+        QTRY_COMPARE(topScene(), editorScene);
+        LOOK_AT(editorStep);
+    }
+
+    void logOutFromTheMenu(const char *step)
+    {
+        openFromMenu("Logout");
+        auto *login = waitForTop<LoginVC>();
+        QVERIFY(login);
+        QVERIFY(!UserDefaults::standard().hasObjectForKey("userDetails"));
+        QTRY_VERIFY(!m_app->isSocketConnected);
+        QTRY_VERIFY(!viewWithTag(m_app->window(), 5676));
+        QVERIFY(login->txt_username->text().isEmpty());
+        LOOK_AT(step);
     }
 
 private slots:
     void initTestCase()
     {
-        m_backend = backendfixture::startBackend();
+        harness::initTestEnvironment();
+        QVERIFY2(SecureStore::shared().load({QStringLiteral("auth_key"), QStringLiteral("refresh_token")}, 5000),
+                 "no Secret Service answered: run the tests through scripts/test.sh");
+        m_backend.start();
+        QVERIFY(!QTest::currentTestFailed());
         QVERIFY(m_book.isValid());
         qputenv("QUORVANTEL_ADDRESS_BOOK", m_book.filePath("book").toUtf8());
+        // The position the run command replays, which the simulated people stand around.
+        qputenv("QUORVANTEL_LOCATION_SOURCE", ":/location/demo-track.nmea");
         harness::clearStoredState();
         // A phone that has never been asked for its contacts.
         ContactsAccess::shared().setStatus(ContactsAccess::Status::NotDetermined);
         m_app = harness::launch();
         m_app->window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+        m_app->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_app->window()));
     }
 
     void init()
     {
         if (m_roadBroken)
             QSKIP("an earlier step of the road failed");
+        Toast::clearRecent();
     }
 
     void cleanup()
@@ -153,201 +278,364 @@ private slots:
             harness::terminate();
         }
         qunsetenv("QUORVANTEL_ADDRESS_BOOK");
+        qunsetenv("QUORVANTEL_LOCATION_SOURCE");
     }
 
-    void signInWithPhoneAndPassword()
+    // --- A newcomer ------------------------------------------------------------------------
+
+    void aNewcomerRegistersWithTheCodeFromTheSms()
     {
         QTRY_VERIFY(!StoreManager::shared()->country_list.isEmpty());
-        QCOMPARE(topScreen()->storyboardIdentifier(), QString("ViewController"));
-        LOOK_AT("e2e-01-landing");
-
-        LoginVC *login = accounttest::openLogin();
+        QCOMPARE(topScene(), QString("ViewController"));
+        LOOK_AT("landing");
+        QTest::mouseClick(child(topScreen(), "btn_login"), Qt::LeftButton);
+        auto *login = waitForTop<LoginVC>();
         QVERIFY(login);
-        LOOK_AT("e2e-02-signin");
-        chooseCountry(login, "India");
-        QCOMPARE(login->txt_code->text(), QString("+91"));
-        QTest::keyClicks(login->txt_username, "9876543210");
-        QTest::keyClicks(login->txt_password, "Demo@1234");
-        LOOK_AT("e2e-04-signin-filled");
-        QTest::mouseClick(accounttest::child(login, "btn_login"), Qt::LeftButton);
+        LOOK_AT("sign-in");
+        QTest::mouseClick(child(login, "btn_register"), Qt::LeftButton);
+        auto *registration = waitForTop<RegisterVC>();
+        QVERIFY(registration);
+        LOOK_AT("registration");
 
-        QTRY_VERIFY_WITH_TIMEOUT((m_home = qobject_cast<HomeVC *>(topScreen())), 10000);
-        m_app->setLiveChannelTimingForTesting(0.1, 0.3);
-        QCOMPARE(BackendState::idText(UserDefaults::standard().dictionaryForKey("userDetails").value("customer_id")),
-                 QString("101"));
-        QVERIFY(!StoreManager::shared()->global_auth_key.isEmpty());
-        QVERIFY(SecureStore::shared().waitForPendingWrites());
-        QCOMPARE(SecureStore::shared().stringForKey("auth_key"), StoreManager::shared()->global_auth_key);
+        typeInto(registration->txt_name, kNewName);
+        typeInto(registration->txt_email, "rhea@quorvantel.test");
+        QTest::mouseClick(child(registration, "btn_code"), Qt::LeftButton);
+        auto *search = waitForTop<SearchVC>();
+        QVERIFY(search);
+        QTest::keyClicks(search->txt_search, "ind");
+        LOOK_AT("country-search");
+        goBack();
+        chooseCountry(registration, kIndia);
+        QCOMPARE(registration->txt_code->text(), QString("91"));
+        typeInto(registration->txt_phone, kNewMobile);
+        const int smsBefore = m_backend.smsCount();
+        QTest::mouseClick(registration->btn_verify, Qt::LeftButton);
+        enterTheCodeFromTheSms(kNewMobile, smsBefore, "registration-code");
+        QTRY_COMPARE(topScreen(), static_cast<ViewController *>(registration));
+        QCOMPARE(registration->btn_verify->text(), QString("Verified"));
+
+        typeInto(registration->txt_password, kNewPassword);
+        typeInto(registration->txt_confirm_pwd, kNewPassword);
+        LOOK_AT("registration-filled");
+        QTest::mouseClick(child(registration, "btn_register"), Qt::LeftButton);
+        QTRY_COMPARE(topScreen(), static_cast<ViewController *>(login));
+    }
+
+    void theNewcomerSignsIn()
+    {
+        auto *login = qobject_cast<LoginVC *>(topScreen());
+        QVERIFY(login);
+        signIn(login, kNewMobile, kNewPassword, "sign-in-newcomer");
+        if (QTest::currentTestFailed())
+            return;
         // Not discoverable yet: nobody is listed.
-        QVERIFY(!shown(m_home->tbl_list));
-        QVERIFY(shown(m_home->view_empty_array));
-        LOOK_AT("e2e-05-home");
+        QVERIFY(!home()->switch_controll->isOn());
+        QVERIFY(shown(home()->view_empty_array));
+        LOOK_AT("home-newcomer");
     }
 
-    void discoverableAtTheReplayedPositionListsPeopleNear()
+    // THE LEAD FILLS THIS IN once the friendly card editor is merged: hobbies, gender interests,
+    // a photo picked and cropped, a status with an image, saved, and the card screen showing them.
+    // For now it only opens the editor from the card screen and goes back.
+    void theNewcomerEditsTheFriendlyCard()
     {
-        // The demo track is the default position source: its first fix reaches the delegate.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_app->str_latitude.isEmpty(), 10000);
-        QVERIFY2(m_app->str_latitude.startsWith("51.50"), qPrintable(m_app->str_latitude));
-        QVERIFY2(m_app->str_longitude.startsWith("-0.12"), qPrintable(m_app->str_longitude));
-
-        flipSwitch(m_home);
-        QTRY_VERIFY(m_app->isSocketConnected);
-        // Maya, Tomás, Priya and Jonas stand within a kilometre; Elena at Tower Bridge does not.
-        QTRY_COMPARE_WITH_TIMEOUT(m_home->array_total_list.size(), 4, 10000);
-        QStringList ids = idsOf(m_home->array_total_list);
-        ids.sort();
-        QCOMPARE(ids, QStringList({"201", "202", "203", "204"}));
-        QVERIFY(shown(m_home->tbl_list));
-        QTRY_VERIFY(shownTitles(m_home).contains("Maya Okafor"));
+        CardScreen *card = nullptr;
+        openOwnCardEditor("Friendly Card", "EditPersonalCardVC", "friendly-card", "friendly-card-editor", &card);
+        if (QTest::currentTestFailed())
+            return;
+        goBack();
+        QCOMPARE(topScreen(), static_cast<ViewController *>(card));
+        goBack();
+        QCOMPARE(topScreen(), static_cast<ViewController *>(home()));
     }
 
-    // Priya shares her friendly card as soon as she sees the user: the overlay shows it first.
-    void anIncomingCardIsShownAcceptedAndSaved()
+    // THE LEAD FILLS THIS IN once the business card editor and the card image viewers are
+    // merged: experience rows, a photo, a card image; view it, zoom, replace; saved, and the card
+    // screen showing them. For now it only opens the editor from the card screen and goes back.
+    void theNewcomerEditsTheBusinessCard()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 5000);
-        QCOMPARE(overlay()->array_list.size(), 1);
-        auto cell = [this] {
-            return qobject_cast<ReceiveReuestCell *>(overlay()->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(0)));
-        };
-        QTRY_VERIFY(cell() && cell()->isVisible());
-        QCOMPARE(cell()->lbl_title->text(), QString("Priya Natarajan"));
-        LOOK_AT("e2e-06-incoming-card");
-        const QString requestId = describe(overlay()->array_list.at(0).value("request_id"));
+        CardScreen *card = nullptr;
+        openOwnCardEditor("Business Card", "EditBusinessCardVC", "business-card", "business-card-editor", &card);
+        if (QTest::currentTestFailed())
+            return;
+        goBack();
+        QCOMPARE(topScreen(), static_cast<ViewController *>(card));
+        goBack();
+        QCOMPARE(topScreen(), static_cast<ViewController *>(home()));
+    }
 
-        QTest::mouseClick(cell()->btn_accept, Qt::LeftButton);
-        // The first save asks for the contacts; the person allows it.
+    void theNewcomerGoesDiscoverableAndAcceptsACardOnTheOverlay()
+    {
+        switchOn();
+        priyasCardArrivesOnTheOverlay("incoming-card-newcomer");
+
+        QTest::mouseClick(overlayRow(0)->btn_accept, Qt::LeftButton);
+        // The first contact saved asks for the contacts; the person allows it.
         QTRY_VERIFY(ContactsAccess::shared().prompt());
-        LOOK_AT("e2e-07-contacts-prompt");
+        LOOK_AT("contacts-alert");
         QVERIFY(ContactsAccess::shared().prompt()->tapAction("OK"));
-        QCOMPARE(ContactsAccess::shared().status(), ContactsAccess::Status::Authorized);
-
-        QTRY_COMPARE(sent("5").size(), 1);
-        QCOMPARE(sent("5").at(0).value("request_id").toString(), requestId);
         QTRY_VERIFY(!overlayShown());
         QTRY_VERIFY(savedContacts().contains("Priya Natarajan"));
-        // Her friendly card: her personal e-mail and phone.
-        const QString card = savedContacts().value("Priya Natarajan").join('\n');
-        QVERIFY2(card.contains("priya.natarajan@quorvantel.test"), qPrintable(card));
-        QVERIFY2(card.contains("9876500203"), qPrintable(card));
-        LOOK_AT("e2e-08-home-after-accept");
+        LOOK_AT("home-people-near");
     }
 
-    // The friendly card to Maya and Tomás: Maya accepts, Tomás accepts and sends his card back,
-    // which lands in the address book.
-    void sharingTheFriendlyCardBringsACardBack()
+    // The friendly card to Maya, the business card to Tomás, who sends his own card back.
+    void theNewcomerSharesEachCard()
     {
-        for (const QString id : {"201", "202"}) {
-            const int row = rowOf(m_home, id);
-            QVERIFY2(row >= 0, qPrintable(id));
-            tickRow(m_home, row);
-        }
-        QCOMPARE(idsOf(m_home->array_update_list), QStringList({"201", "202"}));
-        QVERIFY(shown(m_home->btn_share_now));
-        QTest::mouseClick(m_home->btn_share_now, Qt::LeftButton);
-        // Both cards are the demo user's default: the chooser asks which.
-        QVERIFY(shown(m_home->view_share_popup_1));
-        QCOMPARE(m_home->lbl_popup_share_message_1->text(), QString("Share With ( 2 members )"));
-        QTest::mouseClick(m_home->btn_friendly, Qt::LeftButton);
-        QVERIFY(shown(m_home->img_friendly_tick));
-        LOOK_AT("e2e-09-share-chooser");
-        QTest::mouseClick(m_home->btn_share, Qt::LeftButton);
-
-        // The confirmation counts the shares the backend took.
-        QTRY_VERIFY(shown(m_home->view_share_popup_2));
-        QTRY_COMPARE(sent("4").size(), 2);
-        QTRY_COMPARE(m_home->lbl_popup_share_message_2->text(), QString("Card shared successfully with 2 members"));
-        QStringList shares;
-        for (const QJsonObject &share : sent("4"))
-            shares << describe(share.value("to_customer_id")) + ":" + describe(share.value("connection_type"));
-        QCOMPARE(shares, QStringList({"201:1", "202:1"}));
-        LOOK_AT("e2e-10-shared");
-        QTest::mouseClick(m_home->view()->findChild<QPushButton *>("btn_ok_popup"), Qt::LeftButton);
-        QVERIFY(!shown(m_home->view_popup_hide));
-
-        // Tomás's business card came back and was saved without any overlay or prompt.
+        shareCardWith("Maya Okafor", false, "share-friendly-chooser", "shared-friendly");
+        shareCardWith(QString::fromUtf8("Tomás Rivera"), true, "share-business-chooser", "shared-business");
         QTRY_VERIFY_WITH_TIMEOUT(savedContacts().contains(QString::fromUtf8("Tomás Rivera")), 5000);
-        const QString card = savedContacts().value(QString::fromUtf8("Tomás Rivera")).join('\n');
-        QVERIFY2(card.contains("tomas@northbank-trading.test"), qPrintable(card));
-        QVERIFY2(card.contains("7700900203"), qPrintable(card));
-        QCOMPARE(savedContacts().size(), 2);
         QVERIFY(!overlayShown());
-        QVERIFY(!ContactsAccess::shared().prompt());
+        // Both rows now show the person as connected.
+        for (const QString &name : {QStringLiteral("Maya Okafor"), QString::fromUtf8("Tomás Rivera")})
+            QTRY_COMPARE_WITH_TIMEOUT(imageNameOf(homeRowOf(home(), name)->btn_add), QString("connected_ppl"), 5000);
+        LOOK_AT("home-connected");
 
-        // The rows follow: both now hold the friendly card, and Tomás's card can be opened.
-        QTRY_COMPARE_WITH_TIMEOUT(integerValue(personNear(m_home, "201").value("connection_type")), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(integerValue(personNear(m_home, "202").value("is_shared")), 1, 5000);
-        QCOMPARE(integerValue(personNear(m_home, "202").value("connection_type")), 1);
-        QTRY_COMPARE(imageNameOf(cellAt(m_home, rowOf(m_home, "201"))->btn_add), QString("connected_ppl"));
-        LOOK_AT("e2e-11-home-connected");
+        // Tomás's card is among the newcomer's connections, beside Priya's.
+        openFromMenu("My Connections");
+        auto *list = waitForTop<ClearLinkVC>();
+        QVERIFY(list);
+        QTRY_COMPARE(list->rowCount(), 2);
+        QStringList names = connectionNames(list);
+        names.sort();
+        QCOMPARE(names, QStringList({"Priya Natarajan", QString::fromUtf8("Tomás Rivera")}));
+        LOOK_AT("my-connections-newcomer");
+        goBack();
+        logOutFromTheMenu("signed-out-newcomer");
     }
 
-    void aPersonsCardOpensFromTheHomeScreen()
+    // --- The demo account ------------------------------------------------------------------
+
+    void theDemoAccountLeavesTheOverlayAndAnswersInTheRequestList()
     {
-        const int row = rowOf(m_home, "202");
-        QVERIFY(row >= 0);
-        QVERIFY(tapRowAtIndexPath(m_home->tbl_list, IndexPath::forRow(row)));
-        auto *card = qobject_cast<BusinessCardVC *>(topScreen());
+        auto *login = qobject_cast<LoginVC *>(topScreen());
+        QVERIFY(login);
+        signIn(login, kDemoMobile, kDemoPassword, "sign-in-demo");
+        if (QTest::currentTestFailed())
+            return;
+        LOOK_AT("home-demo");
+        switchOn();
+        priyasCardArrivesOnTheOverlay("incoming-card-demo");
+        // Later: the overlay closes and the request waits in the list.
+        QTest::mouseClick(overlay()->view()->findChild<QPushButton *>("closeButton"), Qt::LeftButton);
+        QTRY_VERIFY(!overlayShown());
+
+        openFromMenu("Request Links");
+        auto *requests = waitForTop<RequestsListVC>();
+        QVERIFY(requests);
+        auto row = [requests] {
+            return qobject_cast<RequestsListCell *>(requests->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(0)));
+        };
+        QTRY_VERIFY(row() && row()->isVisible());
+        QCOMPARE(row()->lbl_title->text(), QString("Priya Natarajan"));
+        QTest::mouseClick(row()->btn_check, Qt::LeftButton);
+        QCOMPARE(requests->lbl_selected->text(), QString("1 Selected"));
+        LOOK_AT("request-list");
+        QTest::mouseClick(requests->btn_send, Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), QString("Requests accepted and your card sent"));
+        // Nothing is left to answer: the list goes.
+        QVERIFY(!shown(requests->tbl_list));
+        LOOK_AT("request-list-answered");
+        goBack();
+    }
+
+    void myConnections()
+    {
+        openFromMenu("My Connections");
+        auto *list = waitForTop<ClearLinkVC>();
+        QVERIFY(list);
+        // Priya, just accepted, above the demo connections, newest first.
+        QTRY_COMPARE(list->rowCount(), 5);
+        QCOMPARE(connectionNames(list),
+                 QStringList({"Priya Natarajan", "Asha Rao", "Lee Chen", "Jonas Berg", "Elena Petrova"}));
+        LOOK_AT("my-connections");
+
+        // Open a card.
+        QVERIFY(tapRowAtIndexPath(list->tbl_list, IndexPath::forRow(1)));
+        auto *card = waitForTop<CardScreen>();
         QVERIFY(card);
-        QCOMPARE(card->str_type, QString("home"));
-        QCOMPARE(card->str_share, QString("202"));
-        QTRY_COMPARE_WITH_TIMEOUT(card->lbl_name->text(), QString::fromUtf8("Tomás Rivera"), 5000);
-        QCOMPARE(card->txt_job_title->text(), QString("Sales Lead"));
-        QCOMPARE(card->txt_email->text(), QString("tomas@northbank-trading.test"));
-        QVERIFY(!card->btn_edit->isEnabled());   // another person's card is not the user's to edit
-        QTest::qWait(100);   // the photo's load
-        LOOK_AT("e2e-12-tomas-card");
+        QTRY_COMPARE_WITH_TIMEOUT(card->lbl_name->text(), QString("Asha Rao"), 5000);
+        QVERIFY(!shown(card->btn_edit));
+        LOOK_AT("asha-card");
+        goBack();
 
-        QTest::mouseClick(card->view()->findChild<QPushButton *>("backButton"), Qt::LeftButton);
-        QTRY_COMPARE(topScreen(), static_cast<ViewController *>(m_home));
+        // Search by name.
+        QTest::mouseClick(list->btn_search, Qt::LeftButton);
+        QTest::keyClicks(list->txt_search, "jon");
+        QCOMPARE(connectionNames(list), QStringList({"Jonas Berg"}));
+        LOOK_AT("my-connections-search");
+        // The text erased, every row is back; the search closes.
+        QTest::keyClick(list->txt_search, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(list->txt_search, Qt::Key_Backspace);
+        QCOMPARE(list->rowCount(), 5);
+        QTest::mouseClick(list->btn_search, Qt::LeftButton);
+        QVERIFY(!shown(list->view_search));
 
-        // On the desktop Escape goes back as well; on the home screen it goes nowhere.
-        QVERIFY(tapRowAtIndexPath(m_home->tbl_list, IndexPath::forRow(row)));
-        QVERIFY(qobject_cast<BusinessCardVC *>(topScreen()));
-        QTest::keyClick(m_app->window(), Qt::Key_Escape);
-        QTRY_COMPARE(topScreen(), static_cast<ViewController *>(m_home));
-        QTest::keyClick(m_app->window(), Qt::Key_Escape);
-        QCOMPARE(topScreen(), static_cast<ViewController *>(m_home));
+        // Press and hold a row to select, tick two people, delete them.
+        QWidget *viewport = list->tbl_list->viewport();
+        const QPoint onRow = connectionRow(list, 2)->geometry().center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, onRow);
+        QTRY_VERIFY(shown(list->view_select_all));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, onRow);
+        for (const QString &name : {QStringLiteral("Lee Chen"), QStringLiteral("Elena Petrova")})
+            QTest::mouseClick(connectionRow(list, connectionRowOf(list, name))->btn_add, Qt::LeftButton);
+        QCOMPARE(list->lbl_selecte_all->text(), QString("2 Selected"));
+        LOOK_AT("my-connections-selected");
+        QTest::mouseClick(list->btn_delete, Qt::LeftButton);
+        QTRY_VERIFY(shown(list->view_popup_hide));
+        LOOK_AT("my-connections-deleted");
+        QTest::mouseClick(list->view_popup_hide->findChild<QPushButton *>("btn_ok"), Qt::LeftButton);
+        QTRY_COMPARE(connectionNames(list), QStringList({"Priya Natarajan", "Asha Rao", "Jonas Berg"}));
+
+        // Clear the day's connections: Priya's and Asha's go, Jonas's of ten days ago stays.
+        QTest::mouseClick(list->view()->findChild<QPushButton *>("btn_clear_link"), Qt::LeftButton);
+        QVERIFY(shown(list->view_hide_clear_contacts));
+        LOOK_AT("my-connections-clear-period");
+        QVERIFY(tapRowAtIndexPath(list->tbl_clear_list, IndexPath::forRow(0)));
+        QTRY_VERIFY(shown(list->view_popup_hide));
+        QTest::mouseClick(list->view_popup_hide->findChild<QPushButton *>("btn_ok"), Qt::LeftButton);
+        QTRY_COMPARE(connectionNames(list), QStringList({"Jonas Berg"}));
+        LOOK_AT("my-connections-cleared");
+        goBack();
     }
 
-    void logoutLeavesNothingSignedIn()
+    void sharedConnections()
     {
-        QTest::mouseClick(m_home->btn_menu, Qt::LeftButton);
-        QWidget *menu = viewWithTag(m_app->window(), 5676);
-        QVERIFY(menu);
-        QTRY_COMPARE(menu->geometry().x(), 0);
-        LOOK_AT("e2e-13-menu");
-        // Escape closes the menu, as the phone's back gesture would.
-        QTest::keyClick(m_app->window(), Qt::Key_Escape);
-        QTRY_VERIFY(menu->geometry().right() < 0);
-        QCOMPARE(topScreen(), static_cast<ViewController *>(m_home));
-        QTest::mouseClick(m_home->btn_menu, Qt::LeftButton);
-        QTRY_COMPARE(menu->geometry().x(), 0);
-        QCOMPARE(m_home->sliderVC->titles().at(11), QString("Logout"));
-        QVERIFY(tapRowAtIndexPath(m_home->sliderVC->tbl_list, IndexPath::forRow(11)));
-        m_home = nullptr;   // released with the signed-in stack
+        openFromMenu("Shared Connections");
+        auto *list = waitForTop<SharedConnectsVC>();
+        QVERIFY(list);
+        // The day's shares went with the clear: Lee (two days), Jonas (nine), Maya (45) are left.
+        QTRY_COMPARE(list->rowCount(), 3);
+        QCOMPARE(connectionNames(list), QStringList({"Lee Chen", "Jonas Berg", "Maya Okafor"}));
+        LOOK_AT("shared-connections");
 
-        QTRY_COMPARE_WITH_TIMEOUT(topScreen() ? topScreen()->storyboardIdentifier() : QString(), QString("LoginVC"), 5000);
-        QVERIFY(!UserDefaults::standard().hasObjectForKey("userDetails"));
-        QTRY_VERIFY(!m_app->isSocketConnected);
-        QCOMPARE(m_backend->journal().last().endpoint, QString("logout"));
-        QCOMPARE(StoreManager::shared()->global_auth_key, QString());
-        QCOMPARE(StoreManager::shared()->global_refresh_token, QString());
-        QTRY_VERIFY(!viewWithTag(m_app->window(), 5676));
-        LOOK_AT("e2e-14-signed-out");
+        // Lee's card went with the delete above: his row says so. Jonas's card opens.
+        QVERIFY(tapRowAtIndexPath(list->tbl_list, IndexPath::forRow(0)));
+        QTRY_COMPARE(Toast::lastText(), QString("Lee Chen has to share the contact to view profile"));
+        LOOK_AT("shared-connections-not-shared-back");
+        QCOMPARE(topScreen(), static_cast<ViewController *>(list));
+        QVERIFY(tapRowAtIndexPath(list->tbl_list, IndexPath::forRow(1)));
+        auto *card = waitForTop<CardScreen>();
+        QVERIFY(card);
+        QTRY_COMPARE_WITH_TIMEOUT(card->lbl_name->text(), QString("Jonas Berg"), 5000);
+        LOOK_AT("jonas-card");
+        goBack();
 
-        // Nothing is left in the keyring either, and the next start opens signed out.
-        QVERIFY(SecureStore::shared().waitForPendingWrites());
-        harness::terminate();
-        QVERIFY(SecureStore::shared().load({QStringLiteral("auth_key"), QStringLiteral("refresh_token")}, 5000));
-        QCOMPARE(SecureStore::shared().stringForKey("auth_key"), QString());
-        QCOMPARE(SecureStore::shared().stringForKey("refresh_token"), QString());
-        m_app = harness::launch();
-        QCOMPARE(topScreen()->storyboardIdentifier(), QString("ViewController"));
-        LOOK_AT("e2e-15-restart-signed-out");
-        // The landing screen's country fetch ends before the run does: a request cut off by the
-        // end of the process would only leave its reply behind.
-        QTRY_VERIFY(!StoreManager::shared()->country_list.isEmpty());
+        QTest::mouseClick(list->btn_search, Qt::LeftButton);
+        QTest::keyClicks(list->txt_search, "maya");
+        QCOMPARE(connectionNames(list), QStringList({"Maya Okafor"}));
+        LOOK_AT("shared-connections-search");
+        // The text erased, every row is back; the search closes.
+        QTest::keyClick(list->txt_search, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(list->txt_search, Qt::Key_Backspace);
+        QCOMPARE(list->rowCount(), 3);
+        QTest::mouseClick(list->btn_search, Qt::LeftButton);
+        QVERIFY(!shown(list->view_search));
+
+        // Jonas had the friendly card; he gets both now.
+        HomeContactsCell *jonas = connectionRow(list, 1);
+        QVERIFY(shown(jonas->lbl_friendly) && !shown(jonas->lbl_business));
+        QTest::mouseClick(jonas->btn_add, Qt::LeftButton);
+        QVERIFY(shown(list->view_popup_hide));
+        QTest::mouseClick(list->btn_both, Qt::LeftButton);
+        LOOK_AT("shared-connections-change-card");
+        QTest::mouseClick(list->view_popup_hide->findChild<QPushButton *>("btn_ok"), Qt::LeftButton);
+        QTRY_VERIFY(!shown(list->view_popup_hide));
+        QTRY_VERIFY(connectionRow(list, 1) && shown(connectionRow(list, 1)->lbl_business));
+        QVERIFY(shown(connectionRow(list, 1)->lbl_friendly));
+        LOOK_AT("shared-connections-changed");
+        goBack();
+    }
+
+    void faqAboutUsAndContactUs()
+    {
+        openFromMenu("FAQ");
+        auto *faq = waitForTop<FAQVc>();
+        QVERIFY(faq);
+        QTRY_COMPARE(faq->array_list.size(), 4);
+        QVERIFY(tapRowAtIndexPath(faq->tbl_list, IndexPath::forRow(0)));
+        auto *first = qobject_cast<helpCell *>(faq->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(0)));
+        QVERIFY(first);
+        QCOMPARE(first->lbl_title->text(), QString("How do I share my card?"));
+        QTRY_VERIFY(shown(first->txt_answer));
+        QVERIFY(first->txt_answer->toPlainText().startsWith("Tick the people near you"));
+        LOOK_AT("faq");
+        goBack();
+
+        openFromMenu("About us");
+        auto *about = waitForTop<AboutUsVC>();
+        QVERIFY(about);
+        QTRY_VERIFY(about->webs->toPlainText().contains("About Quorvantel"));
+        LOOK_AT("about-us");
+        goBack();
+
+        openFromMenu("Contact us");
+        auto *contact = waitForTop<ContactUsVC>();
+        QVERIFY(contact);
+        QTRY_COMPARE(contact->lbl_suppert_email->text(), QString("Support Email : support@quorvantel.test"));
+        QVERIFY(contact->lbl_businessaddress->text().endsWith("1 Example Street, London SW1A 2AA"));
+        LOOK_AT("contact-us");
+        goBack();
+    }
+
+    void changeThePasswordAndSignInWithIt()
+    {
+        openFromMenu("Change Password");
+        auto *change = waitForTop<UpdatePasswordVC>();
+        QVERIFY(change);
+        typeInto(change->txt_old_pwd, kDemoPassword);
+        typeInto(change->txt_password, kChangedPassword);
+        typeInto(change->txt_confirm, kChangedPassword);
+        LOOK_AT("change-password");
+        QTest::mouseClick(child(change, "btn_submit"), Qt::LeftButton);
+        QTRY_COMPARE(topScreen(), static_cast<ViewController *>(home()));
+        QTRY_VERIFY(!Toast::lastText().isEmpty());
+        LOOK_AT("password-changed");
+
+        logOutFromTheMenu("signed-out-demo");
+        auto *login = qobject_cast<LoginVC *>(topScreen());
+        QVERIFY(login);
+        // The old password no longer opens the account; the new one does.
+        chooseCountry(login, kIndia);
+        typeInto(login->txt_username, kDemoMobile);
+        typeInto(login->txt_password, kDemoPassword);
+        QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), QString("Invalid user name or password"));
+        LOOK_AT("sign-in-old-password-refused");
+        QCOMPARE(topScreen(), static_cast<ViewController *>(login));
+        signIn(login, kDemoMobile, kChangedPassword, "sign-in-new-password");
+        if (QTest::currentTestFailed())
+            return;
+        LOOK_AT("home-new-password");
+        logOutFromTheMenu("signed-out-again");
+    }
+
+    void aForgottenPasswordIsResetBySms()
+    {
+        auto *login = qobject_cast<LoginVC *>(topScreen());
+        QVERIFY(login);
+        QTest::mouseClick(child(login, "btn_forgot"), Qt::LeftButton);
+        auto *forgot = waitForTop<ForgotVC>();
+        QVERIFY(forgot);
+        LOOK_AT("forgot-password");
+        chooseCountry(forgot, kIndia);
+        typeInto(forgot->txt_phone, kDemoMobile);
+        LOOK_AT("forgot-password-filled");
+        const int smsBefore = m_backend.smsCount();
+        QTest::mouseClick(child(forgot, "btn_submit"), Qt::LeftButton);
+        enterTheCodeFromTheSms(kDemoMobile, smsBefore, "forgot-password-code");
+
+        auto *newPassword = waitForTop<ChangePwdVC>();
+        QVERIFY(newPassword);
+        typeInto(newPassword->txt_password, kResetPassword);
+        typeInto(newPassword->txt_confirm, kResetPassword);
+        LOOK_AT("new-password");
+        QTest::mouseClick(child(newPassword, "btn_submit"), Qt::LeftButton);
+        QTRY_COMPARE(topScreen(), static_cast<ViewController *>(login));
+        signIn(login, kDemoMobile, kResetPassword, "sign-in-reset-password");
+        if (QTest::currentTestFailed())
+            return;
+        LOOK_AT("home-reset-password");
     }
 };
 

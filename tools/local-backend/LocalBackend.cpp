@@ -40,7 +40,8 @@ QByteArray mimeTypeOf(const QString &fileName)
 
 } // namespace
 
-LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, QObject *parent)
+LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, QObject *parent,
+                           bool seedDemoConnections)
     : QObject(parent),
       m_front(new HttpFront(
           [this](const QHttpServerRequest &request, QTcpSocket *socket) { handleHttp(request, socket); },
@@ -52,6 +53,8 @@ LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, Q
         m_temporaryDataDir = std::make_unique<QTemporaryDir>();
         folder = m_temporaryDataDir->path();
     }
+    // Seeding happens as the database is opened, so the choice has to be made before.
+    m_state.setSeedDemoConnections(seedDemoConnections);
     m_stateOpen = m_state.open(folder, fixturePath, &m_error);
     if (m_stateOpen) {
         const QString log = QDir(folder).filePath(requestLogName());

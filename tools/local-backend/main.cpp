@@ -84,9 +84,9 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    LocalBackend backend(parser.value(QStringLiteral("data")), parser.value(QStringLiteral("fixture")));
+    LocalBackend backend(parser.value(QStringLiteral("data")), parser.value(QStringLiteral("fixture")), nullptr,
+                         true);
     backend.setImagesDir(parser.value(QStringLiteral("images")));
-    backend.state().setSeedDemoConnections(true);
     if (!backend.start(port, wsPort)) {
         std::fprintf(stderr, "quorvantel-local-backend: %s\n", qPrintable(backend.errorString()));
         return 1;
