@@ -55,8 +55,8 @@ public:
     bool loadFixture(const QString &path, QString *error);
 
     // The fixture's demo connections (received and shared, of every card type and age), made
-    // relative to now. A run command seeds them into a new database (set before open); tests
-    // that want them add them.
+    // relative to now. A run command seeds them, and the fixture's pending requests, into a new
+    // database (set before open); tests that want the connections add them.
     void setSeedDemoConnections(bool seed) { m_seedDemoConnections = seed; }
     bool addDemoConnections();
 
@@ -107,6 +107,8 @@ private:
     static bool readFixture(const QString &path, Fixture *fixture, QString *error);
     // Replaces the stored accounts, tokens, shares and requests; part of the caller's transaction.
     bool writeFixture(const Fixture &fixture);
+    // Part of the seeding transaction of a new database.
+    bool addDemoRequests(const Fixture &fixture);
     bool insertAccount(const Account &account, const QJsonObject &simulation);
     // Stores the fixture's pages; replace: all of them, else only those not stored yet.
     bool writeInformationPages(const QJsonObject &pages, bool replace);
