@@ -1,7 +1,7 @@
 // Peak memory of the application at My Connections with 10,000 rows, next to an empty Qt Widgets
 // window of the same size, each in a process of its own (this binary in two modes). The rows come
-// the way they do in use: the screen fetches them from a local backend, which this parent process
-// runs with 10,000 people who shared a card with the signed-in user.
+// the way they do in use: the screen fetches them over HTTP from a local backend in this parent
+// process, whose list for the signed-in user holds 10,000 people.
 #include "BenchChild.h"
 #include "BenchTable.h"
 #include "LocalBackend.h"
@@ -17,9 +17,8 @@
 #include "platform/ui/Window.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -31,26 +30,26 @@ namespace {
 constexpr int kRows = 10000;
 const QString kUser = QStringLiteral("101");
 
-// The signed-in user and the people who shared a card with them, of every card type and age.
-QJsonObject fixtureWithConnections()
+// The answer of "getConnections" with the rows of 10,000 people who shared a card with the user,
+// of every card type and age, as the backend makes them.
+QJsonArray connectionRows()
 {
     static const QStringList first{"Anna", "Jörg", "Zoë", "Lee", "Ånna", "Priya", "Tomás", "Maya"};
-    QJsonArray accounts{QJsonObject{{"customer_id", kUser}, {"full_name", "Demo User"}, {"default_profile", 3}}};
-    QJsonArray connections;
-    for (int i = 0; i < kRows; ++i) {
-        const QString id = QString::number(20000 + i);
-        accounts.append(QJsonObject{
-            {"customer_id", id},
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QJsonArray rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.append(QJsonObject{
+            {"connection_id", QString::number(i + 1)},
+            {"contact_id", QString::number(20000 + i)},
+            {"connection_type", QString::number(1 + i % 3)},
+            {"created_on", now.addSecs(-3600 * (i % 2000)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
             {"full_name", QStringLiteral("%1 Person%2").arg(first.at(i % first.size())).arg(i)},
             {"personal_image", ""},
             {"business_image", ""},
-            {"personal_card", QJsonObject{{"nick_name", QStringLiteral("Nick %1").arg(i)}}},
-            {"business_card", QJsonObject{{"professional_name", QStringLiteral("Professional %1").arg(i)},
-                                          {"designation", "Engineer"}}}});
-        connections.append(QJsonObject{
-            {"from", id}, {"to", kUser}, {"connection_type", 1 + i % 3}, {"age_hours", i % 2000}});
-    }
-    return QJsonObject{{"accounts", accounts}, {"demo_connections", connections}, {"countries", QJsonArray()}};
+            {"nick_name", QStringLiteral("Nick %1").arg(i)},
+            {"professional_name", QStringLiteral("Professional %1").arg(i)},
+            {"designation", "Engineer"}});
+    return rows;
 }
 
 int runConnections(int argc, char *argv[])
@@ -100,15 +99,12 @@ int main(int argc, char *argv[])
         return runConnections(argc, argv);
 
     QCoreApplication parent(argc, argv);
-    QTemporaryDir data;
-    QFile fixture(data.filePath(QStringLiteral("fixture.json")));
-    if (!fixture.open(QIODevice::WriteOnly) || fixture.write(QJsonDocument(fixtureWithConnections()).toJson()) < 0) {
-        std::fprintf(stderr, "cannot write the fixture\n");
-        return 1;
-    }
-    fixture.close();
-    LocalBackend backend(data.filePath(QStringLiteral("backend")), fixture.fileName());
-    if (!backend.state().addDemoConnections() || !backend.start()) {
+    // The demo user of the local backend, whose list answers with the 10,000 rows.
+    LocalBackend backend;
+    const QJsonArray rows = connectionRows();
+    backend.addEndpoint(QStringLiteral("getConnections"), QHttpServerRequest::Method::Get, LocalBackend::Access::SignedIn,
+                        [&rows](const ReceivedRequest &) { return BackendReply::success(rows, QStringLiteral("Connections")); });
+    if (!backend.start()) {
         std::fprintf(stderr, "the local backend did not start: %s\n", qPrintable(backend.errorString()));
         return 1;
     }

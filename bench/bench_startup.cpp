@@ -94,6 +94,7 @@ int storeSession(int argc, char *argv[])
     platform::SecureStore::shared().setString(QStringLiteral("bench-refresh-token"), QStringLiteral("refresh_token"));
     const bool kept = platform::UserDefaults::standard().synchronize()
                       && platform::SecureStore::shared().waitForPendingWrites() && platform::SecureStore::shared().isPersistent();
+    std::printf("%s\n", kept ? "stored" : "not stored");
     return kept ? 0 : 1;
 }
 
@@ -188,9 +189,9 @@ int main(int argc, char *argv[])
     QTemporaryDir signedInHome;
     QProcessEnvironment signedIn = benchchild::isolatedEnvironment(signedInHome);
     signedIn.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), environment.value(QStringLiteral("QUORVANTEL_BACKEND_URL")));
-    const QByteArray firstScreen = runOnce(self, QStringLiteral("--store-session"), signedIn).isNull()
-                                       ? QByteArray()
-                                       : runOnce(self, QStringLiteral("--first-screen"), signedIn);
+    const QByteArray firstScreen = runOnce(self, QStringLiteral("--store-session"), signedIn) == "stored"
+                                       ? runOnce(self, QStringLiteral("--first-screen"), signedIn)
+                                       : QByteArray();
     if (firstScreen != "HomeVC tokens") {
         std::fprintf(stderr, "the stored session did not open the home screen with its tokens (%s)\n",
                      firstScreen.constData());

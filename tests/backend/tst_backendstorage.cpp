@@ -155,6 +155,8 @@ void TestBackendStorage::restartKeepsSessionAndChanges()
     QVERIFY2(profile.status(), profile.body.constData());
     QCOMPARE(profile.data().value(QStringLiteral("default_profile")).toInt(), 2);
     QVERIFY(restarted.get(QStringLiteral("getUserPersonalProfile"), access).status());
+    // Nor were the demo requests added a second time.
+    QCOMPARE(restarted.get(QStringLiteral("connectionRequests"), access).envelope().value(QStringLiteral("data")).toArray().size(), 2);
     // So does the old refresh token, once.
     const QString refreshQuery =
         QStringLiteral("getToken?customer_id=101&refresh_token=%1").arg(QString::fromUtf8(refresh.toPercentEncoding()));

@@ -180,9 +180,9 @@ bool BackendState::open(const QString &folder, const QString &fixturePath, QStri
     if (!readFixture(fixturePath, &fixture, error))
         return false;
     m_demoConnections = fixture.demoConnections;
-    const auto seed = [&] {
-        return writeFixture(fixture) && (!m_seedDemoConnections || (addDemoConnections() && addDemoRequests(fixture)));
-    };
+    m_demoRequests = fixture.demoRequests;
+    m_madeByThisOpen = false;
+    const auto seed = [&] { return (m_madeByThisOpen = writeFixture(fixture)); };
     if (!m_db.open(folder, seed, error))
         return false;
     // A database from before the pages existed gets the fixture's, once.
@@ -211,16 +211,23 @@ bool BackendState::addDemoConnections()
     });
 }
 
-bool BackendState::addDemoRequests(const Fixture &fixture)
+bool BackendState::seedDemoDataIfNew()
 {
-    for (const QJsonValue &value : fixture.demoRequests) {
-        const QJsonObject entry = value.toObject();
-        if (m_connections.addRequest(idText(entry.value(QStringLiteral("from"))), idText(entry.value(QStringLiteral("to"))),
-                                     entry.value(QStringLiteral("connection_type")).toInt())
-                .id == 0)
+    if (!m_madeByThisOpen)
+        return true;
+    m_madeByThisOpen = false; // once
+    return m_db.inTransaction([&] {
+        if (!addDemoConnections())
             return false;
-    }
-    return true;
+        for (const QJsonValue &value : std::as_const(m_demoRequests)) {
+            const QJsonObject entry = value.toObject();
+            if (m_connections.addRequest(idText(entry.value(QStringLiteral("from"))), idText(entry.value(QStringLiteral("to"))),
+                                         entry.value(QStringLiteral("connection_type")).toInt())
+                    .id == 0)
+                return false;
+        }
+        return true;
+    });
 }
 
 bool BackendState::loadFixture(const QString &path, QString *error)
@@ -234,6 +241,7 @@ bool BackendState::loadFixture(const QString &path, QString *error)
     }
     m_countries = fixture.countries;
     m_demoConnections = fixture.demoConnections;
+    m_demoRequests = fixture.demoRequests;
     m_livePositions.clear();
     readAccounts();
     return true;

@@ -55,10 +55,11 @@ public:
     bool loadFixture(const QString &path, QString *error);
 
     // The fixture's demo connections (received and shared, of every card type and age), made
-    // relative to now. A run command seeds them, and the fixture's pending requests, into a new
-    // database (set before open); tests that want the connections add them.
-    void setSeedDemoConnections(bool seed) { m_seedDemoConnections = seed; }
+    // relative to now; tests that want them add them.
     bool addDemoConnections();
+    // The run command's demo data: the demo connections and the fixture's pending requests, added
+    // when open() made the database (a later start keeps what the runs before changed).
+    bool seedDemoDataIfNew();
 
     const QJsonArray &countries() const { return m_countries; }
 
@@ -107,8 +108,6 @@ private:
     static bool readFixture(const QString &path, Fixture *fixture, QString *error);
     // Replaces the stored accounts, tokens, shares and requests; part of the caller's transaction.
     bool writeFixture(const Fixture &fixture);
-    // Part of the seeding transaction of a new database.
-    bool addDemoRequests(const Fixture &fixture);
     bool insertAccount(const Account &account, const QJsonObject &simulation);
     // Stores the fixture's pages; replace: all of them, else only those not stored yet.
     bool writeInformationPages(const QJsonObject &pages, bool replace);
@@ -127,6 +126,7 @@ private:
     QList<Account> m_accounts;
     QJsonArray m_countries;
     QJsonArray m_demoConnections;
-    bool m_seedDemoConnections = false;
+    QJsonArray m_demoRequests;
+    bool m_madeByThisOpen = false; // the last open() made the database and seeded it
     QHash<QString, GeoPoint> m_livePositions;
 };
