@@ -2,6 +2,7 @@
 // Widgets window of the same size, each in a process of its own (this binary in two modes).
 #include "BenchChild.h"
 #include "BenchTable.h"
+#include "PeakMemory.h"
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
 #include "home/HomeVC.h"
@@ -15,43 +16,12 @@
 
 #include <QApplication>
 #include <QJsonArray>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kPeople = 1000;
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// Lets the screen settle (layout, paint), then reports the peak and ends.
-void reportPeakSoon()
-{
-    QTimer::singleShot(500, [] {
-        std::printf("%ld\n", peakKilobytes());
-        std::fflush(stdout);
-        std::_Exit(0);
-    });
-}
-
-int runEmptyWindow(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setFixedSize(platform::Window::kPortraitSize);
-    window.show();
-    reportPeakSoon();
-    return app.exec();
-}
 
 int runHomeWithPeople(int argc, char *argv[])
 {
@@ -90,21 +60,8 @@ int runHomeWithPeople(int argc, char *argv[])
                               {"response", QJsonObject{{"status", 1}, {"default_profile", 3}, {"customer_info", people}}}};
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("NotificationData"), QVariant(),
                                                                    message.toVariantMap());
-    reportPeakSoon();
+    peakmemory::reportPeakSoon();
     return app.exec();
-}
-
-long childPeak(const QString &mode, const QProcessEnvironment &environment)
-{
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {mode});
-    child.waitForFinished(60000);
-    bool ok = false;
-    const long peak = child.readAllStandardOutput().trimmed().toLong(&ok);
-    if (!ok)
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(mode), child.readAllStandardError().constData());
-    return ok ? peak : 0;
 }
 
 } // namespace
@@ -113,7 +70,7 @@ int main(int argc, char *argv[])
 {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("--empty-window"))
-        return runEmptyWindow(argc, argv);
+        return peakmemory::runEmptyWindow(argc, argv);
     if (mode == QLatin1String("--home"))
         return runHomeWithPeople(argc, argv);
 
@@ -126,9 +83,9 @@ int main(int argc, char *argv[])
     // The position replays the built-in demo track, as in a local run.
     environment.insert(QStringLiteral("QUORVANTEL_LOCATION_SOURCE"), QStringLiteral(":/location/demo-track.nmea"));
 
-    const long empty = childPeak(QStringLiteral("--empty-window"), environment);
-    const long withPeople = childPeak(QStringLiteral("--home"), environment);
+    const long empty = peakmemory::childPeak(QStringLiteral("--empty-window"), environment);
+    const long withPeople = peakmemory::childPeak(QStringLiteral("--home"), environment);
     benchtable::row("peak memory: home, 1,000 near vs empty window", withPeople / 1024.0, empty / 1024.0, "MB",
-                    "reported");
+                    "<= 60 MB");
     return 0;
 }

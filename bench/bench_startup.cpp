@@ -1,17 +1,24 @@
 // Start-up: time from process start to the first frame of the first screen, next to an empty Qt
-// Widgets window of the same size, in the same run. The parent runs each child many times and
-// prints the medians and their ratio. Both children are this binary, so they load the same
-// libraries and differ only in what they do before their first frame.
+// Widgets window of the same size, in the same run: once with nothing stored (the first screen of a
+// new user), once with a stored session (the home screen, its tokens read from the keyring). The
+// parent runs each child many times and prints the medians and their ratio. All children are this
+// binary, so they load the same libraries and differ only in what they do before their first frame.
+// The whole run happens in a private D-Bus session with a keyring of its own.
 #include "BenchChild.h"
 #include "BenchTable.h"
+#include "PrivateKeyring.h"
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
+#include "platform/storage/SecureStore.h"
+#include "platform/storage/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -73,6 +80,55 @@ int runApplication(int argc, char *argv[])
     return app.exec();
 }
 
+// Stores a signed-in session as a sign-in leaves it: the user record in the user defaults, the
+// tokens in the keyring.
+int storeSession(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvantel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvantel"));
+    platform::UserDefaults::standard().setDictionary(
+        QJsonObject{{"customer_id", "101"}, {"default_profile", "3"}, {"is_password_set", "1"}},
+        QStringLiteral("userDetails"));
+    platform::SecureStore::shared().setString(QStringLiteral("bench-access-token"), QStringLiteral("auth_key"));
+    platform::SecureStore::shared().setString(QStringLiteral("bench-refresh-token"), QStringLiteral("refresh_token"));
+    const bool kept = platform::UserDefaults::standard().synchronize()
+                      && platform::SecureStore::shared().waitForPendingWrites() && platform::SecureStore::shared().isPersistent();
+    std::printf("%s\n", kept ? "stored" : "not stored");
+    return kept ? 0 : 1;
+}
+
+// Prints the first screen's class and whether the tokens came back from the keyring.
+int describeFirstScreen(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorvantel"));
+    QApplication::setApplicationName(QStringLiteral("Quorvantel"));
+    registerMainStoryboard();
+    platform::Application &application = platform::Application::shared();
+    application.launch(new AppDelegate, QVariantMap(), false);
+    auto *navigation = qobject_cast<platform::NavigationController *>(application.window()->rootViewController());
+    const QObject *first = navigation ? static_cast<QObject *>(navigation->topViewController())
+                                      : static_cast<QObject *>(application.window()->rootViewController());
+    std::printf("%s %s\n", first ? first->metaObject()->className() : "none",
+                platform::SecureStore::shared().stringForKey(QStringLiteral("auth_key")).isEmpty() ? "no-tokens" : "tokens");
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Runs a child once and gives its output; empty when it failed.
+QByteArray runOnce(const QString &program, const QString &mode, const QProcessEnvironment &environment)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(program, {mode});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(mode), child.readAllStandardError().constData());
+        return QByteArray();
+    }
+    return child.readAllStandardOutput().trimmed();
+}
+
 double medianMs(const QString &program, const QString &mode, int runs, const QProcessEnvironment &environment)
 {
     std::vector<double> times;
@@ -106,10 +162,20 @@ int main(int argc, char *argv[])
         return runEmptyWindow(argc, argv);
     if (mode == QLatin1String("--application"))
         return runApplication(argc, argv);
+    if (mode == QLatin1String("--store-session"))
+        return storeSession(argc, argv);
+    if (mode == QLatin1String("--first-screen"))
+        return describeFirstScreen(argc, argv);
 
     QCoreApplication parent(argc, argv);
+    if (!privatekeyring::inPrivateSession())
+        return privatekeyring::runInPrivateSession();
+    if (!privatekeyring::unlockKeyring())
+        std::fprintf(stderr, "the private keyring did not start: the stored session cannot be measured\n");
     QTemporaryDir home;
-    const QProcessEnvironment environment = benchchild::isolatedEnvironment(home);
+    QProcessEnvironment environment = benchchild::isolatedEnvironment(home);
+    // No backend: the start is measured, not the network.
+    environment.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), QStringLiteral("http://127.0.0.1:9"));
 
     const QString self = QCoreApplication::applicationFilePath();
     const int runs = 21;
@@ -118,5 +184,22 @@ int main(int argc, char *argv[])
     const double empty = medianMs(self, QStringLiteral("--empty-window"), runs, environment);
     const double application = medianMs(self, QStringLiteral("--application"), runs, environment);
     benchtable::row("start-up to first frame vs empty window", application, empty, "ms", "<= 1.5");
+
+    // The same start with a session stored by an earlier run: the home screen comes first.
+    QTemporaryDir signedInHome;
+    QProcessEnvironment signedIn = benchchild::isolatedEnvironment(signedInHome);
+    signedIn.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), environment.value(QStringLiteral("QUORVANTEL_BACKEND_URL")));
+    const QByteArray firstScreen = runOnce(self, QStringLiteral("--store-session"), signedIn) == "stored"
+                                       ? runOnce(self, QStringLiteral("--first-screen"), signedIn)
+                                       : QByteArray();
+    if (firstScreen != "HomeVC tokens") {
+        std::fprintf(stderr, "the stored session did not open the home screen with its tokens (%s)\n",
+                     firstScreen.constData());
+        return 1;
+    }
+    medianMs(self, QStringLiteral("--application"), 3, signedIn);
+    const double emptyAgain = medianMs(self, QStringLiteral("--empty-window"), runs, environment);
+    const double stored = medianMs(self, QStringLiteral("--application"), runs, signedIn);
+    benchtable::row("start-up, stored session (home) vs empty", stored, emptyAgain, "ms", "<= 1.5");
     return 0;
 }

@@ -12,7 +12,9 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QJsonArray>
 #include <QProcess>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -120,6 +122,7 @@ private slots:
     void unusableDatabaseStopsTheStart_data();
     void unusableDatabaseStopsTheStart();
     void uploadedImagesAreKeptAndServed();
+    void runCommandSeedsEveryList();
 };
 
 void TestBackendStorage::restartKeepsSessionAndChanges()
@@ -162,6 +165,8 @@ void TestBackendStorage::restartKeepsSessionAndChanges()
     QVERIFY(restarted.get(QStringLiteral("getUserPersonalProfile"), access).status());
     // Nor were the demo connections: the deleted one stays deleted.
     QCOMPARE(restarted.get(QStringLiteral("getConnections"), access).envelope().value(QStringLiteral("data")).toArray().size(), 3);
+    // Nor were the demo requests added a second time.
+    QCOMPARE(restarted.get(QStringLiteral("connectionRequests"), access).envelope().value(QStringLiteral("data")).toArray().size(), 2);
     // So does the old refresh token, once.
     const QString refreshQuery =
         QStringLiteral("getToken?customer_id=101&refresh_token=%1").arg(QString::fromUtf8(refresh.toPercentEncoding()));
@@ -257,6 +262,42 @@ void TestBackendStorage::uploadedImagesAreKeptAndServed()
         wait(manager.get(QNetworkRequest(QUrl(restarted.baseUrl().toString() + QStringLiteral("/quorvantel/") + path))));
     QCOMPARE(served.httpStatus, 200);
     QCOMPARE(served.body, image);
+}
+
+// A new data folder, as the run command makes it, holds something for every list a person opens:
+// received and shared connections of every card, pending requests (for the demo user and Asha),
+// and the information pages.
+void TestBackendStorage::runCommandSeedsEveryList()
+{
+    RunningBackend backend(QString{});
+    if (QTest::currentTestFailed())
+        return;
+    const auto signIn = [&backend](const QByteArray &form) {
+        const Answer login = backend.post(QStringLiteral("login"), form + "&login_type=1&device_id=1&device_type=2");
+        return login.data().value(QStringLiteral("auth_key")).toString().toUtf8();
+    };
+    const auto rows = [&backend](const QString &endpoint, const QByteArray &token) {
+        return backend.get(endpoint, token).envelope().value(QStringLiteral("data")).toArray();
+    };
+    const auto cardTypes = [](const QJsonArray &list) {
+        QSet<int> types;
+        for (const QJsonValue &row : list)
+            types.insert(row.toObject().value(QStringLiteral("connection_type")).toVariant().toInt());
+        return types;
+    };
+
+    const QByteArray demo = signIn("user_name=9876543210&password=Demo%401234&dial_code=91");
+    QVERIFY(!demo.isEmpty());
+    const QSet<int> everyCard{1, 2, 3};
+    QVERIFY(cardTypes(rows(QStringLiteral("getConnections"), demo)).contains(everyCard));
+    QVERIFY(cardTypes(rows(QStringLiteral("getSharedConnections"), demo)).contains(everyCard));
+    QCOMPARE(rows(QStringLiteral("connectionRequests"), demo).size(), 2);
+    for (const char *page : {"getFaq", "getAboutUs", "getContactUs"})
+        QVERIFY2(!backend.get(QLatin1String(page), demo).envelope().value(QStringLiteral("data")).toVariant().isNull(), page);
+
+    const QByteArray asha = signIn("user_name=7700900123&password=Asha%232024&dial_code=44");
+    QVERIFY(!asha.isEmpty());
+    QCOMPARE(rows(QStringLiteral("connectionRequests"), asha).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBackendStorage)

@@ -90,6 +90,7 @@ struct BackendState::Fixture
     QJsonArray countries;
     QJsonObject information; // page name -> its "data"
     QJsonArray demoConnections; // {"from", "to", "connection_type", "age_hours"}
+    QJsonArray demoRequests; // {"from", "to", "connection_type"}
 };
 
 bool BackendState::readFixture(const QString &path, Fixture *fixture, QString *error)
@@ -139,6 +140,7 @@ bool BackendState::readFixture(const QString &path, Fixture *fixture, QString *e
     }
 
     fixture->demoConnections = root.value(QStringLiteral("demo_connections")).toArray();
+    fixture->demoRequests = root.value(QStringLiteral("demo_requests")).toArray();
 
     for (const QJsonValue &value : root.value(QStringLiteral("facebook_tokens")).toArray()) {
         const QJsonObject entry = value.toObject();
@@ -178,7 +180,9 @@ bool BackendState::open(const QString &folder, const QString &fixturePath, QStri
     if (!readFixture(fixturePath, &fixture, error))
         return false;
     m_demoConnections = fixture.demoConnections;
-    const auto seed = [&] { return writeFixture(fixture) && (!m_seedDemoConnections || addDemoConnections()); };
+    m_demoRequests = fixture.demoRequests;
+    m_madeByThisOpen = false;
+    const auto seed = [&] { return (m_madeByThisOpen = writeFixture(fixture)); };
     if (!m_db.open(folder, seed, error))
         return false;
     // A database from before the pages existed gets the fixture's, once.
@@ -207,6 +211,25 @@ bool BackendState::addDemoConnections()
     });
 }
 
+bool BackendState::seedDemoDataIfNew()
+{
+    if (!m_madeByThisOpen)
+        return true;
+    m_madeByThisOpen = false; // once
+    return m_db.inTransaction([&] {
+        if (!addDemoConnections())
+            return false;
+        for (const QJsonValue &value : std::as_const(m_demoRequests)) {
+            const QJsonObject entry = value.toObject();
+            if (m_connections.addRequest(idText(entry.value(QStringLiteral("from"))), idText(entry.value(QStringLiteral("to"))),
+                                         entry.value(QStringLiteral("connection_type")).toInt())
+                    .id == 0)
+                return false;
+        }
+        return true;
+    });
+}
+
 bool BackendState::loadFixture(const QString &path, QString *error)
 {
     Fixture fixture;
@@ -218,6 +241,7 @@ bool BackendState::loadFixture(const QString &path, QString *error)
     }
     m_countries = fixture.countries;
     m_demoConnections = fixture.demoConnections;
+    m_demoRequests = fixture.demoRequests;
     m_livePositions.clear();
     readAccounts();
     return true;

@@ -55,10 +55,11 @@ public:
     bool loadFixture(const QString &path, QString *error);
 
     // The fixture's demo connections (received and shared, of every card type and age), made
-    // relative to now. A run command seeds them into a new database (set before open); tests
-    // that want them add them.
-    void setSeedDemoConnections(bool seed) { m_seedDemoConnections = seed; }
+    // relative to now; tests that want them add them.
     bool addDemoConnections();
+    // The run command's demo data: the demo connections and the fixture's pending requests, added
+    // when open() made the database (a later start keeps what the runs before changed).
+    bool seedDemoDataIfNew();
 
     const QJsonArray &countries() const { return m_countries; }
 
@@ -125,6 +126,7 @@ private:
     QList<Account> m_accounts;
     QJsonArray m_countries;
     QJsonArray m_demoConnections;
-    bool m_seedDemoConnections = false;
+    QJsonArray m_demoRequests;
+    bool m_madeByThisOpen = false; // the last open() made the database and seeded it
     QHash<QString, GeoPoint> m_livePositions;
 };

@@ -40,8 +40,7 @@ QByteArray mimeTypeOf(const QString &fileName)
 
 } // namespace
 
-LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, QObject *parent,
-                           bool seedDemoConnections)
+LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, QObject *parent)
     : QObject(parent),
       m_front(new HttpFront(
           [this](const QHttpServerRequest &request, QTcpSocket *socket) { handleHttp(request, socket); },
@@ -53,8 +52,6 @@ LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, Q
         m_temporaryDataDir = std::make_unique<QTemporaryDir>();
         folder = m_temporaryDataDir->path();
     }
-    // Seeding happens as the database is opened, so the choice has to be made before.
-    m_state.setSeedDemoConnections(seedDemoConnections);
     m_stateOpen = m_state.open(folder, fixturePath, &m_error);
     if (m_stateOpen) {
         const QString log = QDir(folder).filePath(requestLogName());

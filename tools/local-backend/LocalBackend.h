@@ -35,9 +35,8 @@ public:
     // Keeps its state in the data folder (made when missing; none: a fresh temporary folder,
     // removed with the backend), seeded from the fixture when its database is new, and serves
     // the demo images. When the database cannot be used, start() fails with the reason.
-    // seedDemoConnections: a new database also gets the fixture's demo connections (local runs).
     explicit LocalBackend(const QString &dataDir = QString(), const QString &fixturePath = defaultFixturePath(),
-                          QObject *parent = nullptr, bool seedDemoConnections = false);
+                          QObject *parent = nullptr);
     ~LocalBackend() override;
 
     static QString defaultFixturePath();

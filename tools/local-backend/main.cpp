@@ -84,13 +84,15 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    LocalBackend backend(parser.value(QStringLiteral("data")), parser.value(QStringLiteral("fixture")), nullptr,
-                         true);
+    LocalBackend backend(parser.value(QStringLiteral("data")), parser.value(QStringLiteral("fixture")));
     backend.setImagesDir(parser.value(QStringLiteral("images")));
     if (!backend.start(port, wsPort)) {
         std::fprintf(stderr, "quorvantel-local-backend: %s\n", qPrintable(backend.errorString()));
         return 1;
     }
+    // A new data folder gets the demo connections and requests, so every list has rows to show.
+    if (!backend.state().seedDemoDataIfNew())
+        std::fprintf(stderr, "quorvantel-local-backend: cannot add the demo connections and requests\n");
     if (!quitOnTerminationSignals(app))
         std::fprintf(stderr, "quorvantel-local-backend: cannot watch for SIGTERM/SIGINT\n");
 
