@@ -423,18 +423,27 @@ private slots:
         openFromMenu("Request Links");
         auto *requests = waitForTop<RequestsListVC>();
         QVERIFY(requests);
-        auto row = [requests] {
-            return qobject_cast<RequestsListCell *>(requests->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(0)));
+        // Priya's request waits next to the demo requests from Maya and Tomás.
+        auto rowOf = [requests](const QString &name) -> RequestsListCell * {
+            const int rows = requests->numberOfRowsInSection(requests->tbl_list, 0);
+            for (int i = 0; i < rows; ++i) {
+                auto *cell = qobject_cast<RequestsListCell *>(requests->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(i)));
+                if (cell && cell->isVisible() && cell->lbl_title->text() == name)
+                    return cell;
+            }
+            return nullptr;
         };
-        QTRY_VERIFY(row() && row()->isVisible());
-        QCOMPARE(row()->lbl_title->text(), QString("Priya Natarajan"));
-        QTest::mouseClick(row()->btn_check, Qt::LeftButton);
+        QTRY_COMPARE(requests->numberOfRowsInSection(requests->tbl_list, 0), 3);
+        QTRY_VERIFY(rowOf("Priya Natarajan"));
+        QVERIFY(rowOf("Maya Okafor"));
+        QTest::mouseClick(rowOf("Priya Natarajan")->btn_check, Qt::LeftButton);
         QCOMPARE(requests->lbl_selected->text(), QString("1 Selected"));
         LOOK_AT("request-list");
         QTest::mouseClick(requests->btn_send, Qt::LeftButton);
         QTRY_COMPARE(Toast::lastText(), QString("Requests accepted and your card sent"));
-        // Nothing is left to answer: the list goes.
-        QVERIFY(!shown(requests->tbl_list));
+        // Only the answered request leaves the list.
+        QTRY_VERIFY(!rowOf("Priya Natarajan"));
+        QVERIFY(rowOf("Maya Okafor"));
         LOOK_AT("request-list-answered");
         goBack();
     }
