@@ -7,6 +7,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
+#include "support/BareApplication.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,12 +17,6 @@
 using namespace platform;
 
 namespace {
-
-class EmptyDelegate : public ApplicationDelegate
-{
-public:
-    bool didFinishLaunchingWithOptions(Application *, const QVariantMap &) override { return true; }
-};
 
 // A screen with its own back control, as the application's screens draw it.
 class ScreenWithBack : public ViewController
@@ -61,7 +57,7 @@ class DesktopKeysTest : public QObject
 private slots:
     void init()
     {
-        Application::shared().launch(new EmptyDelegate, {}, false);
+        bareapp::launch();
         m_navigation = new NavigationController(new ViewController);
         m_navigation->setNavigationBarHidden(true);
         window()->setRootViewController(m_navigation);
@@ -70,11 +66,7 @@ private slots:
         m_pushed = new ScreenWithBack;
         m_navigation->pushViewController(m_pushed, false);
     }
-    void cleanup()
-    {
-        Application::shared().terminate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { bareapp::terminate(); }
 
     // Escape on a pushed screen goes back through its own back control, once; on the first
     // screen there is nothing to go back to. The mouse's back button does the same.
