@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -21,6 +22,18 @@ std::vector<std::weak_ptr<URLSession>> &allSessions()
 {
     static std::vector<std::weak_ptr<URLSession>> sessions;
     return sessions;
+}
+
+// Whatever is still running (or just finished) when the application object goes, goes with it:
+// a process that ends without the quit path (a test, say) leaves no session behind either.
+void cancelAllWhenTheApplicationEnds()
+{
+    static QPointer<QCoreApplication> registeredWith;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && registeredWith != application) {
+        registeredWith = application;
+        qAddPostRoutine(&URLSession::invalidateAndCancelAllSessions);
+    }
 }
 
 bool sameField(const QByteArray &a, const QByteArray &b)
@@ -108,6 +121,7 @@ std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessio
     // Completions arrive on the thread of the manager, which must be the main thread.
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
     std::shared_ptr<URLSession> session(new URLSession(configuration));
+    cancelAllWhenTheApplicationEnds();
     std::erase_if(allSessions(), [](const std::weak_ptr<URLSession> &known) { return known.expired(); });
     allSessions().push_back(session);
     return session;

@@ -2,7 +2,8 @@
 // URL sessions: a request value, and data tasks whose completion (data, response, error) runs on
 // the main thread. A session keeps its running tasks, and they keep it, until the last completion
 // has run, so callers may drop them as soon as the task is resumed. At the end of the run,
-// invalidateAndCancelAllSessions() ends every task still running without its completion.
+// invalidateAndCancelAllSessions() ends every task still running without its completion; the
+// application object's end does the same for whatever is left.
 //
 // A session follows redirects only within the origin of the request (same scheme, host and port):
 // the request's headers and body, credentials among them, never go to another server, and a plain
