@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include "BenchTable.h"
+#include "WidgetBenchRun.h"
 #include <memory>
 
 namespace {
@@ -89,13 +89,8 @@ BENCHMARK(BM_MultiDeleteBody)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecon
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     benchtable::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    benchtable::runWidgetBenchmarks(argc, argv, reporter);
     constexpr double kFrameUs = 1e6 / 60.0;
     benchtable::row("My Connections, 10,000 rows: search key", reporter.time("BM_SearchKeystroke"), kFrameUs,
                     "us", "< 1");

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include "BenchTable.h"
+#include "WidgetBenchRun.h"
 #include <memory>
 
 using namespace platform;
@@ -137,13 +137,8 @@ BENCHMARK(BM_ReloadData)->Arg(0)->Arg(1);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     benchtable::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    benchtable::runWidgetBenchmarks(argc, argv, reporter);
     // A scroll step, painted, against the time of one frame at 60 frames a second.
     constexpr double kFrameNs = 1e9 / 60.0;
     benchtable::row("10,000 rows: painted scroll step vs one frame", reporter.time("BM_ScrollStepPainted/1") / 1000.0,

@@ -65,9 +65,7 @@ if [ "$SANITIZE" = 1 ]; then
     mkdir -p "$REPORTS"
     SYMBOLIZER=$(command -v llvm-symbolizer || true)
     export ASAN_SYMBOLIZER_PATH="$SYMBOLIZER" LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
-    # Leak detection is off for now: requests still in flight when a suite's process ends show as
-    # leaks of their replies. It comes back once a quit cancels every running request.
-    ASAN_OPTIONS="detect_leaks=0:check_initialization_order=1:log_path=$REPORTS/asan" \
+    ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:log_path=$REPORTS/asan" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$REPORTS/ubsan" \
         run_suites sanitizers "$SANITIZE_DIR" "$@" || failed=1
     if [ -n "$(ls -A "$REPORTS")" ]; then

@@ -51,6 +51,22 @@ QLineEdit *makeField(QWidget *parent, const QString &objectName, const QString &
     return field;
 }
 
+DialCodeBox makeDialCodeBox(QWidget *numberBox, int width)
+{
+    const int border = int(platform::layerOf(numberBox).borderWidth);
+    const QRect frame(border, border, width, numberBox->height() - 2 * border);
+    DialCodeBox dial;
+    dial.box = makeBox(numberBox, QStringLiteral("view_code"), frame, kInnerPillTag);
+    dial.field = makeField(dial.box, QStringLiteral("txt_code"), QStringLiteral("Code"));
+    dial.field->setGeometry(0, 0, width, frame.height());
+    dial.field->setAlignment(Qt::AlignCenter);
+    dial.field->setReadOnly(true);
+    dial.field->setFocusPolicy(Qt::NoFocus);
+    dial.button = makeButton(dial.box, QString(), QStringLiteral("btn_code"), QRect(0, 0, width, frame.height()));
+    dial.button->setFlat(true);
+    return dial;
+}
+
 QPushButton *makeMainButton(QWidget *parent, const QString &title, const QString &objectName, const QRect &frame)
 {
     QPushButton *button = makeButton(parent, title, objectName, frame);
@@ -135,19 +151,23 @@ bool validateEmailWithString(const QString &checkString, QLineEdit *field, QLine
     return matched;
 }
 
-void CountryList_HTTPConnaction(QWidget *view, const std::function<void()> &loaded)
+BackendCall countryListCall(QWidget *view, const std::function<void()> &loaded)
 {
     // No retry tag: a refused list is shown like any refusal.
-    BackendCall::get(view, QStringLiteral("getCountries"))
-        .label(QStringLiteral("Login Response String :%@"))
-        .onSuccess([loaded](const BackendAnswer &answer) {
-            StoreManager *store = StoreManager::shared();
-            for (const QJsonValue &row : answer.data.toArray())
-                store->CountriesList(row.toObject());
-            if (loaded)
-                loaded();
-        })
-        .start();
+    BackendCall call = BackendCall::get(view, QStringLiteral("getCountries"));
+    call.onSuccess([loaded](const BackendAnswer &answer) {
+        StoreManager *store = StoreManager::shared();
+        for (const QJsonValue &row : answer.data.toArray())
+            store->CountriesList(row.toObject());
+        if (loaded)
+            loaded();
+    });
+    return call;
+}
+
+void CountryList_HTTPConnaction(QWidget *view, const std::function<void()> &loaded)
+{
+    countryListCall(view, loaded).label(QStringLiteral("Login Response String :%@")).start();
 }
 
 void fetchCountriesWhenEmpty(QWidget *view)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class BackendCall;
 class SearchViewDelegates;
 namespace platform {
 class ViewController;
@@ -31,6 +32,16 @@ QPushButton *makeButton(QWidget *parent, const QString &title, const QString &ob
 QWidget *makeBox(QWidget *parent, const QString &objectName, const QRect &frame, int tag);
 // A frameless field with its hint, to sit inside a box.
 QLineEdit *makeField(QWidget *parent, const QString &objectName, const QString &placeholder);
+// The dial-code box at the start of a number box: a pill with the read-only, centred code under
+// a flat button that chooses the country. The focus never stops on the code, so its "Code" hint
+// stays in sight. The box sits inside the number box's border, which stays whole around it.
+struct DialCodeBox
+{
+    QWidget *box = nullptr;
+    QLineEdit *field = nullptr;
+    QPushButton *button = nullptr;
+};
+DialCodeBox makeDialCodeBox(QWidget *numberBox, int width);
 // The round, filled button that sends the form.
 QPushButton *makeMainButton(QWidget *parent, const QString &title, const QString &objectName, const QRect &frame);
 
@@ -51,8 +62,11 @@ void hidePassword(QPushButton *eye, QLineEdit *field);
 bool validateEmailWithString(const QString &checkString, QLineEdit *field, QLineEdit *emailField,
                              const std::function<void()> &onMatch);
 
-// Fetches "getCountries" into the store under the screen's progress overlay; loaded runs after
-// the countries are added. A refusal is shown as a toast of its "message".
+// The "getCountries" request whose rows go into the store, under the screen's progress overlay;
+// loaded runs after the countries are added. A refusal is shown as a toast of its "message".
+// The landing screen starts it as it is; the account screens log the answer too.
+BackendCall countryListCall(QWidget *view, const std::function<void()> &loaded = nullptr);
+// Fetches the list as the account screens do, the answer logged.
 void CountryList_HTTPConnaction(QWidget *view, const std::function<void()> &loaded = nullptr);
 // The same, only when the store has no countries yet.
 void fetchCountriesWhenEmpty(QWidget *view);

@@ -36,14 +36,9 @@ void ForgotVC::viewDidLoad()
     lbl_title_header->setGeometry(20, 80, 335, 60);
 
     QWidget *numberBox = AccountForm::makeBox(root, QStringLiteral("view_phone"), QRect(20, 160, 335, 48), AccountForm::kPillTag);
-    QWidget *codeBox = AccountForm::makeBox(numberBox, QStringLiteral("view_code"), QRect(0, 0, 80, 48), AccountForm::kInnerPillTag);
-    txt_code = AccountForm::makeField(codeBox, QStringLiteral("txt_code"), QStringLiteral("Code"));
-    txt_code->setGeometry(0, 0, 80, 48);
-    txt_code->setReadOnly(true);
-    txt_code->setFocusPolicy(Qt::NoFocus);
-    auto *codeButton = AccountForm::makeButton(codeBox, QString(), QStringLiteral("btn_code"), QRect(0, 0, 80, 48));
-    codeButton->setFlat(true);
-    connect(codeButton, &QPushButton::clicked, this, &ForgotVC::CountryCodeClick);
+    const AccountForm::DialCodeBox dialCode = AccountForm::makeDialCodeBox(numberBox, 80);
+    txt_code = dialCode.field;
+    connect(dialCode.button, &QPushButton::clicked, this, &ForgotVC::CountryCodeClick);
     txt_phone = AccountForm::makeField(numberBox, QStringLiteral("txt_phone"), QStringLiteral("Mobile Number"));
     txt_phone->setGeometry(95, 0, 230, 48);
     txt_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -62,7 +57,6 @@ void ForgotVC::viewDidLoad()
         [this](const platform::Notification &notification) { UpdateTokenNotificationMethod(notification.object.toString()); });
     txt_phone->setEnabled(false);
     str_phone_number = QStringLiteral("");
-    txt_code->setAlignment(Qt::AlignCenter);
     if (isPhoneChange()) {
         btn_back->setText(QStringLiteral("‹ Change Contact"));
         lbl_title_header->setText(QStringLiteral("Please enter your mobile number to get a OTP to Reset your Contact"));

@@ -35,7 +35,6 @@
 
 using platform::describe;
 using platform::Toast;
-using AccountForm::kInnerPillTag;
 using AccountForm::kPillTag;
 using AccountForm::makeBox;
 using AccountForm::makeButton;
@@ -77,18 +76,12 @@ void LoginVC::buildLayout()
 
     view_userName = makeBox(root, QStringLiteral("view_userName"), QRect(20, 185, 335, 48), kPillTag);
     dialCodeView_W_constarints = new LayoutConstraint(kDialCodeWidth, this);
-    view_code = makeBox(view_userName, QStringLiteral("view_code"), QRect(0, 0, 80, 48), kInnerPillTag);
+    const AccountForm::DialCodeBox dialCode = AccountForm::makeDialCodeBox(view_userName, 80);
+    view_code = dialCode.box;
     connect(dialCodeView_W_constarints, &LayoutConstraint::constantChanged, view_code,
             [this](double width) { view_code->resize(int(width), view_code->height()); });
-    txt_code = makeField(view_code, QStringLiteral("txt_code"), QString());
-    txt_code->setGeometry(0, 0, 80, 48);
-    txt_code->setAlignment(Qt::AlignCenter);
-    txt_code->setReadOnly(true);
-    // Only shows the chosen code: the focus never stops here, so its "Code" hint stays in sight.
-    txt_code->setFocusPolicy(Qt::NoFocus);
-    auto *codeButton = makeButton(view_code, QString(), QStringLiteral("btn_code"), QRect(0, 0, 80, 48));
-    codeButton->setFlat(true);
-    connect(codeButton, &QPushButton::clicked, this, &LoginVC::Country_Code_Click);
+    txt_code = dialCode.field;
+    connect(dialCode.button, &QPushButton::clicked, this, &LoginVC::Country_Code_Click);
     txt_username = makeField(view_userName, QStringLiteral("txt_username"), QString());
     txt_username->setGeometry(100, 0, 245, 48);
     connect(txt_username, &QLineEdit::editingFinished, this, [this] { textFieldDidEndEditing(txt_username); });

@@ -42,15 +42,9 @@ void RegisterVC::viewDidLoad()
     txt_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
 
     QWidget *phoneBox = AccountForm::makeBox(root, QStringLiteral("view_phone"), QRect(20, 184, 335, 44), AccountForm::kPillTag);
-    QWidget *codeBox = AccountForm::makeBox(phoneBox, QStringLiteral("view_code"), QRect(0, 0, 64, 44), AccountForm::kInnerPillTag);
-    txt_code = AccountForm::makeField(codeBox, QStringLiteral("txt_code"), QStringLiteral("Code"));
-    txt_code->setGeometry(0, 0, 64, 44);
-    txt_code->setAlignment(Qt::AlignCenter);
-    txt_code->setReadOnly(true);
-    txt_code->setFocusPolicy(Qt::NoFocus);
-    auto *codeButton = AccountForm::makeButton(codeBox, QString(), QStringLiteral("btn_code"), QRect(0, 0, 64, 44));
-    codeButton->setFlat(true);
-    connect(codeButton, &QPushButton::clicked, this, &RegisterVC::CountryCodeClick);
+    const AccountForm::DialCodeBox dialCode = AccountForm::makeDialCodeBox(phoneBox, 64);
+    txt_code = dialCode.field;
+    connect(dialCode.button, &QPushButton::clicked, this, &RegisterVC::CountryCodeClick);
     txt_phone = AccountForm::makeField(phoneBox, QStringLiteral("txt_phone"), QStringLiteral("Mobile Number"));
     txt_phone->setGeometry(74, 0, 170, 44);
     txt_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);

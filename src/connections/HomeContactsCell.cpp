@@ -21,7 +21,6 @@ QLabel *makeBadge(QWidget *parent, const QString &objectName, const QString &tex
     QLabel *badge = ScreenChrome::makeLabel(parent, objectName, 10, true);
     badge->setText(text);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("color: white;"));
     platform::setBackgroundColor(badge, colour);
     return badge;
 }
@@ -30,6 +29,9 @@ QLabel *makeBadge(QWidget *parent, const QString &objectName, const QString &tex
 
 HomeContactsCell::HomeContactsCell(QWidget *parent) : platform::TableViewCell(kIdentifier, parent)
 {
+    // The badges' own style is their layer's (colour, round corners), which replaces any style
+    // of theirs: their white text comes from the row.
+    setStyleSheet(QStringLiteral("QLabel#lbl_friendly, QLabel#lbl_business { color: white; }"));
     // The nib: the delete button lies under the right end of the content, which covers it
     // while the row is closed.
     btn_delete = new QPushButton(QStringLiteral("Delete"), this);

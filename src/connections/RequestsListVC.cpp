@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "connections/RequestAnswer.h"
+#include "connections/RequestRowLook.h"
 #include "connections/RequestsListCell.h"
 #include "connections/UpdateContactNumberToDevice.h"
 #include "core/net/BackendCall.h"
@@ -27,25 +28,9 @@
 using namespace platform;
 
 namespace {
-const QColor kLightGray = QColor::fromRgbF(2.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0);
-const QColor kAcceptGreen = QColor::fromRgbF(79.0 / 255.0, 143.0 / 255.0, 0.0, 1.0);
-const QColor kRejectRed = QColor::fromRgbF(1.0, 38.0 / 255.0, 0.0, 1.0);
 const QString kNoRequests = QStringLiteral("No conenctions available");
 constexpr int kTopHeight = 40;
 constexpr int kBottomHeight = 50;
-
-QPushButton *actionButton(const QString &title, const QColor &textColor, const QString &name, int tag, QWidget *parent)
-{
-    auto *button = new QPushButton(title, parent);
-    button->setObjectName(name);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, textColor);
-    button->setPalette(palette);
-    setTag(button, tag);
-    return button;
-}
 
 // The record the selection entry names; nullptr when the entry names no row of the list.
 RequestlistModel *recordOfEntry(const QString &entry)
@@ -97,14 +82,18 @@ void RequestsListVC::loadView()
 
     view_bottom = new QWidget(view_back);
     view_bottom->setObjectName(QStringLiteral("view_bottom"));
-    btn_accept = actionButton(QStringLiteral("Accept"), kAcceptGreen, QStringLiteral("btn_accept"), 0, view_bottom);
-    btn_reject = actionButton(QStringLiteral("Delete"), kRejectRed, QStringLiteral("btn_reject"), 1, view_bottom);
-    btn_send = actionButton(QStringLiteral("Accept && Send"), QColor(51, 51, 51), QStringLiteral("btn_send"), 2,
-                            view_bottom);
+    using namespace RequestRowLook;
+    btn_accept = makeAnswerButton(QStringLiteral("Accept"), kAcceptGreen, QStringLiteral("btn_accept"), view_bottom);
+    btn_reject = makeAnswerButton(QStringLiteral("Delete"), kRejectRed, QStringLiteral("btn_reject"), view_bottom);
+    btn_send = makeAnswerButton(QStringLiteral("Accept && Send"), kSendText, QStringLiteral("btn_send"), view_bottom);
     auto *bottomLayout = new QHBoxLayout(view_bottom);
     bottomLayout->setContentsMargins(10, 8, 10, 8);
     bottomLayout->setSpacing(8);
+    int tag = 0;
     for (QPushButton *button : {btn_accept, btn_reject, btn_send}) {
+        setTag(button, tag++);
+        // The whole height of the bar, not the button's own small height: an easy target.
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         bottomLayout->addWidget(button, 1);
         addTarget(button, this, [this](QAbstractButton *pressed) { AcceptRejectSendClick(pressed); });
     }
@@ -153,9 +142,7 @@ void RequestsListVC::InitialSetup()
     options_selected = true;
     ChangeFrameForTable();
     view_header = assignShdowOpacity(1, QSizeF(0, 1), Qt::lightGray, 2, 0, Qt::transparent, 0, view_header);
-    btn_accept = assignShdowOpacity(0, QSizeF(0, 0), Qt::transparent, 0, 4, kAcceptGreen, 0.5, btn_accept);
-    btn_reject = assignShdowOpacity(0, QSizeF(0, 0), Qt::transparent, 0, 4, kRejectRed, 0.5, btn_reject);
-    btn_send = assignShdowOpacity(0, QSizeF(0, 0), Qt::transparent, 0, 4, kLightGray, 0.5, btn_send);
+    RequestRowLook::outlineAnswerButtons(btn_accept, btn_reject, btn_send);
 }
 
 void RequestsListVC::ChangeFrameForTable()

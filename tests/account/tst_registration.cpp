@@ -9,29 +9,27 @@
 #include "account/UpdatePasswordVC.h"
 #include "account/SearchVC.h"
 #include "app/PlaceholderVC.h"
+#include "core/net/DataStoreClass.h"
+#include "core/net/FormBody.h"
 #include "core/store/StoreManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/BackendFixture.h"
-#include "support/TextFit.h"
+#include "support/CountryChoice.h"
+#include "support/LookAt.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonDocument>
 #include <QLineEdit>
 
 using namespace accounttest;
+using harness::chooseCountry;
 using platform::Toast;
-
-// Saves the screen for a person to look at, and fails when any text on it does not fit its frame.
-#define LOOK_AT(name)                                                                                  \
-    do {                                                                                               \
-        harness::saveScreenshot(name);                                                                 \
-        const QStringList faults = harness::textThatDoesNotFit(platform::Application::shared().window()); \
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral(name ": ") + faults.join(QStringLiteral("; ")))); \
-    } while (false)
 
 namespace {
 
@@ -59,21 +57,6 @@ class RegistrationTest : public QObject
 
 private:
     std::unique_ptr<LocalBackend> m_backend;
-
-    // Opens the country search from the screen's code button and taps the row with that name.
-    void chooseCountry(platform::ViewController *screen, const QString &name)
-    {
-        QTest::mouseClick(child(screen, "btn_code"), Qt::LeftButton);
-        auto *searchVC = waitForTop<SearchVC>();
-        QVERIFY(searchVC);
-        QTest::keyClicks(searchVC->txt_search, name.toLower());
-        int row = 0;
-        while (row < searchVC->array_list.size() && searchVC->array_list.at(row)->nicename != name)
-            ++row;
-        QVERIFY(row < searchVC->array_list.size());
-        QVERIFY(platform::tapRowAtIndexPath(searchVC->tbl_list, platform::IndexPath::forRow(row)));
-        QTRY_COMPARE(navigation()->topViewController(), screen);
-    }
 
     void typeInto(QLineEdit *field, const QString &text)
     {
@@ -124,6 +107,42 @@ private:
             QTRY_COMPARE(Toast::lastText(), QString("Invalid user name or password"));
             QCOMPARE(navigation()->topViewController(), login);
         }
+    }
+
+    // A new run of the app with the account signed in: home is on top.
+    platform::ViewController *relaunchSignedInAs(const QString &customerId)
+    {
+        harness::terminate();
+        harness::clearStoredState();
+        backendfixture::signIn(*m_backend, customerId);
+        // The launch reads the secure store back: the new tokens have to be there first.
+        if (!platform::SecureStore::shared().waitForPendingWrites())
+            return nullptr;
+        harness::launch();
+        if (!QTest::qWaitFor([] { return navigation() && navigation()->topViewController(); }))
+            return nullptr;
+        platform::ViewController *home = navigation()->topViewController();
+        return home->storyboardIdentifier() == QLatin1String("HomeVC") ? home : nullptr;
+    }
+
+    template <typename Screen>
+    Screen *pushScreen(const QString &identifier)
+    {
+        auto *screen = qobject_cast<Screen *>(
+            platform::Storyboard::named("Main").instantiateViewControllerWithIdentifier(identifier));
+        if (!screen)
+            return nullptr;
+        navigation()->pushViewController(screen, false);
+        return screen;
+    }
+
+    QList<ReceivedRequest> requestsTo(const QString &endpoint) const
+    {
+        QList<ReceivedRequest> found;
+        for (const ReceivedRequest &request : m_backend->journal())
+            if (request.endpoint == endpoint)
+                found.append(request);
+        return found;
     }
 
 private slots:
@@ -242,6 +261,100 @@ private slots:
         LOOK_AT("change-password-empty");
     }
 
+    // The registration's checks in their order: every field filled, then the number verified,
+    // then the two passwords the same. Nothing is sent until all hold.
+    void registrationChecksInOrder_data()
+    {
+        QTest::addColumn<QStringList>("fields"); // name, e-mail, number, password, confirmation
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<QString>("toast");
+        const QString name = "Ada Mireille", email = "ada@quorvantel.test", mobile = "9812345690";
+        QTest::newRow("nothing filled") << QStringList{"", "", "", "", ""} << false << "Please fill all details";
+        QTest::newRow("no name, verified") << QStringList{"", email, mobile, "Ada@2026", "Ada@2026"} << true
+                                           << "Please fill all details";
+        QTest::newRow("no confirmation, verified") << QStringList{name, email, mobile, "Ada@2026", ""} << true
+                                                   << "Please fill all details";
+        QTest::newRow("not verified, passwords differ") << QStringList{name, email, mobile, "Ada@2026", "Ada@2027"}
+                                                        << false << "Mobile number not verified, please verify it.";
+        QTest::newRow("verified, passwords differ") << QStringList{name, email, mobile, "Ada@2026", "Ada@2027"} << true
+                                                    << "Password mis-match";
+    }
+    void registrationChecksInOrder()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(bool, verify);
+        QFETCH(QString, toast);
+        LoginVC *login = openLogin();
+        QVERIFY(login);
+        QTest::mouseClick(child(login, "btn_register"), Qt::LeftButton);
+        auto *registration = waitForTop<RegisterVC>();
+        QVERIFY(registration);
+
+        typeInto(registration->txt_name, fields.at(0));
+        typeInto(registration->txt_email, fields.at(1));
+        if (!fields.at(2).isEmpty()) {
+            chooseCountry(registration, "India");
+            typeInto(registration->txt_phone, fields.at(2));
+        }
+        if (verify) {
+            QTest::mouseClick(registration->btn_verify, Qt::LeftButton);
+            enterTheCodeSentTo(fields.at(2));
+            QTRY_COMPARE(navigation()->topViewController(), registration);
+            QCOMPARE(registration->btn_verify->text(), QString("Verified"));
+        }
+        typeInto(registration->txt_password, fields.at(3));
+        typeInto(registration->txt_confirm_pwd, fields.at(4));
+        Toast::clearRecent();
+        QTest::mouseClick(child(registration, "btn_register"), Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), toast);
+        QCOMPARE(navigation()->topViewController(), registration);
+        QVERIFY(requestsTo("register").isEmpty());
+    }
+
+    // An account made through Facebook has no password: it sets one, then changes it. A change
+    // with a wrong current password is refused and leaves the password as it was.
+    void setThenChangeThePassword()
+    {
+        platform::ViewController *home = relaunchSignedInAs("103");
+        QVERIFY(home);
+        auto *setPassword = pushScreen<ChangePwdVC>("ChangePwdVC");
+        QVERIFY(setPassword);
+        setPassword->str_share = "set";
+        typeInto(setPassword->txt_password, "First#1");
+        typeInto(setPassword->txt_confirm, "First#1");
+        QTest::mouseClick(child(setPassword, "btn_submit"), Qt::LeftButton);
+        QTRY_COMPARE(navigation()->topViewController(), home);
+        QVERIFY(StoreManager::shared()->setPassword_Yes_No);
+        QCOMPARE(platform::UserDefaults::standard().dictionaryForKey("userDetails").value("is_password_set").toString(),
+                 QString("1"));
+
+        auto *change = pushScreen<UpdatePasswordVC>("UpdatePasswordVC");
+        QVERIFY(change);
+        typeInto(change->txt_old_pwd, "Wrong#1");
+        typeInto(change->txt_password, "Second#2");
+        typeInto(change->txt_confirm, "Second#2");
+        QTest::mouseClick(child(change, "btn_submit"), Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), QString("Current password is incorrect"));
+        QCOMPARE(navigation()->topViewController(), change);
+        QCOMPARE(requestsTo("changePassword").size(), 1);
+
+        typeInto(change->txt_old_pwd, "First#1");
+        QTest::mouseClick(child(change, "btn_submit"), Qt::LeftButton);
+        QTRY_COMPARE(navigation()->topViewController(), home);
+        QCOMPARE(requestsTo("changePassword").size(), 2);
+        // Only the new password opens the account now.
+        const auto signsIn = [](const QString &password) {
+            const platform::URLRequest request = DataStoreClass::sharedInstance().FormDataRequest_POST_withParameters(
+                FormBody::build({{"user_name", "lee.chen@quorvantel.test"}, {"password", password}, {"login_type", "1"},
+                                 {"device_id", "x"}, {"device_type", "2"}, {"dial_code", ""}}),
+                "login");
+            const backendfixture::Completion done = backendfixture::send(request);
+            return done.done && QJsonDocument::fromJson(done.data).object().value("status").toBool();
+        };
+        QVERIFY(signsIn("Second#2"));
+        QVERIFY(!signsIn("First#1"));
+    }
+
     void registerVerifyAndSignIn()
     {
         const QString mobile = QStringLiteral("9812345678");
@@ -347,6 +460,30 @@ private slots:
 
         signIn(login, mobile, "Demo@1234", false);
         signIn(login, mobile, "Fresh@5678", true);
+    }
+
+    // A refused first try (the access token had run out) is sent again after the refresh with
+    // the very body of the first try.
+    void forgottenPasswordRetryAfterARefreshSendsTheSameBody()
+    {
+        QVERIFY(relaunchSignedInAs("101"));
+        auto *forgot = pushScreen<ForgotVC>("ForgotVC");
+        QVERIFY(forgot);
+        QTRY_VERIFY(!StoreManager::shared()->country_list.isEmpty()); // the screen fetches them
+        chooseCountry(forgot, "India");
+        typeInto(forgot->txt_phone, "9876543210");
+        m_backend->clearJournal();
+        m_backend->answerOnce("generateOtp", false, 410000, "Access token expired");
+        QTest::mouseClick(child(forgot, "btn_submit"), Qt::LeftButton);
+
+        QVERIFY(waitForTop<OTPVerifyVC>());
+        QCOMPARE(StoreManager::shared()->global_register_forgot, QString("2"));
+        const QList<ReceivedRequest> tries = requestsTo("generateOtp");
+        QCOMPARE(tries.size(), 2);
+        QCOMPARE(requestsTo("getToken").size(), 1);
+        QCOMPARE(tries.at(1).body, tries.at(0).body);
+        QCOMPARE(tries.at(0).field("mobile"), QString("9876543210"));
+        QCOMPARE(tries.at(0).field("dial_code"), kIndia);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Toast.h"
 #include "platform/storage/UserDefaults.h"
 #include "support/BackendFixture.h"
+#include "support/CountryChoice.h"
 
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -22,6 +23,7 @@
 #include <QUrlQuery>
 
 using namespace accounttest;
+using harness::chooseCountry;
 using platform::Toast;
 
 namespace {
@@ -68,21 +70,6 @@ class SignInTest : public QObject
 private:
     std::unique_ptr<LocalBackend> m_backend;
     Browser m_browser;
-
-    // Searches, then taps the row of the country with that name.
-    void chooseCountry(LoginVC *login, const QString &name)
-    {
-        QTest::mouseClick(child(login, "btn_code"), Qt::LeftButton);
-        auto *searchVC = qobject_cast<SearchVC *>(navigation()->topViewController());
-        QVERIFY(searchVC);
-        QTest::keyClicks(searchVC->txt_search, name.toLower());
-        int row = 0;
-        while (row < searchVC->array_list.size() && searchVC->array_list.at(row)->nicename != name)
-            ++row;
-        QVERIFY(row < searchVC->array_list.size());
-        QVERIFY(platform::tapRowAtIndexPath(searchVC->tbl_list, platform::IndexPath::forRow(row)));
-        QTRY_COMPARE(navigation()->topViewController(), login);
-    }
 
     void typeInto(QLineEdit *field, const QString &text)
     {

@@ -112,6 +112,9 @@ private slots:
 
     void signsOnThenPollsWithThePositionTexts()
     {
+        // The texts are the test's own: the demo track's next fix must not replace them on a slow run.
+        if (platform::LocationManager *manager = QmMapLocations::sharedInstance()->locationManager)
+            manager->stopUpdatingLocation();
         m_delegate->str_latitude = "51.500700";
         m_delegate->str_longitude = "-0.124600";
         openChannel();

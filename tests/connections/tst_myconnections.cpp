@@ -7,11 +7,13 @@
 #include "core/ui/LayoutConstraint.h"
 #include "home/HomeTestKit.h"
 #include "home/SliderVC.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
 #include "support/TextFit.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace platform;
@@ -27,6 +29,17 @@ QList<QString> bodiesOf(LocalBackend &backend, const QString &endpoint, const QS
         if (request.endpoint == endpoint)
             values << request.field(field);
     return values;
+}
+
+// Whether the badge's text draws light on its coloured ground, as a person sees it.
+bool drawsLightText(QLabel *badge)
+{
+    const QImage image = badge->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 220)
+                return true;
+    return false;
 }
 
 HomeContactsCell *cellAt(ConnectionListVC *list, int row)
@@ -124,6 +137,9 @@ private slots:
         QCOMPARE(cell->lbl_i_shared->text(), QString("Shared"));
         QCOMPARE(shown(cell->lbl_friendly), friendly);
         QCOMPARE(shown(cell->lbl_business), business);
+        for (QLabel *badge : {cell->lbl_friendly, cell->lbl_business})
+            if (shown(badge))
+                QVERIFY2(drawsLightText(badge), qPrintable(badge->text()));
         if (friendly)
             QCOMPARE(cell->lbl_friendly->x(), 140);
         if (business)
@@ -131,6 +147,84 @@ private slots:
         QVERIFY(!cell->lbl_date->text().isEmpty());
         if (row == 0)
             harness::saveScreenshot("my-connections");
+    }
+
+    // A business card without a picture shows the stand-in face, never the person's own photo.
+    void businessRowWithoutAPictureShowsTheStandIn()
+    {
+        Account *lee = m_backend->state().accountById("103");
+        QVERIFY(lee);
+        lee->record.insert("personal_image", "profile/lee-personal.jpg");
+        QVERIFY(m_backend->state().saveAccount(*lee));
+        ClearLinkVC *list = openMyConnections("101");
+        QVERIFY(list);
+        QTRY_COMPARE(list->rowCount(), 4);
+        QCOMPARE(cellAt(list, 1)->lbl_title->text(), QString("Lee Chen"));
+        QCOMPARE(imageNameOf(cellAt(list, 1)->img_icon), QString("dummy_face.png"));
+        QVERIFY(imageNameOf(cellAt(list, 0)->img_icon).endsWith("profile/asha-personal.jpg"));
+    }
+
+    // A list answer whose "data" is no list shows as an empty list, on both lists.
+    void dataThatIsNoListCountsAsEmpty_data()
+    {
+        QTest::addColumn<int>("menuRow"); // 2: My Connections, 3: Shared Connections
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QJsonValue>("data");
+        QTest::newRow("My Connections, an object") << 2 << "getConnections" << QJsonValue(QJsonObject{{"full_name", "X"}});
+        QTest::newRow("My Connections, a text") << 2 << "getConnections" << QJsonValue("[]");
+        QTest::newRow("Shared Connections, an object") << 3 << "getSharedConnections"
+                                                       << QJsonValue(QJsonObject{{"connection_id", 1}});
+        QTest::newRow("Shared Connections, a number") << 3 << "getSharedConnections" << QJsonValue(7);
+    }
+    void dataThatIsNoListCountsAsEmpty()
+    {
+        QFETCH(int, menuRow);
+        QFETCH(QString, endpoint);
+        QFETCH(QJsonValue, data);
+        m_backend->answerOnce(endpoint, BackendReply::success(data, "Success"));
+        m_home = launchHome(*m_backend, "101");
+        QVERIFY(m_home);
+        QTest::mouseClick(m_home->btn_menu, Qt::LeftButton);
+        QVERIFY(tapRowAtIndexPath(m_home->sliderVC->tbl_list, IndexPath::forRow(menuRow)));
+        auto *list = qobject_cast<ConnectionListVC *>(rootNavigation()->topViewController());
+        QVERIFY(list);
+        QTRY_COMPARE(Toast::lastText(), QString("No connections available"));
+        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(list->tbl_list->numberOfRowsInSection(0), 0);
+        QVERIFY(!shown(list->view_delete_contacts));
+    }
+
+    // The real expiry: the access token runs out, the list request is refused, the tokens are
+    // refreshed once, and the same request goes again and fills the list; a delete refused the
+    // same way goes again with its own body.
+    void anExpiredTokenIsRefreshedAndTheRequestSentAgain()
+    {
+        m_home = launchHome(*m_backend, "101");
+        QVERIFY(m_home);
+        m_backend->expireAccessToken(StoreManager::shared()->global_auth_key);
+        m_backend->clearJournal();
+        QTest::mouseClick(m_home->btn_menu, Qt::LeftButton);
+        QVERIFY(tapRowAtIndexPath(m_home->sliderVC->tbl_list, IndexPath::forRow(2)));
+        auto *list = qobject_cast<ClearLinkVC *>(rootNavigation()->topViewController());
+        QVERIFY(list);
+        QTRY_COMPARE(list->rowCount(), 4);
+        QStringList endpoints;
+        for (const ReceivedRequest &request : m_backend->journal())
+            endpoints << request.endpoint;
+        QCOMPARE(endpoints, (QStringList{"getConnections", "getToken", "getConnections"}));
+
+        const QString id = list->connectionIdAt(2);
+        m_backend->expireAccessToken(StoreManager::shared()->global_auth_key);
+        m_backend->clearJournal();
+        list->DeleteCell(cellAt(list, 2)->btn_delete);
+        QTRY_VERIFY(shown(list->view_popup_hide));
+        endpoints.clear();
+        for (const ReceivedRequest &request : m_backend->journal())
+            endpoints << request.endpoint;
+        QCOMPARE(endpoints, (QStringList{"deleteConnection", "getToken", "deleteConnection"}));
+        QCOMPARE(bodiesOf(*m_backend, "deleteConnection", "connection_id"), (QList<QString>{id, id}));
+        QCOMPARE(m_backend->state().connections().receivedBy("101").size(), 3);
+        QVERIFY(!ProgressHUD::isShown(list->view()));
     }
 
     void tapOpensTheCardOrTheChooser()

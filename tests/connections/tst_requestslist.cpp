@@ -139,6 +139,9 @@ private slots:
         harness::saveScreenshot("requests-list-ticked");
         QVERIFY2(harness::textThatDoesNotFit(m_screen->view()).isEmpty(),
                  qPrintable(harness::textThatDoesNotFit(m_screen->view()).join('\n')));
+        // The answers fill the bar's height: targets a finger can hit.
+        for (QPushButton *answer : {m_screen->btn_accept, m_screen->btn_reject, m_screen->btn_send})
+            QVERIFY2(answer->height() >= m_screen->view_bottom->height() - 16, qPrintable(answer->objectName()));
 
         QTest::mouseClick(m_screen->btn_accept, Qt::LeftButton);
         QTRY_COMPARE(Toast::lastText(), QString("Requests accepted"));

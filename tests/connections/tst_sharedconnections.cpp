@@ -135,11 +135,11 @@ private slots:
                                                              RetryTags::SharedSingleConnectionDelete);
         NotificationCenter::defaultCenter().postNotification(TokenNotifications::UpdateToken,
                                                              RetryTags::SingleConnectionDelete);
-        QTRY_VERIFY(calls(*m_backend).size() >= 2);
-        // The two requests run side by side: the order of arrival is free.
-        const auto sent = calls(*m_backend);
-        QVERIFY(sent.contains(QPair<QString, QString>{"changeConnectionType", "customer_id=204&connection_type=1"}));
-        QVERIFY(sent.contains(QPair<QString, QString>{"deleteSharedConnection", deleteBody}));
+        // The two requests run side by side: the order of arrival is free, and the list fetched
+        // again after the first may come before the second.
+        QTRY_VERIFY(calls(*m_backend).contains(
+            QPair<QString, QString>{"changeConnectionType", "customer_id=204&connection_type=1"}));
+        QTRY_VERIFY(calls(*m_backend).contains(QPair<QString, QString>{"deleteSharedConnection", deleteBody}));
     }
 };
 

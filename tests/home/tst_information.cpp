@@ -9,14 +9,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/SafeHTMLView.h"
 #include "platform/ui/Toast.h"
+#include "support/ForbiddenSources.h"
 #include "support/TextFit.h"
 
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTextEdit>
 
 using namespace platform;
@@ -133,30 +132,21 @@ private slots:
     // The page shows as formatted text: nothing it names is fetched or read, no script shows.
     void aboutPageIsShownSafely()
     {
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        int connections = 0;
-        connect(&server, &QTcpServer::newConnection, this, [&] {
-            ++connections;
-            delete server.nextPendingConnection();
-        });
-        QTemporaryDir dir;
-        QImage secret(20, 20, QImage::Format_RGB32);
-        secret.fill(Qt::red);
-        QVERIFY(secret.save(dir.filePath("secret.png")));
-        const QString fileUrl = QUrl::fromLocalFile(dir.filePath("secret.png")).toString();
-        const QString httpUrl = QString("http://127.0.0.1:%1/team.png").arg(server.serverPort());
+        ForbiddenSources forbidden;
+        QVERIFY(forbidden.isReady());
+        const QString fileUrl = forbidden.fileUrl();
+        const QString httpUrl = forbidden.url("team.png");
         const QString page = QString("<h2>About <b>us</b></h2>\n<img src=\"%1\"><img src=\"%2\"><img src=\"%3\">"
                                      "<script>document.title='ran'</script>one\ntwo <a href=\"https://example.com/\">site</a>")
-                                 .arg(httpUrl, fileUrl, dir.filePath("secret.png"));
+                                 .arg(httpUrl, fileUrl, forbidden.file());
         QVERIFY(m_backend->state().setInformationPage("about", QJsonObject{{"page_description", page}}));
 
         AboutUsVC *about = open<AboutUsVC>("AboutUsVC", "getAboutUs");
         QVERIFY(about);
         about->webs->grab();
         QTest::qWait(300);
-        QCOMPARE(connections, 0);
-        for (const QString &source : {httpUrl, fileUrl, dir.filePath("secret.png")})
+        QCOMPARE(forbidden.connections(), 0);
+        for (const QString &source : {httpUrl, fileUrl, forbidden.file()})
             QVERIFY2(!about->webs->document()->resource(QTextDocument::ImageResource, QUrl(source)).isValid(),
                      qPrintable(source));
         const QString shown = about->webs->toPlainText();

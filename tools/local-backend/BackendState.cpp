@@ -1,4 +1,5 @@
 #include "BackendState.h"
+#include "PhoneDigits.h"
 
 #include <cmath>
 
@@ -11,16 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-QString digitsOf(const QString &text)
-{
-    QString digits;
-    for (const QChar c : text) {
-        if (c.isDigit())
-            digits.append(c);
-    }
-    return digits;
-}
 
 QString sha256Hex(const QString &text)
 {

@@ -202,6 +202,13 @@ void LocalBackend::answerOnce(const QString &endpoint, bool status, int code, co
     m_faults[endpoint].append(fault);
 }
 
+void LocalBackend::answerOnce(const QString &endpoint, const BackendReply &reply)
+{
+    Fault fault;
+    fault.reply = reply;
+    m_faults[endpoint].append(fault);
+}
+
 void LocalBackend::dropOnce(const QString &endpoint)
 {
     Fault fault;

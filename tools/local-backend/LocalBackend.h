@@ -95,6 +95,7 @@ public:
     // Faults for tests, by endpoint name (the path after "/quorvantel/api/", without query).
     // The next request to the endpoint gets this envelope instead of its own answer.
     void answerOnce(const QString &endpoint, bool status, int code, const QString &message);
+    void answerOnce(const QString &endpoint, const BackendReply &reply);
     // The next request to the endpoint gets no complete answer: its connection is closed after
     // the answer's head, so the client sees a transport error (and does not resend).
     void dropOnce(const QString &endpoint);

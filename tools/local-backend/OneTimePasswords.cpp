@@ -1,17 +1,9 @@
 #include "OneTimePasswords.h"
+#include "PhoneDigits.h"
 
 #include <QRandomGenerator>
 
 namespace {
-
-QString digitsOf(const QString &text)
-{
-    QString digits;
-    for (const QChar c : text)
-        if (c.isDigit())
-            digits.append(c);
-    return digits;
-}
 
 QString newOtpId()
 {

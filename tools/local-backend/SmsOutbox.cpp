@@ -1,22 +1,9 @@
 #include "SmsOutbox.h"
+#include "PhoneDigits.h"
 
 #include <QRandomGenerator>
 
 #include <cstdio>
-
-namespace {
-
-QString digitsOf(const QString &text)
-{
-    QString digits;
-    for (const QChar c : text) {
-        if (c.isDigit())
-            digits.append(c);
-    }
-    return digits;
-}
-
-} // namespace
 
 QString SmsOutbox::sendOneTimePassword(const QString &dialCode, const QString &mobile)
 {

@@ -1,11 +1,11 @@
 #include "core/ui/ViewController.h"
 
+#include "account/AccountForm.h"
 #include "core/net/BackendCall.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 
-#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 
@@ -36,13 +36,7 @@ void ViewController::viewDidLoad()
 
 void ViewController::CountryList_HTTPConnaction()
 {
-    // No retry tag: a refused list is shown like any refusal.
-    BackendCall::get(view(), QStringLiteral("getCountries"))
-        .onSuccess([](const BackendAnswer &answer) {
-            for (const QJsonValue &row : answer.data.toArray())
-                StoreManager::shared()->CountriesList(row.toObject());
-        })
-        .start();
+    AccountForm::countryListCall(view()).start();
 }
 
 void ViewController::LoginClick()

@@ -6,20 +6,34 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-// Tasks in flight keep themselves and their session alive until their completion has run.
-std::vector<std::shared_ptr<URLSessionDataTask>> &runningTasks()
+// Every session made, for the end of the run; a session that is gone drops out on the next one.
+std::vector<std::weak_ptr<URLSession>> &allSessions()
 {
-    static std::vector<std::shared_ptr<URLSessionDataTask>> tasks;
-    return tasks;
+    static std::vector<std::weak_ptr<URLSession>> sessions;
+    return sessions;
+}
+
+// Whatever is still running (or just finished) when the application object goes, goes with it:
+// a process that ends without the quit path (a test, say) leaves no session behind either.
+void cancelAllWhenTheApplicationEnds()
+{
+    static QPointer<QCoreApplication> registeredWith;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && registeredWith != application) {
+        registeredWith = application;
+        qAddPostRoutine(&URLSession::invalidateAndCancelAllSessions);
+    }
 }
 
 bool sameField(const QByteArray &a, const QByteArray &b)
@@ -106,7 +120,44 @@ std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessio
 {
     // Completions arrive on the thread of the manager, which must be the main thread.
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-    return std::shared_ptr<URLSession>(new URLSession(configuration));
+    std::shared_ptr<URLSession> session(new URLSession(configuration));
+    cancelAllWhenTheApplicationEnds();
+    std::erase_if(allSessions(), [](const std::weak_ptr<URLSession> &known) { return known.expired(); });
+    allSessions().push_back(session);
+    return session;
+}
+
+void URLSession::invalidateAndCancel()
+{
+    // The tasks may hold the last references to this session.
+    const std::shared_ptr<URLSession> keep = shared_from_this();
+    const std::vector<std::shared_ptr<URLSessionDataTask>> running = std::exchange(m_runningTasks, {});
+    for (const auto &task : running)
+        task->abandon();
+    m_finishedTasks.clear();
+}
+
+void URLSession::invalidateAndCancelAllSessions()
+{
+    const std::vector<std::weak_ptr<URLSession>> sessions = allSessions();
+    for (const auto &known : sessions)
+        if (const std::shared_ptr<URLSession> session = known.lock())
+            session->invalidateAndCancel();
+}
+
+void URLSession::taskFinished(const std::shared_ptr<URLSessionDataTask> &task)
+{
+    std::erase(m_runningTasks, task);
+    // The task, and with it perhaps this session, goes on the next turn of the run loop: the
+    // session's manager must not go while its reply is still delivering the answer.
+    m_finishedTasks.push_back(task);
+    if (m_finishedTasks.size() > 1)
+        return;
+    std::weak_ptr<URLSession> weak = weak_from_this();
+    QTimer::singleShot(0, [weak] {
+        if (const std::shared_ptr<URLSession> session = weak.lock())
+            session->m_finishedTasks.clear();
+    });
 }
 
 std::shared_ptr<URLSessionDataTask> URLSession::dataTaskWithRequest(const URLRequest &request,
@@ -127,7 +178,7 @@ void URLSessionDataTask::resume()
     if (m_started)
         return;
     m_started = true;
-    runningTasks().push_back(shared_from_this());
+    m_session->m_runningTasks.push_back(shared_from_this());
 
     const QUrl url = m_request.URL;
     if (url.isEmpty() || !url.isValid()) {
@@ -197,15 +248,23 @@ void URLSessionDataTask::finish(const QByteArray &data, const HTTPURLResponse &r
     if (m_finished)
         return;
     m_finished = true;
-    std::shared_ptr<URLSessionDataTask> self = shared_from_this();
-    std::erase(runningTasks(), self);
+    const std::shared_ptr<URLSessionDataTask> self = shared_from_this();
+    m_session->taskFinished(self);
     const CompletionHandler completion = std::move(m_completion);
     m_completion = nullptr;
     if (completion)
         completion(data, response, error);
-    // Released on the next turn of the run loop: the session's manager must not go while its
-    // reply is still delivering this answer.
-    QTimer::singleShot(0, [self] {});
+}
+
+void URLSessionDataTask::abandon()
+{
+    m_finished = true;
+    m_completion = nullptr;
+    if (QNetworkReply *reply = std::exchange(m_reply, nullptr)) {
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        reply->abort();
+        delete reply;
+    }
 }
 
 } // namespace platform

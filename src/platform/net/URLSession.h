@@ -1,7 +1,9 @@
 #pragma once
 // URL sessions: a request value, and data tasks whose completion (data, response, error) runs on
-// the main thread. A session and its running tasks stay alive until the last completion has run,
-// so callers may drop them as soon as the task is resumed.
+// the main thread. A session keeps its running tasks, and they keep it, until the last completion
+// has run, so callers may drop them as soon as the task is resumed. At the end of the run,
+// invalidateAndCancelAllSessions() ends every task still running without its completion; the
+// application object's end does the same for whatever is left.
 //
 // A session follows redirects only within the origin of the request (same scheme, host and port):
 // the request's headers and body, credentials among them, never go to another server, and a plain
@@ -16,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -93,6 +96,8 @@ private:
     friend class URLSession;
     URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequest request, CompletionHandler completion);
     void finish(const QByteArray &data, const HTTPURLResponse &response, const std::optional<URLError> &error);
+    // Ends the task on the spot, its completion dropped.
+    void abandon();
 
     std::shared_ptr<URLSession> m_session;
     URLRequest m_request;
@@ -113,11 +118,22 @@ public:
     std::shared_ptr<URLSessionDataTask> dataTaskWithRequest(const URLRequest &request,
                                                             URLSessionDataTask::CompletionHandler completion);
 
+    // Cancels every running task of the session at once; their completions never run.
+    void invalidateAndCancel();
+    // The same for every session of the process: the end of the run, where no one is left to
+    // hear an answer.
+    static void invalidateAndCancelAllSessions();
+
 private:
     friend class URLSessionDataTask;
     explicit URLSession(const URLSessionConfiguration &configuration);
+    void taskFinished(const std::shared_ptr<URLSessionDataTask> &task);
+
     URLSessionConfiguration m_configuration;
     std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::vector<std::shared_ptr<URLSessionDataTask>> m_runningTasks;
+    // Finished tasks, released on the next turn of the run loop (see taskFinished).
+    std::vector<std::shared_ptr<URLSessionDataTask>> m_finishedTasks;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/net/URLSession.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/storage/UserDefaults.h"
@@ -62,6 +63,9 @@ void Application::terminate()
     disconnect(qApp, nullptr, this, nullptr);
     delete m_window.data();
     delete m_delegate.data();
+    // Nothing is left to hear an answer: requests still on their way end here, with whatever
+    // the screens and the delegate started on their way out.
+    URLSession::invalidateAndCancelAllSessions();
 }
 
 bool Application::openURL(const QUrl &url, const QString &sourceApplication)

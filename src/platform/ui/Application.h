@@ -57,7 +57,8 @@ public:
     void exit(int status);
     // The end of the run: writes still on their way to the secure store land (bounded) and the user
     // defaults reach storage, then the delegate is told the application ends (it may end the
-    // process at once from there), then the window and the delegate are released.
+    // process at once from there), then the window and the delegate are released, and every
+    // request still running is cancelled without its completion.
     void terminate();
 
     ApplicationDelegate *delegate() const { return m_delegate; }

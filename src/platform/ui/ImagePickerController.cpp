@@ -156,7 +156,8 @@ void ImagePickerController::pickFile(const QString &path)
             const QString folder = m_dialog->directory().absolutePath();
             QWidget *fresh = makeLibraryView();
             m_dialog->setDirectory(folder);
-            closed->parentWidget()->layout()->replaceWidget(closed, fresh);
+            // The layout hands the closed dialog's item back to us: ours to delete.
+            delete closed->parentWidget()->layout()->replaceWidget(closed, fresh);
             fresh->show();
             closed->deleteLater(); // its signal is still being sent
         }

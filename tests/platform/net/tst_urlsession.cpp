@@ -26,8 +26,10 @@ public:
     {
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = server.nextPendingConnection())
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+                connect(socket, &QTcpSocket::disconnected, this, [this] { ++disconnections; });
+            }
         });
     }
     QUrl url(const QString &pathAndQuery) const
@@ -37,6 +39,7 @@ public:
 
     QStringList paths;
     QList<QByteArray> requests; // head and body as they came
+    int disconnections = 0;
 
 private:
     void read(QTcpSocket *socket)
@@ -206,6 +209,33 @@ private slots:
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->code, URLError::kTimedOut);
         QVERIFY(outcome.data.isEmpty());
+    }
+
+    // The end of the run: tasks still running, their sessions already dropped by the callers, are
+    // ended at once, their connections closed, their completions never run, and nothing of them
+    // stays behind.
+    void theEndOfTheRunCancelsEveryRunningTask()
+    {
+        HostileServer server;
+        bool completed = false;
+        std::vector<std::weak_ptr<URLSession>> sessions;
+        for (int i = 0; i < 2; ++i) {
+            const auto session = URLSession::sessionWithDefaultConfiguration();
+            sessions.push_back(session);
+            session->dataTaskWithRequest(URLRequest(server.url(QStringLiteral("/trickle"))),
+                                         [&completed](const QByteArray &, const HTTPURLResponse &,
+                                                      const std::optional<URLError> &) { completed = true; })
+                ->resume();
+        }
+        QTRY_COMPARE(server.paths.size(), 2);
+        QVERIFY(!sessions.front().expired()); // a running task keeps its session
+
+        URLSession::invalidateAndCancelAllSessions();
+        for (const auto &session : sessions)
+            QVERIFY(session.expired());
+        QTRY_COMPARE(server.disconnections, 2);
+        QTest::qWait(200);
+        QVERIFY(!completed);
     }
 };
 

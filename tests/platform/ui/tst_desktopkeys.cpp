@@ -8,6 +8,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
+#include "support/BareApplication.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -17,12 +19,6 @@
 using namespace platform;
 
 namespace {
-
-class EmptyDelegate : public ApplicationDelegate
-{
-public:
-    bool didFinishLaunchingWithOptions(Application *, const QVariantMap &) override { return true; }
-};
 
 // A screen with its own back control, as the application's screens draw it.
 class ScreenWithBack : public ViewController
@@ -63,7 +59,7 @@ class DesktopKeysTest : public QObject
 private slots:
     void init()
     {
-        Application::shared().launch(new EmptyDelegate, {}, false);
+        bareapp::launch();
         m_navigation = new NavigationController(new ViewController);
         m_navigation->setNavigationBarHidden(true);
         window()->setRootViewController(m_navigation);
@@ -72,11 +68,7 @@ private slots:
         m_pushed = new ScreenWithBack;
         m_navigation->pushViewController(m_pushed, false);
     }
-    void cleanup()
-    {
-        Application::shared().terminate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { bareapp::terminate(); }
 
     // Escape on a pushed screen goes back through its own back control, once; on the first
     // screen there is nothing to go back to. The mouse's back button does the same.

@@ -4,6 +4,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
+#include "support/BareApplication.h"
+
 #include <QTest>
 
 using namespace platform;
@@ -30,12 +32,6 @@ private:
     QStringList *m_journal;
 };
 
-class EmptyDelegate : public ApplicationDelegate
-{
-public:
-    bool didFinishLaunchingWithOptions(Application *, const QVariantMap &) override { return true; }
-};
-
 QStringList take(QStringList &journal)
 {
     QStringList taken = journal;
@@ -50,12 +46,8 @@ class FullScreenTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Application::shared().launch(new EmptyDelegate, {}, false); }
-    void cleanup()
-    {
-        Application::shared().terminate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void init() { bareapp::launch(); }
+    void cleanup() { bareapp::terminate(); }
 
     void coveredScreensDisappearAndAppearAgainInOrder()
     {

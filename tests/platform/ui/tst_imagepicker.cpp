@@ -8,6 +8,8 @@
 #include "platform/ui/PickedImage.h"
 #include "platform/ui/Window.h"
 
+#include "support/BareApplication.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -24,12 +26,6 @@
 using namespace platform;
 
 namespace {
-
-class EmptyDelegate : public ApplicationDelegate
-{
-public:
-    bool didFinishLaunchingWithOptions(Application *, const QVariantMap &) override { return true; }
-};
 
 // A screen that picks a picture the way the card editors do: the sheet, the picker for the chosen
 // source, the crop screen opened from the main queue once the picker goes, and the cropped picture.
@@ -124,15 +120,11 @@ private slots:
     }
     void init()
     {
-        Application::shared().launch(new EmptyDelegate, {}, true);
+        bareapp::launch(true);
         m_screen = new PickingScreen;
         Application::shared().window()->setRootViewController(m_screen);
     }
-    void cleanup()
-    {
-        Application::shared().terminate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { bareapp::terminate(); }
 
     void pickCropAndGetThePicture()
     {

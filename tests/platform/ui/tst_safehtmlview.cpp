@@ -1,10 +1,9 @@
 // The safe HTML view: a page's text shows, but nothing it names is fetched or read, no script
 // runs or shows, and a link opens nothing.
 #include "platform/ui/SafeHTMLView.h"
+#include "support/ForbiddenSources.h"
 
 #include <QDesktopServices>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -32,24 +31,14 @@ class SafeHTMLViewTest : public QObject
 private slots:
     void loadsNoResourceOfAnyScheme()
     {
-        // A local server stands in for a remote host: nothing may reach it.
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        int connections = 0;
-        connect(&server, &QTcpServer::newConnection, this, [&] {
-            ++connections;
-            delete server.nextPendingConnection();
-        });
-        // A real image on disk and in the resources: neither may be read.
-        QTemporaryDir dir;
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        const QString file = dir.filePath(QStringLiteral("secret.png"));
-        QVERIFY(picture.save(file));
-        const QString port = QString::number(server.serverPort());
+        // A local server stands in for a remote host, and a real image on disk and in the
+        // resources: nothing may reach the one or read the others.
+        ForbiddenSources forbidden;
+        QVERIFY(forbidden.isReady());
+        const QString port = forbidden.port();
         const QStringList sources = {
-            QStringLiteral("http://127.0.0.1:%1/a.png").arg(port), QStringLiteral("https://127.0.0.1:%1/b.png").arg(port),
-            QUrl::fromLocalFile(file).toString(), file, QStringLiteral("qrc:/qt-project.org/styles/commonstyle/images/up-16.png"),
+            forbidden.url(QStringLiteral("a.png")), QStringLiteral("https://127.0.0.1:%1/b.png").arg(port),
+            forbidden.fileUrl(), forbidden.file(), QStringLiteral("qrc:/qt-project.org/styles/commonstyle/images/up-16.png"),
             QStringLiteral("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==")};
         QString page = QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"http://127.0.0.1:%1/s.css\">"
                                       "<style>body { background-image: url(http://127.0.0.1:%1/bg.png); }</style></head>"
@@ -67,7 +56,7 @@ private slots:
         view.grab(); // paints, as a person would see it
         QTest::qWait(300);
 
-        QCOMPARE(connections, 0);
+        QCOMPARE(forbidden.connections(), 0);
         QVERIFY(view.toPlainText().contains(QStringLiteral("About")));
         for (const QString &source : sources) {
             QVERIFY2(!view.document()->resource(QTextDocument::ImageResource, QUrl(source)).isValid(),

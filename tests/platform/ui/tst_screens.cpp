@@ -9,6 +9,8 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include "support/BareApplication.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -33,12 +35,6 @@ protected:
 private:
     QString m_name;
     QStringList *m_journal;
-};
-
-class EmptyDelegate : public ApplicationDelegate
-{
-public:
-    bool didFinishLaunchingWithOptions(Application *, const QVariantMap &) override { return true; }
 };
 
 // Notes whether its view's widgets still stood when it was released.
@@ -79,12 +75,8 @@ class ScreensTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Application::shared().launch(new EmptyDelegate, {}, false); }
-    void cleanup()
-    {
-        Application::shared().terminate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void init() { bareapp::launch(); }
+    void cleanup() { bareapp::terminate(); }
 
     void navigationDrivesTheLifeCycle()
     {
@@ -171,7 +163,7 @@ private slots:
         QVERIFY(stood[0]);
         QVERIFY(stood[1]);
         QVERIFY(stood[2]);
-        Application::shared().launch(new EmptyDelegate, {}, false);
+        bareapp::launch();
     }
 
     void storyboardMakesScenesByIdentifier()
