@@ -78,7 +78,7 @@ Local backend: $HTTP_URL, its data in $BACKEND_DATA
   (its request log is requests.log there; delete the folder to start over with the demo data)
 Sign in with a demo account:
     phone 9876543210, country India (+91), or e-mail demo@quorvantel.test; password Demo@1234
-    phone 7700900123, country United Kingdom (+44), or e-mail asha.rao@quorvantel.test; password Asha#2024
+    phone 7400900123, country United Kingdom (+44), or e-mail asha.rao@quorvantel.test; password Asha#2024
 One-time passwords that the backend sends by SMS are printed here.
 Simulated people stand near the replayed demo position; turn the discoverable switch on to see them.
 INFO

@@ -1,16 +1,19 @@
 #include "cards/CardEditorForm.h"
 
 #include "core/ui/ScreenChrome.h"
+#include "platform/ui/View.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace CardEditorForm {
 
-QLabel *makeCaption(QWidget *parent, const QString &objectName, const QString &text, const QRect &frame)
+QLabel *makeCaption(QWidget *parent, const QString &objectName, const QString &text, const QRect &frame, int pointSize)
 {
-    QLabel *label = ScreenChrome::makeLabel(parent, objectName, 10);
+    QLabel *label = ScreenChrome::makeLabel(parent, objectName, pointSize);
     label->setText(text);
     label->setStyleSheet(QStringLiteral("color: #777777;"));
     label->setGeometry(frame);
@@ -44,6 +47,28 @@ QPushButton *makeTextButton(QWidget *parent, const QString &title, const QString
                               .arg(removes ? QStringLiteral("#d0312d") : QLatin1String(ScreenChrome::kAccent)));
     button->setGeometry(frame);
     return button;
+}
+
+QScrollArea *makeScrollingPage(QWidget *root, int width)
+{
+    auto *scrolling = new QScrollArea(root);
+    scrolling->setObjectName(QStringLiteral("scrolling"));
+    scrolling->setFrameShape(QFrame::NoFrame);
+    scrolling->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrolling->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("editContent"));
+    platform::setBackgroundColor(content, QColor(0xf2, 0xf4, 0xf7));
+    content->resize(width, 1200);
+    scrolling->setWidget(content);
+    return scrolling;
+}
+
+void endEditingIn(QWidget *rows)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && rows->isAncestorOf(focused))
+        focused->clearFocus();
 }
 
 } // namespace CardEditorForm

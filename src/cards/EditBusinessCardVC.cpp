@@ -25,7 +25,6 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPalette>
@@ -52,18 +51,6 @@ constexpr double kSuccessToastDelay = 1.0;
 
 const QString kLogLabel = QStringLiteral("Login Response Dict :%@");
 
-QPixmap pixmapOf(const QImage &image)
-{
-    return QPixmap::fromImage(image);
-}
-
-// A picture held in memory, shown without a name.
-void showPicture(platform::ImageView *view, const QImage &image)
-{
-    setImageViewImage(view, QString());
-    view->setImage(pixmapOf(image));
-}
-
 } // namespace
 
 EditBusinessCardVC::EditBusinessCardVC() = default;
@@ -85,16 +72,8 @@ void EditBusinessCardVC::loadView()
     save->setFocusPolicy(Qt::NoFocus);
     connect(save, &QPushButton::clicked, this, [this, save] { SubmitClick(save); });
 
-    scrolling = new QScrollArea(root);
-    scrolling->setObjectName(QStringLiteral("scrolling"));
-    scrolling->setFrameShape(QFrame::NoFrame);
-    scrolling->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrolling->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the page scrolls as on the phone, no bar
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("editContent"));
-    platform::setBackgroundColor(m_content, QColor(0xf2, 0xf4, 0xf7));
-    m_content->resize(width, 1200);
-    scrolling->setWidget(m_content);
+    scrolling = makeScrollingPage(root, width);
+    m_content = scrolling->widget();
 
     // The photo and the card's fields, in the order the focus goes through them.
     view_top = ScreenChrome::makePanel(m_content, QStringLiteral("view_top"));
@@ -250,7 +229,7 @@ void EditBusinessCardVC::UpdateProfileData()
 
     const QString photo = fieldText(business_profile, QStringLiteral("business_image"));
     m_savedPhoto.url = photo.isEmpty() ? QString() : imageURLFromBackendValue(photo);
-    showSavedPhoto();
+    m_savedPhoto.showIn(img_profile, CardScreenParts::kDummyFace);
 
     // Durations may come as numbers; the rows hold texts, as the editor writes them.
     for (const QJsonValue &value : business_profile.value(QStringLiteral("experience")).toArray()) {
@@ -268,24 +247,9 @@ void EditBusinessCardVC::UpdateProfileData()
     UpdateViewFrames();
 }
 
-void EditBusinessCardVC::showSavedPhoto()
-{
-    if (!m_savedPhoto.picture.isNull())
-        showPicture(img_profile, m_savedPhoto.picture);
-    else if (!m_savedPhoto.url.isEmpty())
-        setImageViewURL(img_profile, m_savedPhoto.url, CardScreenParts::kDummyFace);
-    else
-        setImageViewImage(img_profile, CardScreenParts::kDummyFace);
-}
-
 void EditBusinessCardVC::showSavedCard()
 {
-    if (!m_savedCard.picture.isNull())
-        showPicture(img_id_card, m_savedCard.picture);
-    else if (!m_savedCard.url.isEmpty())
-        setImageViewURL(img_id_card, m_savedCard.url, kCardPlaceholder);
-    else
-        setImageViewImage(img_id_card, kCardPlaceholder);
+    m_savedCard.showIn(img_id_card, kCardPlaceholder);
     showCardButtons(m_savedCard.exists());
 }
 
@@ -308,16 +272,9 @@ void EditBusinessCardVC::CropTheLabel()
     }
 }
 
-void EditBusinessCardVC::endRowEditing()
-{
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && tbl_list->isAncestorOf(focused))
-        focused->clearFocus();
-}
-
 void EditBusinessCardVC::UpdateViewFrames()
 {
-    endRowEditing();
+    endEditingIn(tbl_list);
     tbl_list->reloadData();
     placeViews();
 }
@@ -394,7 +351,7 @@ void EditBusinessCardVC::cropCancelled()
         showSavedCard();
     } else {
         profile_img_data = QImage();
-        showSavedPhoto();
+        m_savedPhoto.showIn(img_profile, CardScreenParts::kDummyFace);
     }
 }
 
@@ -423,7 +380,7 @@ void EditBusinessCardVC::SearchSelected_CountryIndexPath(const std::shared_ptr<C
 void EditBusinessCardVC::AddCellClick(QObject *sender)
 {
     Q_UNUSED(sender)
-    endRowEditing();
+    endEditingIn(tbl_list);
     array_list.append(QJsonObject{{QStringLiteral("company_name"), QStringLiteral("")},
                                   {QStringLiteral("designation"), txt_job_title->text()},
                                   {QStringLiteral("duration"), QStringLiteral("0")}});
@@ -433,7 +390,7 @@ void EditBusinessCardVC::AddCellClick(QObject *sender)
 void EditBusinessCardVC::RemoveCellClick(QObject *sender)
 {
     Q_UNUSED(sender)
-    endRowEditing();
+    endEditingIn(tbl_list);
     if (!array_list.isEmpty())
         array_list.removeLast();
     btn_remove_cell->hide();
@@ -446,7 +403,7 @@ void EditBusinessCardVC::RemoveCell(QObject *sender)
     if (!button)
         return;
     // A row being edited keeps what was typed before the rows move.
-    endRowEditing();
+    endEditingIn(tbl_list);
     const int row = platform::tagOf(button);
     if (row < 0 || row >= array_list.size())
         return;
@@ -527,7 +484,7 @@ void EditBusinessCardVC::textFieldDidEndEditing(QLineEdit *textField)
 void EditBusinessCardVC::SubmitClick(QObject *sender)
 {
     Q_UNUSED(sender)
-    endRowEditing();
+    endEditingIn(tbl_list);
     const auto refuse = [this](const QString &text) { Toast::show(view(), text, 0.1); };
     for (QLineEdit *field : {txt_company_name, txt_email, txt_mobile, txt_location, txt_job_title, txt_professional_name, txt_code}) {
         if (field->text().isEmpty())
@@ -583,31 +540,24 @@ void EditBusinessCardVC::UpadteProfileAndCardImage_HTTPConnaction()
 {
     const bool forCard = action_id == 1;
     const QImage image = forCard ? id_card_data : profile_img_data;
-    BackendCall::upload(view(), forCard ? QStringLiteral("updateBusinessCard") : QStringLiteral("updateBusinessImage"),
-                        QJsonObject(), image, QStringLiteral("image"))
-        .label(kLogLabel)
-        .retryTag(RetryTags::UpdateProfileCard)
-        .overlay(BackendCall::OverlayHide::KeepWhileRefreshing)
-        .onSuccess([this, forCard, image](const BackendAnswer &answer) {
-            StoreManager::shared()->global_update_value = true;
-            Toast::show(view(), answer.message, kSuccessToastDelay);
+    uploadCroppedPicture(
+        view(), forCard ? QStringLiteral("updateBusinessCard") : QStringLiteral("updateBusinessImage"),
+        RetryTags::UpdateProfileCard, image,
+        [this, forCard, image](const BackendAnswer &) {
             (forCard ? m_savedCard : m_savedPhoto).picture = image;
             if (forCard)
                 showCardButtons(true);
-        })
-        .onFailure([this, forCard](const BackendAnswer &answer) {
-            if (answer.isAccessTokenExpired())
-                return; // the retry sends the same picture
-            // Refused for good: the picture the backend still has comes back, with its buttons.
+        },
+        [this, forCard] {
+            // The picture the backend still has comes back, with its buttons.
             if (forCard) {
                 id_card_data = QImage();
                 showSavedCard();
             } else {
                 profile_img_data = QImage();
-                showSavedPhoto();
+                m_savedPhoto.showIn(img_profile, CardScreenParts::kDummyFace);
             }
-        })
-        .start();
+        });
 }
 
 void EditBusinessCardVC::DeleteCard_HTTPConnaction(const QString &body)

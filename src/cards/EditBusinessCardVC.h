@@ -5,6 +5,7 @@
 // (StoreManager's global_Business_profile); photo and card image are uploaded as soon as they are
 // cropped, the rest is sent by Save, and every success makes the card screens fetch again.
 #include "account/SearchViewDelegates.h"
+#include "cards/SavedPicture.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -112,26 +113,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The pictures the backend holds now: from the card at load, then from accepted uploads and
-    // the removal. A cancelled crop or a refused upload shows these again.
-    struct SavedPicture
-    {
-        QString url;    // from the card; "" for none
-        QImage picture; // accepted since; wins over the URL
-        bool exists() const { return !picture.isNull() || !url.isEmpty(); }
-    };
-
     void watchEditing(QLineEdit *field);
     void pictureCropped(const QImage &image);
     void cropCancelled();
-    void showSavedPhoto();
     void showSavedCard();
     void showCardButtons(bool cardExists);
-    // The row field that has the focus ends its editing first, so no typed text is lost when the
-    // rows are laid out again.
-    void endRowEditing();
     void placeViews();
 
+    // The pictures the backend holds now: from the card at load, then from accepted uploads and
+    // the removal.
     SavedPicture m_savedPhoto;
     SavedPicture m_savedCard;
     CardImagePick *m_imagePick = nullptr;

@@ -3,6 +3,8 @@
 #include "account/AccountForm.h"
 #include "account/ForgotVC.h"
 #include "app/AppDelegate.h"
+#include "cards/CardEditorForm.h"
+#include "cards/CardImagePick.h"
 #include "cards/CardScreenParts.h"
 #include "cards/EditPersonalCell.h"
 #include "cards/GenderInterests.h"
@@ -16,7 +18,6 @@
 #include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
-#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QJsonArray>
 #include <QLabel>
@@ -33,7 +33,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 
 using CardScreenParts::kDummyFace;
 using platform::Toast;
@@ -56,11 +55,7 @@ const QString kPlaceholderStatus = QStringLiteral("Status");
 
 QLabel *caption(QWidget *parent, const QString &text, const QString &objectName, int y, int width)
 {
-    QLabel *label = ScreenChrome::makeLabel(parent, objectName, 11);
-    label->setText(text);
-    label->setStyleSheet(QStringLiteral("color: #777777;"));
-    label->setGeometry(15, y, width - 30, 20);
-    return label;
+    return CardEditorForm::makeCaption(parent, objectName, text, QRect(15, y, width - 30, 20), 11);
 }
 
 // A captioned field in a box, across the panel.
@@ -136,16 +131,8 @@ void EditPersonalCardVC::loadView()
     QPushButton *status = ScreenChrome::subHeaderButton(view_sub_header, QStringLiteral("Change Status"), QStringLiteral("btn_change_status"));
     connect(status, &QPushButton::clicked, this, &EditPersonalCardVC::ChangeStatusClick);
 
-    scrolling = new QScrollArea(root);
-    scrolling->setObjectName(QStringLiteral("scrolling"));
-    scrolling->setFrameShape(QFrame::NoFrame);
-    scrolling->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrolling->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the page scrolls as on the phone, no bar
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("editContent"));
-    platform::setBackgroundColor(content, QColor(0xf2, 0xf4, 0xf7));
-    content->resize(width, 1200);
-    scrolling->setWidget(content);
+    scrolling = CardEditorForm::makeScrollingPage(root, width);
+    QWidget *content = scrolling->widget();
 
     view_top = makeTopPanel(content);
 
@@ -168,6 +155,7 @@ void EditPersonalCardVC::loadView()
     view_bottom = makeBottomPanel(content);
     view_pop_status = makeStatusPopup(root);
     root->installEventFilter(this);
+    m_imagePick = new CardImagePick(this, [this](const QImage &image) { pictureCropped(image); }, [this] { cropCancelled(); });
 }
 
 QWidget *EditPersonalCardVC::makeTopPanel(QWidget *content)
@@ -427,9 +415,10 @@ void EditPersonalCardVC::fillPhotoAndStatus()
     greyBorder(img_pop_status);
     greyBorder(txt_pop_status);
 
-    m_cardPhoto = CardScreenParts::fieldText(personal_profile, QStringLiteral("personal_image"));
+    const QString photo = CardScreenParts::fieldText(personal_profile, QStringLiteral("personal_image"));
+    m_savedPhoto.url = photo.isEmpty() ? QString() : imageURLFromBackendValue(photo);
     profile_img_data.reset();
-    showBackendPhoto();
+    m_savedPhoto.showIn(img_profile, kDummyFace);
 
     const QString statusImage = CardScreenParts::fieldText(personal_profile, QStringLiteral("friendly_card"));
     m_statusImageOnBackend = !statusImage.isEmpty();
@@ -450,16 +439,6 @@ void EditPersonalCardVC::fillPhotoAndStatus()
 void EditPersonalCardVC::showStatusText(const QString &status)
 {
     txt_status->setPlainText(status.isEmpty() ? kNoStatus : status);
-}
-
-void EditPersonalCardVC::showBackendPhoto()
-{
-    if (!m_uploadedPhoto.isNull())
-        img_profile->setImage(QPixmap::fromImage(m_uploadedPhoto));
-    else if (!m_cardPhoto.isEmpty())
-        setImageViewURL(img_profile, imageURLFromBackendValue(m_cardPhoto), kDummyFace);
-    else
-        setImageViewImage(img_profile, kDummyFace);
 }
 
 void EditPersonalCardVC::getCounryCodeFromDialCode()
@@ -535,23 +514,16 @@ void EditPersonalCardVC::BackClick()
     popBack(this);
 }
 
-void EditPersonalCardVC::endHobbyEditing()
-{
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && tbl_list->isAncestorOf(focused) && focused->property("accessibilityValue").toString() == kHobbyMark)
-        focused->clearFocus(); // its end of editing writes the text to its row
-}
-
 void EditPersonalCardVC::AddCellClick()
 {
-    endHobbyEditing();
+    CardEditorForm::endEditingIn(tbl_list);
     array_list << QStringLiteral("0");
     UpdateViewFrames();
 }
 
 void EditPersonalCardVC::RemoveCell(int row)
 {
-    endHobbyEditing();
+    CardEditorForm::endEditingIn(tbl_list);
     if (row < 0 || row >= array_list.size())
         return;
     array_list.removeAt(row);
@@ -560,7 +532,7 @@ void EditPersonalCardVC::RemoveCell(int row)
 
 void EditPersonalCardVC::RemoveCellClick()
 {
-    endHobbyEditing();
+    CardEditorForm::endEditingIn(tbl_list);
     if (!array_list.isEmpty())
         array_list.removeLast();
     btn_remove_cell->hide();
@@ -660,7 +632,7 @@ void EditPersonalCardVC::textFieldDidEndEditing(QLineEdit *textField)
 
 void EditPersonalCardVC::SubmitClick()
 {
-    endHobbyEditing();
+    CardEditorForm::endEditingIn(tbl_list);
     for (QLineEdit *field : {txt_company_name, txt_job_title, txt_email, txt_location}) {
         if (field->text().isEmpty()) {
             Toast::show(view(), QStringLiteral("Please enter all fields"), 0.1);
@@ -807,62 +779,28 @@ void EditPersonalCardVC::Pop_Edit_image_Clear_Click()
 
 void EditPersonalCardVC::camera_click()
 {
-    auto *sheet = new platform::ActionSheet(QString(), this, QStringLiteral("Cancel"),
-                                            {QStringLiteral("Camera"), QStringLiteral("Gallery")});
-    sheet->setTag(10);
-    sheet->showInView(view());
+    m_imagePick->camera_click();
 }
 
-void EditPersonalCardVC::clickedButtonAtIndex(platform::ActionSheet *, int buttonIndex)
+void EditPersonalCardVC::pictureCropped(const QImage &image)
 {
-    using Source = platform::ImagePickerController::SourceType;
-    if (buttonIndex != 0 && buttonIndex != 1)
-        return;
-    auto *picker = new platform::ImagePickerController(buttonIndex == 0 ? Source::Camera : Source::PhotoLibrary);
-    picker->setDelegate(this);
-    presentViewController(picker, true);
+    if (status_or_profile_id == kPhotoTarget) {
+        profile_img_data = image;
+        showPicture(img_profile, image);
+        UpadteProfileAndCardImage_HTTPConnaction();
+    } else {
+        btn_pop_remove->show();
+        data_pop_image = image;
+        img_pop_status->setImage(QPixmap::fromImage(image));
+    }
 }
 
-void EditPersonalCardVC::didFinishPickingMediaWithInfo(platform::ImagePickerController *picker, const QVariantMap &info)
+void EditPersonalCardVC::cropCancelled()
 {
-    picker->dismissViewControllerAnimated(true);
-    const QImage image = info.value(platform::ImagePickerController::OriginalImage).value<QImage>();
-    // Opened from the main queue, once the picker is on its way out.
-    QTimer::singleShot(0, this, [this, image] {
-        auto *crop = new platform::ImageCropViewController(image, platform::ImageCropViewController::AspectRatioPreset::Square);
-        crop->setDelegate(this);
-        presentViewController(crop, false);
-    });
-}
-
-void EditPersonalCardVC::didCropToImage(platform::ImageCropViewController *controller, const QImage &image)
-{
-    QPointer<EditPersonalCardVC> self(this);
-    controller->dismissViewControllerAnimated(true, [self, image] {
-        if (!self)
-            return;
-        platform::DebugLog::log([&image] {
-            return QStringLiteral("Image : <image %1 x %2>").arg(image.width()).arg(image.height());
-        });
-        if (self->status_or_profile_id == kPhotoTarget) {
-            self->profile_img_data = image;
-            self->img_profile->setImage(QPixmap::fromImage(image));
-            self->UpadteProfileAndCardImage_HTTPConnaction();
-        } else {
-            self->btn_pop_remove->show();
-            self->data_pop_image = image;
-            self->img_pop_status->setImage(QPixmap::fromImage(image));
-        }
-    });
-}
-
-void EditPersonalCardVC::didCancel(platform::ImageCropViewController *controller)
-{
-    controller->dismissViewControllerAnimated(true);
     if (status_or_profile_id == kPhotoTarget) {
         // Nothing was sent: the photo shown is the one the backend still has.
         profile_img_data.reset();
-        showBackendPhoto();
+        m_savedPhoto.showIn(img_profile, kDummyFace);
     }
 }
 
@@ -871,15 +809,12 @@ void EditPersonalCardVC::UpadteProfileAndCardImage_HTTPConnaction()
     if (!profile_img_data)
         return;
     const QImage photo = *profile_img_data;
-    BackendCall::upload(view(), QStringLiteral("updatePersonalImage"), QJsonObject(), photo)
-        .label(kAnswerLabel)
-        .retryTag(RetryTags::UpdatePersonalCard)
-        .overlay(BackendCall::OverlayHide::KeepWhileRefreshing)
-        .onSuccess([this, photo](const BackendAnswer &answer) {
-            StoreManager *store = StoreManager::shared();
-            store->global_update_value = true;
-            m_uploadedPhoto = photo;
+    uploadCroppedPicture(
+        view(), QStringLiteral("updatePersonalImage"), RetryTags::UpdatePersonalCard, photo,
+        [this, photo](const BackendAnswer &answer) {
+            m_savedPhoto.picture = photo;
             // The own card and the photo caches take the new path at once, before the card is fetched again.
+            StoreManager *store = StoreManager::shared();
             const QString path = platform::describe(answer.data.toObject().value(QStringLiteral("personal_image")));
             if (answer.data.toObject().contains(QStringLiteral("personal_image")) && !path.isEmpty()) {
                 if (store->global_Personal_profile)
@@ -887,15 +822,11 @@ void EditPersonalCardVC::UpadteProfileAndCardImage_HTTPConnaction()
                 CardScreenParts::cacheOwnPhoto(QStringLiteral("personal_image"), path, imageURLFromBackendValue(path),
                                                store->global_personal_image, QStringLiteral("UserPersonalImage"));
             }
-            Toast::show(view(), answer.message, 1.0);
-        })
-        .onFailure([this](const BackendAnswer &answer) {
-            if (answer.isAccessTokenExpired())
-                return; // the same photo goes again after the refresh
+        },
+        [this] {
             profile_img_data.reset();
-            showBackendPhoto();
-        })
-        .start();
+            m_savedPhoto.showIn(img_profile, kDummyFace);
+        });
 }
 
 void EditPersonalCardVC::ChangeStatusClick()

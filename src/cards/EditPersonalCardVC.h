@@ -5,11 +5,8 @@
 // status pop-up, whose text and image go out with "updateFriendlyCard".
 #include "account/ChangePasswordDelegate.h"
 #include "account/SearchViewDelegates.h"
-#include "platform/ui/ActionSheet.h"
+#include "cards/SavedPicture.h"
 #include "platform/ui/CollectionView.h"
-#include "platform/ui/ImageCropView.h" // complete for ImageCropViewController::cropView()
-#include "platform/ui/ImageCropViewController.h"
-#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -20,6 +17,7 @@
 #include <optional>
 
 class AppDelegate;
+class CardImagePick;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -32,9 +30,6 @@ struct Notification;
 }
 
 class EditPersonalCardVC : public platform::ViewController,
-                           public platform::ActionSheetDelegate,
-                           public platform::ImagePickerControllerDelegate,
-                           public platform::ImageCropViewControllerDelegate,
                            public platform::TableViewDataSource,
                            public platform::TableViewDelegate,
                            public platform::CollectionViewDataSource,
@@ -137,10 +132,6 @@ public:
     void Pop_Up_SubmitClick();
     void textViewDidEndEditing(QPlainTextEdit *textView);
     void camera_click();
-    void clickedButtonAtIndex(platform::ActionSheet *sheet, int buttonIndex) override;
-    void didFinishPickingMediaWithInfo(platform::ImagePickerController *picker, const QVariantMap &info) override;
-    void didCropToImage(platform::ImageCropViewController *controller, const QImage &image) override;
-    void didCancel(platform::ImageCropViewController *controller) override;
     void UpadteProfileAndCardImage_HTTPConnaction();
     void UpadteStatusImage_HTTPConnaction(const QJsonObject &parameters, const std::optional<QImage> &image);
     void DeleteStatusImage_HTTPConnaction(const QJsonObject &parameters, const std::optional<QImage> &image);
@@ -169,14 +160,12 @@ private:
     QWidget *makeStatusPopup(QWidget *root);
     void layoutScreen();
     void fillPhotoAndStatus();
-    // The hobby field being edited, if any, hands its text to its row now.
-    void endHobbyEditing();
     void showStatusText(const QString &status);
-    // The photo the backend has now: the last one uploaded from here, else the card's own.
-    void showBackendPhoto();
+    void pictureCropped(const QImage &image);
+    void cropCancelled();
     void sendStatus(bool removeImage);
 
-    QString m_cardPhoto;           // the card's "personal_image" at load
-    QImage m_uploadedPhoto;        // the last photo the backend accepted from this editor
+    SavedPicture m_savedPhoto; // the photo the backend has now: the card's, then the last one uploaded from here
+    CardImagePick *m_imagePick = nullptr;
     bool m_statusImageOnBackend = false;
 };

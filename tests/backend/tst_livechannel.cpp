@@ -450,7 +450,7 @@ void TestLiveChannel::shareReachesRecipientAndAnswerReachesRequester()
         QCOMPARE(card.value(QStringLiteral("connection_type")).toString(), QStringLiteral("1"));
         QCOMPARE(card.value(QStringLiteral("full_name")).toString(), QStringLiteral("Asha Rao"));
         QCOMPARE(card.value(QStringLiteral("email")).toString(), QStringLiteral("asha.rao@quorvantel.test"));
-        QCOMPARE(card.value(QStringLiteral("mobile")).toString(), QStringLiteral("7700900123"));
+        QCOMPARE(card.value(QStringLiteral("mobile")).toString(), QStringLiteral("7400900123"));
         QVERIFY(!card.contains(QStringLiteral("business_email")));
     }
 

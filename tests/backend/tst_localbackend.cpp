@@ -202,7 +202,7 @@ void TestLocalBackend::passwordLogin_data()
     QTest::newRow("phone") << passwordLoginBody("9876543210", "Demo@1234", "91") << "101" << 200;
     QTest::newRow("e-mail in capitals")
         << passwordLoginBody("DEMO@Quorvantel.TEST", "Demo@1234", "") << "101" << 200;
-    QTest::newRow("second account") << passwordLoginBody("7700900123", "Asha#2024", "44") << "102"
+    QTest::newRow("second account") << passwordLoginBody("7400900123", "Asha#2024", "44") << "102"
                                     << 200;
     QTest::newRow("wrong password") << passwordLoginBody("9876543210", "demo@1234", "91") << ""
                                     << 400002;

@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(card.value("rel_status").toString(), QString("1"));
         QCOMPARE(card.value("is_rel_open").toString(), QString("2"));
         // The personal number is no business number.
-        QCOMPARE(account("101").businessProfile().value("business_mobile").toString(), QString("7700900101"));
+        QCOMPARE(account("101").businessProfile().value("business_mobile").toString(), QString("7400900101"));
     }
 
     void saveRefusals_data()

@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(card->lbl_name->text(), QString("Demo User"));
         QCOMPARE(card->txt_job_title->text(), QString("Product Manager"));
         QCOMPARE(card->txt_email->text(), QString("demo.user@work.quorvantel.test"));
-        QCOMPARE(card->txt_mobile->text(), QString("+44 7700900101"));
+        QCOMPARE(card->txt_mobile->text(), QString("+44 7400900101"));
         QCOMPARE(card->txt_location->text(), QString("Westminster, London"));
         QCOMPARE(row(card, 0)->lbl_title->text(), QString("Quorvantel Demo Ltd"));
         QCOMPARE(row(card, 0)->lbl_sub_title->text(), QString("3 year(s)"));
@@ -149,7 +149,7 @@ private slots:
         BusinessCardVC *card = openOwnCard();
         QVERIFY(card);
         QCOMPARE(card->lbl_name->text(), QString("Demo User"));
-        QCOMPARE(card->txt_mobile->text(), QString("7700900101"));
+        QCOMPARE(card->txt_mobile->text(), QString("7400900101"));
         QCOMPARE(card->tbl_list->numberOfRowsInSection(0), 2);
         QCOMPARE(row(card, 0)->lbl_sub_title->text(), QString("0 year(s)"));
         QCOMPARE(row(card, 1)->lbl_title->text(), QString("Contoso"));

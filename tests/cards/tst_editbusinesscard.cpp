@@ -150,8 +150,6 @@ private slots:
         harness::clearStoredState();
         demo().businessCard = m_seededCard;
         demo().record = m_seededRecord;
-        // A number the phone library takes (the seeded one is in a range kept for drama).
-        demo().businessCard.insert("business_mobile", "7400123456");
         launchSignedIn(*m_backend, "101");
         m_backend->clearJournal();
         platform::Toast::clearRecent();
@@ -168,7 +166,7 @@ private slots:
         harness::saveScreenshot("edit-business-card-top");
         QCOMPARE(editor->txt_professional_name->text(), QString("Demo User"));
         QCOMPARE(editor->txt_code->text(), QString("+44"));
-        QCOMPARE(editor->txt_mobile->text(), QString("7400123456"));
+        QCOMPARE(editor->txt_mobile->text(), QString("7400900101"));
         QCOMPARE(rowTexts(editor), QStringList{"Quorvantel Demo Ltd|3"});
         QVERIFY(editor->btn_add_photo->isHidden());
         QVERIFY(!editor->btn_delete->isHidden());
@@ -279,10 +277,10 @@ private slots:
         QCOMPARE(editor->str_country_code, QString());
         QCOMPARE(editor->phoneRegion(), QString("GB"));
 
-        // The focus passing through the field keeps the number, and goes where the user put it.
+        // The focus passing through the field keeps the demo number, and goes where the user put it.
         editor->txt_mobile->setFocus();
         editor->txt_email->setFocus();
-        QCOMPARE(editor->txt_mobile->text(), QString("7400123456"));
+        QCOMPARE(editor->txt_mobile->text(), QString("7400900101"));
         QCOMPARE(QApplication::focusWidget(), editor->txt_email);
 
         typeInto(editor->txt_mobile, "7400 654321");

@@ -13,6 +13,7 @@
 #include "core/ui/NamedImage.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/ImageCropView.h"
 #include "platform/ui/ImageCropViewController.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
@@ -235,7 +236,7 @@ private slots:
         QCOMPARE(editor->txt_mobile->text(), QString("9876543210"));
         QVERIFY(!editor->txt_mobile->isEnabled());
         QCOMPARE(editor->txt_code->text(), QString("+91"));
-        QCOMPARE(editor->str_selected_country_code, QString("IN"));
+        QTRY_COMPARE(editor->str_selected_country_code, QString("IN")); // once the country list has come
         QCOMPARE(editor->btn_verify->text(), QString("Change"));
         QCOMPARE(hobbyRow(editor, 0)->txt_name->text(), QString("Cycling"));
         QCOMPARE(hobbyRow(editor, 1)->txt_name->text(), QString("Photography"));

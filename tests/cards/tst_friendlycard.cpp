@@ -196,7 +196,7 @@ private slots:
         QVERIFY(waitForAnswer(*m_backend, kOtherEndpoint, other->view()));
         QCOMPARE(requestsTo(*m_backend, kOtherEndpoint), QStringList{"customer_id=102"});
         QCOMPARE(other->lbl_name->text(), QString("Asha Rao"));
-        QCOMPARE(other->txt_mobile->text(), QString("+44 7700900123"));
+        QCOMPARE(other->txt_mobile->text(), QString("+44 7400900123"));
         QCOMPARE(moreRow(other, 0)->lbl_title->text(), QString("I like"));
         QCOMPARE(moreRow(other, 0)->lbl_sub_title->text(), QString("None"));
         QCOMPARE(rowHeight(other->more_tbl_list, 0), 70);

@@ -3,11 +3,11 @@
 // Uploaded images are kept by UploadedImages (generated names, a size limit, image content only).
 #include "Endpoints.h"
 #include "LocalBackend.h"
+#include "OwnCardChanges.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <functional>
 #include <optional>
 
 namespace {
@@ -87,54 +87,6 @@ std::optional<QJsonObject> cardFields(const QString &data, QString *error)
     return fields;
 }
 
-BackendReply unknownCustomer()
-{
-    return BackendReply::failure(BackendCode::NotSignedIn, QStringLiteral("Unknown customer"));
-}
-
-BackendReply storageFailed()
-{
-    return BackendReply::failure(BackendCode::StorageFailed, QStringLiteral("Something went wrong, please try again"));
-}
-
-// Changes the caller's account and stores it; a change that cannot be stored is undone.
-BackendReply changeAccount(BackendState &state, const QString &customerId, const std::function<void(Account &)> &change,
-                           const QJsonObject &data, const QString &message)
-{
-    Account *account = state.accountById(customerId);
-    if (!account)
-        return unknownCustomer();
-    const Account previous = *account;
-    change(*account);
-    if (!state.saveAccount(*account)) {
-        *account = previous;
-        return storageFailed();
-    }
-    return BackendReply::success(data, message);
-}
-
-// The uploaded image of the request's part "image", kept under a generated name; its path under
-// the image base, or the refusal.
-std::optional<QString> storeUploadedImage(BackendState &state, const ReceivedRequest &request, BackendReply *refusal)
-{
-    if (!request.parseError.isEmpty()) {
-        *refusal = BackendReply::failure(BackendCode::InvalidInput, QStringLiteral("The upload could not be read"));
-        return std::nullopt;
-    }
-    const MultipartPart *image = request.part(QStringLiteral("image"));
-    if (!image || image->bytes.isEmpty()) {
-        *refusal = BackendReply::failure(BackendCode::InvalidInput, QStringLiteral("Please choose an image"));
-        return std::nullopt;
-    }
-    QString error;
-    const QString path = state.uploads().store(request.customerId, image->bytes, &error);
-    if (path.isEmpty()) {
-        *refusal = BackendReply::failure(BackendCode::InvalidInput, error);
-        return std::nullopt;
-    }
-    return path;
-}
-
 } // namespace
 
 void registerBusinessCardEndpoints(LocalBackend &backend)
@@ -159,25 +111,17 @@ void registerBusinessCardEndpoints(LocalBackend &backend)
     });
 
     backend.addEndpoint(QStringLiteral("updateBusinessImage"), post, signedIn, [&state](const ReceivedRequest &request) {
-        BackendReply refusal;
-        const std::optional<QString> path = storeUploadedImage(state, request, &refusal);
-        if (!path)
-            return refusal;
-        return changeAccount(
-            state, request.customerId,
-            [&path](Account &account) { account.record.insert(QStringLiteral("business_image"), *path); },
-            QJsonObject{{QStringLiteral("business_image"), *path}}, QStringLiteral("Business image updated successfully"));
+        return replaceImage(
+            state, request, QStringLiteral("business_image"),
+            [](Account &account, const QString &path) { account.record.insert(QStringLiteral("business_image"), path); },
+            QStringLiteral("Business image updated successfully"));
     });
 
     backend.addEndpoint(QStringLiteral("updateBusinessCard"), post, signedIn, [&state](const ReceivedRequest &request) {
-        BackendReply refusal;
-        const std::optional<QString> path = storeUploadedImage(state, request, &refusal);
-        if (!path)
-            return refusal;
-        return changeAccount(
-            state, request.customerId,
-            [&path](Account &account) { account.businessCard.insert(QStringLiteral("business_card"), *path); },
-            QJsonObject{{QStringLiteral("business_card"), *path}}, QStringLiteral("Business card updated successfully"));
+        return replaceImage(
+            state, request, QStringLiteral("business_card"),
+            [](Account &account, const QString &path) { account.businessCard.insert(QStringLiteral("business_card"), path); },
+            QStringLiteral("Business card updated successfully"));
     });
 
     backend.addEndpoint(QStringLiteral("deleteBusinessCard"), post, signedIn, [&state](const ReceivedRequest &request) {

@@ -3,13 +3,13 @@
 // friendly status with its image ("updateFriendlyCard").
 #include "Endpoints.h"
 #include "LocalBackend.h"
+#include "OwnCardChanges.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <optional>
-#include <variant>
 
 namespace {
 
@@ -18,16 +18,9 @@ constexpr qsizetype kMaxStatus = 1000;     // the friendly status
 constexpr qsizetype kMaxHobbies = 50;
 constexpr qsizetype kMaxDataBytes = 64 * 1024;
 
-const QString kNotStored = QStringLiteral("Something went wrong, please try again");
-
 BackendReply invalidInput(const QString &message)
 {
     return BackendReply::failure(BackendCode::InvalidInput, message);
-}
-
-BackendReply notStored()
-{
-    return BackendReply::failure(BackendCode::StorageFailed, kNotStored);
 }
 
 // A JSON text, or a number written as its decimal digits; nothing else.
@@ -83,7 +76,7 @@ BackendReply updatePersonalProfile(BackendState &state, const ReceivedRequest &r
 {
     Account *account = state.accountById(request.customerId);
     if (!account)
-        return BackendReply::failure(BackendCode::NotSignedIn, QStringLiteral("Unknown customer"));
+        return unknownCustomer();
     const QString dataText = request.field(QStringLiteral("data"));
     if (dataText.size() > kMaxDataBytes)
         return invalidInput(QStringLiteral("The card is too large"));
@@ -133,7 +126,7 @@ BackendReply updatePersonalProfile(BackendState &state, const ReceivedRequest &r
     changed.personalCard.insert(QStringLiteral("rel_status"), *relStatus);
     changed.personalCard.insert(QStringLiteral("is_rel_open"), *relOpen);
     if (!state.saveAccount(changed))
-        return notStored();
+        return storageFailed();
     *account = changed;
     return BackendReply::success(QJsonObject(), QStringLiteral("Profile updated successfully"));
 }
@@ -143,7 +136,7 @@ BackendReply updateMobile(BackendState &state, const ReceivedRequest &request)
 {
     Account *account = state.accountById(request.customerId);
     if (!account)
-        return BackendReply::failure(BackendCode::NotSignedIn, QStringLiteral("Unknown customer"));
+        return unknownCustomer();
     const std::optional<OneTimePasswords::Verified> verified =
         state.oneTimePasswords().spend(request.field(QStringLiteral("otp_id")).trimmed(),
                                        OneTimePasswords::Purpose::ChangePhone, std::nullopt, account->customerId());
@@ -156,42 +149,19 @@ BackendReply updateMobile(BackendState &state, const ReceivedRequest &request)
     changed.record.insert(QStringLiteral("dial_code"), verified->dialCode);
     changed.record.insert(QStringLiteral("mobile"), verified->mobile);
     if (!state.saveAccount(changed))
-        return notStored();
+        return storageFailed();
     *account = changed;
     return BackendReply::success(QJsonObject{{QStringLiteral("dial_code"), verified->dialCode},
                                              {QStringLiteral("mobile"), verified->mobile}},
                                  QStringLiteral("Mobile number updated successfully"));
 }
 
-// The image part as an uploaded file of the caller: its path, or the refusal to give.
-std::variant<QString, BackendReply> storeImagePart(BackendState &state, const ReceivedRequest &request,
-                                                   const MultipartPart &part)
-{
-    QString error;
-    const QString path = state.uploads().store(request.customerId, part.bytes, &error);
-    if (path.isEmpty())
-        return invalidInput(error);
-    return path;
-}
-
 BackendReply updatePersonalImage(BackendState &state, const ReceivedRequest &request)
 {
-    Account *account = state.accountById(request.customerId);
-    if (!account)
-        return BackendReply::failure(BackendCode::NotSignedIn, QStringLiteral("Unknown customer"));
-    const MultipartPart *image = request.part(QStringLiteral("image"));
-    if (!image || !image->hasFilename)
-        return invalidInput(QStringLiteral("Please choose an image"));
-    const auto stored = storeImagePart(state, request, *image);
-    if (const auto *refusal = std::get_if<BackendReply>(&stored))
-        return *refusal;
-    Account changed = *account;
-    changed.record.insert(QStringLiteral("personal_image"), std::get<QString>(stored));
-    if (!state.saveAccount(changed))
-        return notStored();
-    *account = changed;
-    return BackendReply::success(QJsonObject{{QStringLiteral("personal_image"), std::get<QString>(stored)}},
-                                 QStringLiteral("Profile image updated successfully"));
+    return replaceImage(
+        state, request, QStringLiteral("personal_image"),
+        [](Account &account, const QString &path) { account.record.insert(QStringLiteral("personal_image"), path); },
+        QStringLiteral("Profile image updated successfully"));
 }
 
 // "remove_image" "1" drops the status image; otherwise an image part replaces it and its absence
@@ -200,7 +170,7 @@ BackendReply updateFriendlyCard(BackendState &state, const ReceivedRequest &requ
 {
     Account *account = state.accountById(request.customerId);
     if (!account)
-        return BackendReply::failure(BackendCode::NotSignedIn, QStringLiteral("Unknown customer"));
+        return unknownCustomer();
     const QString status = request.field(QStringLiteral("friendly_status"));
     if (status.size() > kMaxStatus)
         return invalidInput(QStringLiteral("The status is too long"));
@@ -209,18 +179,17 @@ BackendReply updateFriendlyCard(BackendState &state, const ReceivedRequest &requ
         return invalidInput(QStringLiteral("Invalid remove_image"));
 
     Account changed = *account;
-    const MultipartPart *image = request.part(QStringLiteral("image"));
     if (remove == QLatin1String("1")) {
         changed.personalCard.insert(QStringLiteral("friendly_card"), QString());
-    } else if (image && image->hasFilename) {
-        const auto stored = storeImagePart(state, request, *image);
+    } else if (hasImagePart(request)) {
+        const auto stored = storeUploadedImage(state, request);
         if (const auto *refusal = std::get_if<BackendReply>(&stored))
             return *refusal;
         changed.personalCard.insert(QStringLiteral("friendly_card"), std::get<QString>(stored));
     }
     changed.personalCard.insert(QStringLiteral("friendly_status"), status);
     if (!state.saveAccount(changed))
-        return notStored();
+        return storageFailed();
     *account = changed;
     return BackendReply::success(
         QJsonObject{{QStringLiteral("friendly_status"), status},
