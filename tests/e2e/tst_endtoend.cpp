@@ -537,15 +537,19 @@ private slots:
         QVERIFY(!shown(editor->view_pop_status));
         QCOMPARE(editor->txt_status->toPlainText(), QString("Watching the sun go down"));
         QTRY_VERIFY(looksLike(middleOf(editor->img_status), kStatusSun));
+        scrollTo(editor, editor->txt_status);
         LOOK_AT("friendly-card-editor-status-sent");
 
+        Toast::clearRecent();
         QTest::mouseClick(child(editor, "btn_save"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(topScreen(), static_cast<ViewController *>(card), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Toast::lastText(), QString("Profile updated successfully"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(card->txt_job_title->text(), QString("Rhea"), 5000);
         QCOMPARE(card->lbl_name->text(), kNewName);
         QCOMPARE(card->txt_location->text(), QString("Bandra, Mumbai"));
-        QCOMPARE(hobbiesShown(card), QStringList({"Sketching", "Sea kayaking"}));
-        QCOMPARE(gendersShown(card), QStringList({"Male", "Bisexual"}));
+        // The rows are built with the next layout pass.
+        QTRY_COMPARE(hobbiesShown(card), QStringList({"Sketching", "Sea kayaking"}));
+        QTRY_COMPARE(gendersShown(card), QStringList({"Male", "Bisexual"}));
         QTRY_VERIFY(looksLike(middleOf(card->img_icon), kPhotoFace));
         LOOK_AT("friendly-card-saved");
         scrollTo(card, card->more_tbl_list);
