@@ -8,7 +8,11 @@
 #include "app/AppDelegate.h"
 #include "home/HomeVC.h"
 #include "home/SliderVC.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageCropView.h"
+#include "platform/ui/ImageCropViewController.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
@@ -19,6 +23,8 @@
 #include "support/TextFit.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -211,6 +217,60 @@ inline void chooseCountry(platform::ViewController *screen, const QString &name)
     QVERIFY(row < search->array_list.size());
     QVERIFY(platform::tapRowAtIndexPath(search->tbl_list, platform::IndexPath::forRow(row)));
     QTRY_COMPARE(topScreen(), screen);
+}
+
+// Clicks into the field, replaces its text by typing and ends with Return, as a person does.
+inline void enterText(QLineEdit *field, const QString &text)
+{
+    QVERIFY(field);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(field->hasFocus());
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+template <typename Screen>
+Screen *presented()
+{
+    for (platform::ViewController *controller : platform::Application::shared().window()->presentedViewControllers())
+        if (auto *screen = qobject_cast<Screen *>(controller))
+            return screen;
+    return nullptr;
+}
+
+inline bool isLandscape()
+{
+    return platform::Application::shared().window()->size() == platform::Window::kPortraitSize.transposed();
+}
+
+// From the picture sheet the screen has just presented: "Gallery", the file's name typed into the
+// picker's dialog, and Done on the square crop. Each of the three is looked at on the way.
+inline void pickFromGallery(const QString &fileName, const QString &step)
+{
+    auto *sheet = presented<platform::ActionSheet>();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->actionTitles(), QStringList({"Camera", "Gallery", "Cancel"}));
+    LOOK_AT(step + QStringLiteral("-sheet"));
+    QVERIFY(sheet->tapAction("Gallery"));
+    auto *picker = presented<platform::ImagePickerController>();
+    QVERIFY(picker);
+    QFileDialog *dialog = nullptr;
+    for (QFileDialog *shown : picker->view()->findChildren<QFileDialog *>())
+        if (shown->isVisible())
+            dialog = shown;
+    QVERIFY(dialog);
+    auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+    QVERIFY(name);
+    name->clear();
+    QTest::keyClicks(name, fileName);
+    LOOK_AT(step + QStringLiteral("-picker"));
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open), Qt::LeftButton);
+    QTRY_VERIFY(presented<platform::ImageCropViewController>());
+    LOOK_AT(step + QStringLiteral("-crop"));
+    auto *crop = presented<platform::ImageCropViewController>();
+    QTest::mouseClick(crop->view()->findChild<QPushButton *>("Done"), Qt::LeftButton);
+    QTRY_VERIFY(platform::Application::shared().window()->presentedViewControllers().isEmpty());
 }
 
 // Types the code key by key into whichever digit field has the focus, as a person does.

@@ -19,7 +19,19 @@
 #include "account/OTPVerifyVC.h"
 #include "account/RegisterVC.h"
 #include "account/UpdatePasswordVC.h"
+#include "cards/BusinessCardCell.h"
+#include "cards/BusinessCardVC.h"
 #include "cards/CardScreen.h"
+#include "cards/EditBusinessCardVC.h"
+#include "cards/EditCompanyCell.h"
+#include "cards/EditPersonalCardVC.h"
+#include "cards/EditPersonalCell.h"
+#include "cards/FriendlyCardVC.h"
+#include "cards/GenderListCell.h"
+#include "cards/MyLikeGenderCell.h"
+#include "cards/QmImageZoom.h"
+#include "cards/ViewBusinessCardVC.h"
+#include "connections/DayWeekMonthCell.h"
 #include "connections/ClearLinkVC.h"
 #include "connections/HomeContactsCell.h"
 #include "connections/ReceiveReuestCell.h"
@@ -39,12 +51,17 @@
 #include "platform/storage/SecureStore.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SafeHTMLView.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/Toast.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QThreadPool>
 
@@ -66,6 +83,76 @@ const QString kDemoMobile = QStringLiteral("9876543210");
 const QString kDemoPassword = QStringLiteral("Demo@1234");
 const QString kChangedPassword = QStringLiteral("Demo@5678");
 const QString kResetPassword = QStringLiteral("Fresh@9012");
+
+// The pictures in the newcomer's photo library, with a colour each that shows which one is on show.
+const QColor kPhotoFace(240, 140, 40);    // the middle of the photo
+const QColor kStatusSun(250, 210, 40);    // the middle of the status picture
+const QColor kCardInk(20, 40, 90);        // the first card's ground
+const QColor kNewCardPaper(245, 235, 210); // the second card's ground
+
+// A face on a teal ground, in the middle of a picture wider than tall: the square crop keeps it.
+QImage photoPicture()
+{
+    QImage image(480, 360, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 128));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kPhotoFace);
+    painter.drawEllipse(QPoint(240, 180), 110, 130);
+    return image;
+}
+
+// A sun between sky and sea.
+QImage statusPicture()
+{
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(QColor(90, 160, 230));
+    QPainter painter(&image);
+    painter.fillRect(0, 260, 400, 140, QColor(20, 70, 140));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kStatusSun);
+    painter.drawEllipse(QPoint(200, 200), 70, 70);
+    return image;
+}
+
+// A photographed business card: the name and the company on a plain ground.
+QImage cardPicture(const QColor &paper, const QColor &ink, const QString &company)
+{
+    QImage image(640, 400, QImage::Format_RGB32);
+    image.fill(paper);
+    QPainter painter(&image);
+    painter.setPen(ink);
+    QFont font = painter.font();
+    font.setPixelSize(34);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 130, 640, 60), Qt::AlignCenter, kNewName);
+    font.setPixelSize(24);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 200, 640, 50), Qt::AlignCenter, company);
+    return image;
+}
+
+// Near enough to the colour, as a picture scaled and saved as JPEG keeps it.
+bool looksLike(const QColor &seen, const QColor &expected)
+{
+    return qAbs(seen.red() - expected.red()) < 40 && qAbs(seen.green() - expected.green()) < 40
+        && qAbs(seen.blue() - expected.blue()) < 40;
+}
+
+QColor middleOf(platform::ImageView *view)
+{
+    const QImage image = view->image().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+QColor cornerOf(platform::ImageView *view)
+{
+    const QImage image = view->image().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(5, 5);
+}
 
 // The full names of the contacts saved to the address book folder.
 QStringList savedContacts()
@@ -118,6 +205,62 @@ int connectionRowOf(ConnectionListVC *list, const QString &name)
     return int(connectionNames(list).indexOf(name));
 }
 
+EditPersonalCell *hobbyRow(EditPersonalCardVC *editor, int row)
+{
+    return qobject_cast<EditPersonalCell *>(editor->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(row)));
+}
+
+QPushButton *genderPill(EditPersonalCardVC *editor, const QString &title)
+{
+    for (int item = 0; item < editor->collection_genders->numberOfItemsInSection(0); ++item) {
+        auto *cell = qobject_cast<GenderListCell *>(editor->collection_genders->cellForItemAtIndexPath(IndexPath::forItem(item)));
+        if (cell && cell->btn_gender->text() == title)
+            return cell->btn_gender;
+    }
+    return nullptr;
+}
+
+// The hobbies on the friendly card's rows, top first.
+QStringList hobbiesShown(FriendlyCardVC *card)
+{
+    QStringList hobbies;
+    for (int row = 0; row < card->hobby_tbl_list->numberOfRowsInSection(0); ++row)
+        if (auto *cell = qobject_cast<DayWeekMonthCell *>(card->hobby_tbl_list->cellForRowAtIndexPath(IndexPath::forRow(row))))
+            hobbies << cell->lbl_title->text();
+    return hobbies;
+}
+
+// The pills of the card's "I like" row.
+QStringList gendersShown(FriendlyCardVC *card)
+{
+    QStringList titles;
+    auto *row = qobject_cast<MyLikeGenderCell *>(card->more_tbl_list->cellForRowAtIndexPath(IndexPath::forRow(0)));
+    if (!row)
+        return titles;
+    for (int item = 0; item < row->collectionCell->numberOfItemsInSection(0); ++item)
+        if (auto *cell = qobject_cast<GenderListCell *>(row->collectionCell->cellForItemAtIndexPath(IndexPath::forItem(item))))
+            titles << cell->btn_gender->text();
+    return titles;
+}
+
+// The experience rows on the business card, as "company|years".
+QStringList experienceShown(BusinessCardVC *card)
+{
+    QStringList rows;
+    for (int row = 0; row < card->tbl_list->numberOfRowsInSection(0); ++row)
+        if (auto *cell = qobject_cast<BusinessCardCell *>(card->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(row))))
+            rows << cell->lbl_title->text() + "|" + cell->lbl_sub_title->text();
+    return rows;
+}
+
+// Scrolls the screen's page so the view shows, as a person scrolls down to it.
+void scrollTo(ViewController *screen, QWidget *view)
+{
+    for (QScrollArea *page : screen->view()->findChildren<QScrollArea *>())
+        if (page->widget() && page->widget()->isAncestorOf(view))
+            page->ensureWidgetVisible(view, 0, 10);
+}
+
 } // namespace
 
 class EndToEndTest : public QObject
@@ -125,6 +268,7 @@ class EndToEndTest : public QObject
     Q_OBJECT
     RunCommandBackend m_backend;
     QTemporaryDir m_book;
+    QTemporaryDir m_pictures; // the newcomer's photo library
     AppDelegate *m_app = nullptr;
     bool m_roadBroken = false;
 
@@ -247,6 +391,12 @@ private slots:
         qputenv("QUORVANTEL_ADDRESS_BOOK", m_book.filePath("book").toUtf8());
         // The position the run command replays, which the simulated people stand around.
         qputenv("QUORVANTEL_LOCATION_SOURCE", ":/location/demo-track.nmea");
+        QVERIFY(m_pictures.isValid());
+        QVERIFY(photoPicture().save(m_pictures.filePath("rhea.png")));
+        QVERIFY(statusPicture().save(m_pictures.filePath("sunset.png")));
+        QVERIFY(cardPicture(kCardInk, Qt::white, "Quill Studio").save(m_pictures.filePath("card.png")));
+        QVERIFY(cardPicture(kNewCardPaper, kCardInk, "Quill & Harbour").save(m_pictures.filePath("new-card.png")));
+        ImagePickerController::setLibraryFolder(m_pictures.path());
         harness::clearStoredState();
         // A phone that has never been asked for its contacts.
         ContactsAccess::shared().setStatus(ContactsAccess::Status::NotDetermined);
@@ -334,32 +484,190 @@ private slots:
         LOOK_AT("home-newcomer");
     }
 
-    // THE LEAD FILLS THIS IN once the friendly card editor is merged: hobbies, gender interests,
-    // a photo picked and cropped, a status with an image, saved, and the card screen showing them.
-    // For now it only opens the editor from the card screen and goes back.
+    // The friendly card, filled in from what registration gave it: a nick name and a place,
+    // two hobbies, two gender interests, a photo picked and cropped, a status with a picture;
+    // saved, and the card shows it all.
     void theNewcomerEditsTheFriendlyCard()
     {
-        CardScreen *card = nullptr;
-        openOwnCardEditor("Friendly Card", "EditPersonalCardVC", "friendly-card", "friendly-card-editor", &card);
+        CardScreen *screen = nullptr;
+        openOwnCardEditor("Friendly Card", "EditPersonalCardVC", "friendly-card", "friendly-card-editor", &screen);
         if (QTest::currentTestFailed())
             return;
-        goBack();
-        QCOMPARE(topScreen(), static_cast<ViewController *>(card));
+        auto *card = qobject_cast<FriendlyCardVC *>(screen);
+        auto *editor = qobject_cast<EditPersonalCardVC *>(topScreen());
+        QVERIFY(card && editor);
+        QCOMPARE(editor->txt_company_name->text(), kNewName);
+        QCOMPARE(editor->txt_mobile->text(), kNewMobile);
+
+        // The photo goes to the backend as soon as it is cropped.
+        Toast::clearRecent();
+        QTest::mouseClick(child(editor, "btn_edit_photo"), Qt::LeftButton);
+        pickFromGallery("rhea.png", "friendly-photo");
+        QTRY_COMPARE_WITH_TIMEOUT(Toast::lastText(), QString("Profile image updated successfully"), 5000);
+        QVERIFY(looksLike(middleOf(editor->img_profile), kPhotoFace));
+
+        enterText(editor->txt_job_title, "Rhea");
+        enterText(editor->txt_location, "Bandra, Mumbai");
+        for (const QString &hobby : {QStringLiteral("Sketching"), QStringLiteral("Sea kayaking")}) {
+            QTest::mouseClick(editor->btn_add_cell, Qt::LeftButton);
+            enterText(hobbyRow(editor, int(editor->array_list.size()) - 1)->txt_name, hobby);
+        }
+        for (const QString &interest : {QStringLiteral("Male"), QStringLiteral("Bisexual")}) {
+            QPushButton *pill = genderPill(editor, interest);
+            QVERIFY2(pill, qPrintable(interest));
+            QTest::mouseClick(pill, Qt::LeftButton);
+        }
+        scrollTo(editor, editor->btn_submit);
+        LOOK_AT("friendly-card-editor-filled");
+
+        // The status: a picture and a line.
+        QTest::mouseClick(child(editor, "btn_change_status"), Qt::LeftButton);
+        QVERIFY(shown(editor->view_pop_status));
+        LOOK_AT("friendly-status");
+        QTest::mouseClick(editor->btn_pop_image, Qt::LeftButton);
+        pickFromGallery("sunset.png", "friendly-status-picture");
+        QTest::mouseClick(editor->txt_pop_status, Qt::LeftButton);
+        QTRY_VERIFY(editor->txt_pop_status->hasFocus());
+        QTest::keyClick(editor->txt_pop_status, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor->txt_pop_status, "Watching the sun go down");
+        LOOK_AT("friendly-status-filled");
+        Toast::clearRecent();
+        QTest::mouseClick(editor->btn_pop_submit, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(Toast::lastText(), QString("Status updated successfully"), 5000);
+        QVERIFY(!shown(editor->view_pop_status));
+        QCOMPARE(editor->txt_status->toPlainText(), QString("Watching the sun go down"));
+        QTRY_VERIFY(looksLike(middleOf(editor->img_status), kStatusSun));
+        scrollTo(editor, editor->txt_status);
+        LOOK_AT("friendly-card-editor-status-sent");
+
+        Toast::clearRecent();
+        QTest::mouseClick(child(editor, "btn_save"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(topScreen(), static_cast<ViewController *>(card), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Toast::lastText(), QString("Profile updated successfully"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(card->txt_job_title->text(), QString("Rhea"), 5000);
+        QCOMPARE(card->lbl_name->text(), kNewName);
+        QCOMPARE(card->txt_location->text(), QString("Bandra, Mumbai"));
+        // The rows are built with the next layout pass.
+        QTRY_COMPARE(hobbiesShown(card), QStringList({"Sketching", "Sea kayaking"}));
+        QTRY_COMPARE(gendersShown(card), QStringList({"Male", "Bisexual"}));
+        QTRY_VERIFY(looksLike(middleOf(card->img_icon), kPhotoFace));
+        LOOK_AT("friendly-card-saved");
+        scrollTo(card, card->more_tbl_list);
+        LOOK_AT("friendly-card-saved-interests");
+
+        QTest::mouseClick(child(card, "statusButton"), Qt::LeftButton);
+        QVERIFY(shown(card->view_status_popup));
+        QCOMPARE(card->txt_status_popup->toPlainText(), QString("Watching the sun go down"));
+        QTRY_VERIFY(looksLike(middleOf(card->img_status_popup), kStatusSun));
+        LOOK_AT("friendly-card-status");
+        QTest::mouseClick(child(card, "closeStatusButton"), Qt::LeftButton);
+        QVERIFY(!shown(card->view_status_popup));
         goBack();
         QCOMPARE(topScreen(), static_cast<ViewController *>(home()));
     }
 
-    // THE LEAD FILLS THIS IN once the business card editor and the card image viewers are
-    // merged: experience rows, a photo, a card image; view it, zoom, replace; saved, and the card
-    // screen showing them. For now it only opens the editor from the card screen and goes back.
+    // The business card from empty: the fields, two experience rows, a photo and a photographed
+    // card, saved and shown. Then the card image on its own landscape screen: zoomed by a double
+    // tap, seen full screen and closed, replaced; back on the card, portrait again.
     void theNewcomerEditsTheBusinessCard()
     {
-        CardScreen *card = nullptr;
-        openOwnCardEditor("Business Card", "EditBusinessCardVC", "business-card", "business-card-editor", &card);
+        CardScreen *screen = nullptr;
+        openOwnCardEditor("Business Card", "EditBusinessCardVC", "business-card", "business-card-editor", &screen);
         if (QTest::currentTestFailed())
             return;
+        auto *card = qobject_cast<BusinessCardVC *>(screen);
+        auto *editor = qobject_cast<EditBusinessCardVC *>(topScreen());
+        QVERIFY(card && editor);
+
+        enterText(editor->txt_professional_name, kNewName);
+        enterText(editor->txt_email, "rhea@quillstudio.test");
+        enterText(editor->txt_job_title, "Illustrator");
+        chooseCountry(editor, kIndia);
+        QCOMPARE(editor->txt_code->text(), QString("+91"));
+        enterText(editor->txt_mobile, "9812345679");
+        QCOMPARE(editor->txt_mobile->text(), QString("9812345679")); // a valid number stays
+        enterText(editor->txt_location, "Fort, Mumbai");
+        enterText(editor->txt_company_name, "Quill Studio");
+        const QList<QPair<QString, QString>> experience{{"Harbour Press", "4"}, {"Quill Studio", "2"}};
+        for (const auto &[company, years] : experience) {
+            QTest::mouseClick(child(editor, "btn_add_cell"), Qt::LeftButton);
+            const int row = int(editor->array_list.size()) - 1;
+            auto *cell = qobject_cast<EditCompanyCell *>(editor->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(row)));
+            QVERIFY(cell);
+            enterText(cell->txt_name, company);
+            enterText(cell->txt_experience, years);
+        }
+        LOOK_AT("business-card-editor-filled");
+
+        // Photo and card image go to the backend as soon as they are cropped.
+        Toast::clearRecent();
+        QTest::mouseClick(child(editor, "btn_change_photo"), Qt::LeftButton);
+        pickFromGallery("rhea.png", "business-photo");
+        QTRY_COMPARE_WITH_TIMEOUT(Toast::lastText(), QString("Business image updated successfully"), 5000);
+        scrollTo(editor, editor->btn_add_photo);
+        Toast::clearRecent();
+        QTest::mouseClick(editor->btn_add_photo, Qt::LeftButton);
+        pickFromGallery("card.png", "business-card-image");
+        QTRY_COMPARE_WITH_TIMEOUT(Toast::lastText(), QString("Business card updated successfully"), 5000);
+        QVERIFY(looksLike(cornerOf(editor->img_id_card), kCardInk));
+        QVERIFY(shown(editor->btn_delete) && !shown(editor->btn_add_photo));
+        LOOK_AT("business-card-editor-pictures");
+
+        Toast::clearRecent();
+        QTest::mouseClick(child(editor, "btn_submit"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(Toast::lastText(), QString("Business profile updated successfully"), 5000);
+        QTRY_COMPARE(topScreen(), static_cast<ViewController *>(card));
+        QTRY_COMPARE_WITH_TIMEOUT(experienceShown(card), QStringList({"Harbour Press|4 year(s)", "Quill Studio|2 year(s)"}), 5000);
+        QCOMPARE(card->lbl_name->text(), kNewName);
+        QCOMPARE(card->txt_job_title->text(), QString("Illustrator"));
+        QCOMPARE(card->txt_location->text(), QString("Fort, Mumbai"));
+        QTRY_VERIFY(looksLike(middleOf(card->img_icon), kPhotoFace));
+        LOOK_AT("business-card-saved");
+        QVERIFY(shown(card->view_businessCard));
+        QTRY_VERIFY(looksLike(cornerOf(card->img_businessCard), kCardInk));
+        scrollTo(card, card->view_businessCard);
+        LOOK_AT("business-card-saved-card-image");
+
+        // The card image on a landscape screen of its own.
+        QTest::mouseClick(card->img_businessCard, Qt::LeftButton);
+        auto *viewer = waitForTop<ViewBusinessCardVC>();
+        QVERIFY(viewer);
+        QVERIFY(isLandscape());
+        QTRY_VERIFY(looksLike(cornerOf(viewer->img_card), kCardInk));
+        LOOK_AT("card-image-viewer");
+        const QPoint tapped = viewer->img_card->rect().center();
+        QTest::mouseClick(viewer->img_card, Qt::LeftButton, {}, tapped);
+        QTest::mouseClick(viewer->img_card, Qt::LeftButton, {}, tapped);
+        QTRY_VERIFY(viewer->zoom_scroll->zoomScale() == ViewBusinessCardVC::kMaximumZoom
+                    && !viewer->zoom_scroll->isZoomAnimating());
+        LOOK_AT("card-image-viewer-zoomed");
+
+        // Full screen, portrait, and closed again.
+        QTest::mouseClick(child(viewer, "zoomButton"), Qt::LeftButton);
+        auto *zoom = presented<QmImageZoom>();
+        QVERIFY(zoom);
+        QVERIFY(!isLandscape());
+        QTRY_VERIFY(looksLike(cornerOf(zoom->zoom_imgView), kCardInk));
+        LOOK_AT("card-image-zoom-viewer");
+        QTest::mouseClick(zoom->btn_close, Qt::LeftButton);
+        QTRY_VERIFY(!presented<QmImageZoom>());
+        QVERIFY(isLandscape());
+
+        Toast::clearRecent();
+        QTest::mouseClick(child(viewer, "replaceButton"), Qt::LeftButton);
+        pickFromGallery("new-card.png", "card-image-replace");
+        QTRY_COMPARE_WITH_TIMEOUT(Toast::lastText(), QString("Business card updated successfully"), 5000);
+        QCOMPARE(topScreen(), static_cast<ViewController *>(viewer));
+        QVERIFY(isLandscape());
+        QTRY_VERIFY(looksLike(cornerOf(viewer->img_card), kNewCardPaper));
+        LOOK_AT("card-image-replaced");
+
         goBack();
         QCOMPARE(topScreen(), static_cast<ViewController *>(card));
+        QVERIFY(!isLandscape());
+        QTRY_VERIFY_WITH_TIMEOUT(looksLike(cornerOf(card->img_businessCard), kNewCardPaper), 5000);
+        scrollTo(card, card->view_businessCard);
+        LOOK_AT("business-card-new-card-image");
         goBack();
         QCOMPARE(topScreen(), static_cast<ViewController *>(home()));
     }
