@@ -34,15 +34,16 @@ bool KeyboardManager::eventFilter(QObject *watched, QEvent *event)
     if (!field || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
         return false;
     QWidget *next = field->nextInFocusChain();
-    // A field that takes no focus (a read-only box shown as a field) is passed over.
-    while (next && next != field
+    // A field that takes no focus (a read-only box shown as a field) is passed over. The chain
+    // is a ring through the window: reaching the window means this was the last field.
+    while (next && next != field && next != field->window()
            && !(qobject_cast<QLineEdit *>(next) && next->isVisible() && next->isEnabled()
                 && (next->focusPolicy() & Qt::TabFocus)))
         next = next->nextInFocusChain();
     // "Next" while another field follows in the same window, "Done" on the last one. The field
     // sees the key first and ends its editing once, as on the phone; the focus moves after it.
     QPointer<QWidget> following;
-    if (next && next != field && next->window() == field->window() && next->y() >= 0)
+    if (next && next != field && next != field->window() && next->window() == field->window() && next->y() >= 0)
         following = next;
     QTimer::singleShot(0, field, [field, following] {
         if (following)

@@ -199,6 +199,8 @@ void Window::resizeEvent(QResizeEvent *event)
     for (const auto &controller : std::as_const(m_presented))
         if (controller && controller->isViewLoaded())
             controller->view()->setGeometry(rect());
+    // A turned window moves its toasts too, so none is left cut off at the old edge.
+    Toast::arrange(this);
 }
 
 } // namespace platform

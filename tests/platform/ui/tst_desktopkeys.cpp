@@ -171,8 +171,9 @@ private slots:
         QCOMPARE(m_navigation->viewControllers().size(), 2);
     }
 
-    // Return moves to the next field that takes the focus, past a read-only box that takes none.
-    void returnSkipsAFieldThatTakesNoFocus()
+    // Return moves to the next field that takes the focus, past a read-only box that takes none;
+    // on the last field it ends the editing rather than wrapping round to the first.
+    void returnMovesToTheNextFieldAndEndsOnTheLast()
     {
         KeyboardManager::shared().setEnable(true);
         KeyboardManager::shared().setEnableAutoToolbar(true);
@@ -185,6 +186,9 @@ private slots:
         m_pushed->field->setFocus();
         QTest::keyClick(m_pushed->field, Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), following);
+        QTest::keyClick(following, Qt::Key_Return);
+        QTRY_VERIFY(!following->hasFocus());
+        QVERIFY(!m_pushed->field->hasFocus());
         KeyboardManager::shared().setEnableAutoToolbar(false);
         KeyboardManager::shared().setEnable(false);
     }
