@@ -1,7 +1,6 @@
 #include "app/MainStoryboard.h"
 
 #include "account/AccountScenes.h"
-#include "app/PlaceholderVC.h"
 #include "cards/CardScenes.h"
 #include "connections/ConnectionScenes.h"
 #include "home/HomeScenes.h"
@@ -12,8 +11,7 @@
 
 namespace {
 
-// Every scene the application names; those whose screens are still to come show their name and
-// a way back.
+// Every scene the application names.
 const QStringList kScenes = {
     QStringLiteral("ViewController"),     QStringLiteral("LoginVC"),          QStringLiteral("RegisterVC"),
     QStringLiteral("OTPVerifyVC"),        QStringLiteral("ForgotVC"),         QStringLiteral("SearchVC"),
@@ -27,6 +25,11 @@ const QStringList kScenes = {
 
 } // namespace
 
+QStringList mainStoryboardScenes()
+{
+    return kScenes;
+}
+
 void registerMainStoryboard()
 {
     platform::Storyboard &main = platform::Storyboard::named(QStringLiteral("Main"));
@@ -34,9 +37,6 @@ void registerMainStoryboard()
     registerCardScenes(main);
     registerHomeScenes(main);
     registerConnectionScenes(main);
-    for (const QString &scene : kScenes)
-        if (!main.hasScene(scene))
-            main.registerScene(scene, [scene] { return new PlaceholderVC(scene); });
     // The storyboard starts with the landing screen at the root of a navigation without a bar.
     main.registerScene(QStringLiteral("InitialNavigation"), [&main] {
         auto *navigation =

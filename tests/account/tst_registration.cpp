@@ -8,7 +8,7 @@
 #include "account/RegisterVC.h"
 #include "account/UpdatePasswordVC.h"
 #include "account/SearchVC.h"
-#include "app/PlaceholderVC.h"
+#include "support/StandInScreen.h"
 #include "core/net/DataStoreClass.h"
 #include "core/net/FormBody.h"
 #include "core/store/StoreManager.h"
@@ -101,7 +101,7 @@ private:
         typeInto(login->txt_password, password);
         QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
         if (expectHome) {
-            QTRY_VERIFY(qobject_cast<PlaceholderVC *>(navigation()->topViewController()));
+            QTRY_VERIFY(qobject_cast<StandInScreen *>(navigation()->topViewController()));
             QCOMPARE(navigation()->topViewController()->storyboardIdentifier(), QString("HomeVC"));
         } else {
             QTRY_COMPARE(Toast::lastText(), QString("Invalid user name or password"));
@@ -151,7 +151,7 @@ private slots:
         m_backend = backendfixture::startBackend();
         qputenv("QUORVANTEL_WEBSOCKET_PORT", QByteArray::number(m_backend->webSocketPort()));
         // The home screen closes the channel as it loads; a stand-in is enough to see it opened.
-        platform::Storyboard::named("Main").registerScene("HomeVC", [] { return new PlaceholderVC("HomeVC"); });
+        platform::Storyboard::named("Main").registerScene("HomeVC", [] { return new StandInScreen("HomeVC"); });
     }
 
     void init()

@@ -5,7 +5,7 @@
 #include "FacebookProvider.h"
 #include "account/SearchVC.h"
 #include "app/AppDelegate.h"
-#include "app/PlaceholderVC.h"
+#include "support/StandInScreen.h"
 #include "core/location/QmMapLocations.h"
 #include "core/store/StoreManager.h"
 #include "platform/services/FacebookLoginKit.h"
@@ -79,7 +79,7 @@ private:
 
     void signInScreenHoldsTheSession(const QString &customerId)
     {
-        QTRY_VERIFY(qobject_cast<PlaceholderVC *>(navigation()->topViewController()));
+        QTRY_VERIFY(qobject_cast<StandInScreen *>(navigation()->topViewController()));
         QCOMPARE(navigation()->topViewController()->storyboardIdentifier(), QString("HomeVC"));
         StoreManager *store = StoreManager::shared();
         const QJsonObject record = platform::UserDefaults::standard().dictionaryForKey("userDetails");
@@ -116,7 +116,7 @@ private slots:
         qputenv("QUORVANTEL_FACEBOOK_GRAPH_URL", (base + FacebookProvider::kGraphBasePath).toUtf8());
         platform::FacebookLoginKit::shared().setBrowserOpener([this](const QUrl &url) { return m_browser.open(url); });
         // The home screen closes the channel as it loads; a stand-in keeps what sign-in opened in view.
-        platform::Storyboard::named("Main").registerScene("HomeVC", [] { return new PlaceholderVC("HomeVC"); });
+        platform::Storyboard::named("Main").registerScene("HomeVC", [] { return new StandInScreen("HomeVC"); });
     }
 
     void init()
