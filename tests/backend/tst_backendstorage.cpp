@@ -295,7 +295,7 @@ void TestBackendStorage::runCommandSeedsEveryList()
     for (const char *page : {"getFaq", "getAboutUs", "getContactUs"})
         QVERIFY2(!backend.get(QLatin1String(page), demo).envelope().value(QStringLiteral("data")).toVariant().isNull(), page);
 
-    const QByteArray asha = signIn("user_name=7700900123&password=Asha%232024&dial_code=44");
+    const QByteArray asha = signIn("user_name=7400900123&password=Asha%232024&dial_code=44");
     QVERIFY(!asha.isEmpty());
     QCOMPARE(rows(QStringLiteral("connectionRequests"), asha).size(), 1);
 }
