@@ -204,10 +204,7 @@ void CardScreen::placeViews()
     QWidget *root = view();
     const int width = root->width();
     const int panelWidth = width - 2 * kMargin;
-    view_header->setGeometry(0, 0, width, ScreenChrome::kHeaderHeight);
-    view_sub_header->setGeometry(0, ScreenChrome::kHeaderHeight, width, ScreenChrome::kSubHeaderHeight);
-    const int top = ScreenChrome::kHeaderHeight + ScreenChrome::kSubHeaderHeight;
-    m_scroll->setGeometry(0, top, width, root->height() - top);
+    m_scroll->setGeometry(ScreenChrome::placeBars(root, view_header, view_sub_header));
 
     int y = kMargin;
     top_view->setGeometry(kMargin, y, panelWidth, kTopHeight);

@@ -285,10 +285,7 @@ void EditBusinessCardVC::placeViews()
     QWidget *root = view();
     const int width = root->width();
     const int panelWidth = width - 2 * kMargin;
-    view_header->setGeometry(0, 0, width, ScreenChrome::kHeaderHeight);
-    view_sub_header->setGeometry(0, ScreenChrome::kHeaderHeight, width, ScreenChrome::kSubHeaderHeight);
-    const int top = ScreenChrome::kHeaderHeight + ScreenChrome::kSubHeaderHeight;
-    scrolling->setGeometry(0, top, width, root->height() - top);
+    scrolling->setGeometry(ScreenChrome::placeBars(root, view_header, view_sub_header));
 
     view_top->setGeometry(kMargin, kMargin, panelWidth, kTopHeight);
     tbl_list->setGeometry(0, 0, panelWidth, qRound(kRowHeight * array_list.size()));

@@ -302,10 +302,7 @@ void EditPersonalCardVC::layoutScreen()
 {
     QWidget *root = view();
     const int width = root->width();
-    view_header->setGeometry(0, 0, width, ScreenChrome::kHeaderHeight);
-    view_sub_header->setGeometry(0, ScreenChrome::kHeaderHeight, width, ScreenChrome::kSubHeaderHeight);
-    const int top = ScreenChrome::kHeaderHeight + ScreenChrome::kSubHeaderHeight;
-    scrolling->setGeometry(0, top, width, root->height() - top);
+    scrolling->setGeometry(ScreenChrome::placeBars(root, view_header, view_sub_header));
     view_pop_status->setGeometry(root->rect());
 }
 

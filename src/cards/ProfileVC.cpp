@@ -39,10 +39,7 @@ void ProfileVC::layoutScreen()
 {
     QWidget *root = view();
     const int width = root->width();
-    view_header->setGeometry(0, 0, width, ScreenChrome::kHeaderHeight);
-    view_sub_header->setGeometry(0, ScreenChrome::kHeaderHeight, width, ScreenChrome::kSubHeaderHeight);
-    const int top = ScreenChrome::kHeaderHeight + ScreenChrome::kSubHeaderHeight;
-    zoom_scroll->setGeometry(0, top, width, qMax(0, root->height() - top));
+    zoom_scroll->setGeometry(ScreenChrome::placeBars(root, view_header, view_sub_header));
     img_card->setGeometry(QRect(QPoint(0, 0), zoom_scroll->size()));
     zoom_scroll->setContentSize(zoom_scroll->size());
 }

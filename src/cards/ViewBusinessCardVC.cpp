@@ -79,10 +79,9 @@ void ViewBusinessCardVC::layoutScreen()
 {
     QWidget *root = view();
     const int width = root->width();
-    view_header->setGeometry(0, 0, width, ScreenChrome::kHeaderHeight);
-    view_sub_header->setGeometry(0, ScreenChrome::kHeaderHeight, width, ScreenChrome::kSubHeaderHeight);
-    const int top = ScreenChrome::kHeaderHeight + ScreenChrome::kSubHeaderHeight;
-    zoom_scroll->setGeometry(0, top, width, qMax(0, root->height() - top));
+    const QRect body = ScreenChrome::placeBars(root, view_header, view_sub_header);
+    const int top = body.top();
+    zoom_scroll->setGeometry(body);
     zoom_scroll->setZoomScale(kMinimumZoom);
     img_card->setGeometry(QRect(QPoint(0, 0), zoom_scroll->size()));
     zoom_scroll->setContentSize(zoom_scroll->size());

@@ -106,4 +106,13 @@ QLabel *makeLabel(QWidget *parent, const QString &objectName, int pointSize, boo
     return label;
 }
 
+QRect placeBars(QWidget *root, QWidget *header, QWidget *subHeader)
+{
+    const int width = root->width();
+    header->setGeometry(0, 0, width, kHeaderHeight);
+    subHeader->setGeometry(0, kHeaderHeight, width, kSubHeaderHeight);
+    const int top = kHeaderHeight + kSubHeaderHeight;
+    return QRect(0, top, width, qMax(0, root->height() - top));
+}
+
 } // namespace ScreenChrome

@@ -1,6 +1,7 @@
 #pragma once
 // The pieces every screen of the application draws the same way: the header bar with its back
 // button and title, a sub-header bar of text buttons, and the white panels the content sits on.
+#include <QRect>
 #include <QString>
 
 class QLabel;
@@ -22,6 +23,10 @@ QPushButton *headerButton(QWidget *header, const QString &title, const QString &
 // A bar under the header (y = kHeaderHeight); its buttons share its width equally.
 QWidget *makeSubHeader(QWidget *parent);
 QPushButton *subHeaderButton(QWidget *subHeader, const QString &title, const QString &objectName);
+
+// Places the header across the top of the root and the sub-header under it; returns the room
+// left below them for the screen's body.
+QRect placeBars(QWidget *root, QWidget *header, QWidget *subHeader);
 
 // A white panel; its frame is set by the screen's layout.
 QWidget *makePanel(QWidget *parent, const QString &objectName);
