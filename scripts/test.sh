@@ -65,17 +65,13 @@ if [ "$SANITIZE" = 1 ]; then
     mkdir -p "$REPORTS"
     SYMBOLIZER=$(command -v llvm-symbolizer || true)
     export ASAN_SYMBOLIZER_PATH="$SYMBOLIZER" LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
-    ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:log_path=$REPORTS/asan" \
+    # The leak check scans each thread's dynamic TLS through what the sanitizer records from
+    # __tls_get_addr; with this glibc those records can hold offsets, not addresses, and the check then
+    # dies at exit ("Tracer caught signal 11", no finding) in about half the runs of a suite that
+    # touches GLib's threads. Static TLS and every stack are still scanned.
+    ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0:check_initialization_order=1:log_path=$REPORTS/asan" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$REPORTS/ubsan" \
-        run_suites sanitizers "$SANITIZE_DIR" --repeat until-pass:2 "$@" || failed=1
-    # LeakSanitizer's own tracer now and then dies at a process's end under load ("has encountered
-    # a fatal error", no finding); the suite is then run again, and that report is not a finding.
-    for report in "$REPORTS"/*; do
-        [ -f "$report" ] || continue
-        if grep -q "LeakSanitizer has encountered a fatal error" "$report" && ! grep -q "ERROR:\|runtime error" "$report"; then
-            rm -f "$report"
-        fi
-    done
+        run_suites sanitizers "$SANITIZE_DIR" "$@" || failed=1
     if [ -n "$(ls -A "$REPORTS")" ]; then
         echo "== Sanitizer reports"
         for report in "$REPORTS"/*; do echo "-- $(basename "$report")"; cat "$report"; done
