@@ -3,6 +3,7 @@
 #include "core/location/QmMapLocations.h"
 #include "core/net/ImageURL.h"
 #include "core/store/StoreManager.h"
+#include "home/SliderVC.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/ui/DesktopKeys.h"
 #include "platform/foundation/Dispatch.h"
@@ -25,7 +26,6 @@
 using namespace platform;
 
 namespace {
-constexpr int kSideMenuTag = 5676;
 constexpr double kMenuAnimationSeconds = 0.5;
 const QStringList kSecureKeys = {QStringLiteral("auth_key"), QStringLiteral("refresh_token")};
 
@@ -194,7 +194,7 @@ void AppDelegate::locationNotification()
 
 void AppDelegate::menuButton()
 {
-    QWidget *menu = viewWithTag(window(), kSideMenuTag);
+    QWidget *menu = viewWithTag(window(), SliderVC::kViewTag);
     if (menu) {
         window()->bringSubviewToFront(menu);
         // Escape and the mouse's back button close the open menu, as the menu button does.

@@ -8,6 +8,7 @@
 #include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
+#include "home/SliderVC.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-// The home screen's side menu, laid over the window.
-constexpr int kSideMenuTag = 5676;
 constexpr double kSuccessToastDelay = 1.0;
 
 QString imageText(const QImage &image)
@@ -136,7 +135,7 @@ void ViewBusinessCardVC::setLandscape(bool landscape)
 void ViewBusinessCardVC::setSideMenuHidden(bool hidden)
 {
     platform::Window *window = appDel ? appDel->window() : nullptr;
-    if (QWidget *menu = window ? platform::viewWithTag(window, kSideMenuTag) : nullptr)
+    if (QWidget *menu = window ? platform::viewWithTag(window, SliderVC::kViewTag) : nullptr)
         menu->setHidden(hidden);
 }
 

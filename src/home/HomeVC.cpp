@@ -36,7 +36,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int kSideMenuTag = 5676;
 constexpr double kRowHeight = 110.0;
 const QString kUserDetails = QStringLiteral("userDetails");
 
@@ -103,7 +102,7 @@ void HomeVC::viewDidLoad()
         sliderVC->setParent(this);
         const QRect screen = Window::mainScreenBounds();
         sliderVC->view()->setGeometry(-2 - screen.width(), 0, screen.width(), screen.height());
-        setTag(sliderVC->view(), kSideMenuTag);
+        setTag(sliderVC->view(), SliderVC::kViewTag);
         sliderVC->delegate = this;
         if (appDel && appDel->window())
             appDel->window()->addSubview(sliderVC->view());

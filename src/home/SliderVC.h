@@ -25,6 +25,9 @@ class SliderVC : public platform::ViewController,
 {
     Q_OBJECT
 public:
+    // The tag its view carries in the window: the screens that cover the menu or close it find it by this.
+    static constexpr int kViewTag = 5676;
+
     SliderVC();
     ~SliderVC() override;
 

@@ -22,6 +22,8 @@ constexpr int kSideMargin = 20;     // from the window's edges
 constexpr int kBottomMargin = 60;
 constexpr int kGap = 8;
 const char *const kOrderProperty = "qv_toast_order";
+const char *const kTextProperty = "qv_toast_text";
+const char *const kFittedWidthProperty = "qv_toast_fitted_width";
 
 QStringList &recent()
 {
@@ -83,6 +85,20 @@ QRect presentedContentArea(QWidget *host)
     return area;
 }
 
+// The lines are broken at the widest the window allows, so a short text never wraps into a narrow
+// box; a window that turned gets its toasts broken again for its new width.
+void fitToWindowWidth(QLabel *toast, int windowWidth)
+{
+    if (toast->property(kFittedWidthProperty).toInt() == windowWidth)
+        return;
+    toast->setProperty(kFittedWidthProperty, windowWidth);
+    const QMargins frame = toast->contentsMargins();
+    const int padding = frame.left() + frame.right() + 2 * toast->margin() + 2;
+    const int textWidth = qMax(40, windowWidth - 2 * kSideMargin - padding);
+    toast->setText(fittedText(toast->property(kTextProperty).toString(), toast->font(), textWidth));
+    toast->resize(toast->sizeHint());
+}
+
 QList<QLabel *> shownToasts(QWidget *host)
 {
     QList<QLabel *> toasts;
@@ -111,13 +127,7 @@ void present(QWidget *view, const QString &text, double durationSeconds)
     label->setStyleSheet(QStringLiteral(
         "#toast { background-color: rgba(0,0,0,0.8); color: white; border-radius: 10px; padding: 10px; }"));
     label->ensurePolished();
-    // The lines are broken here, at the widest the window allows, so a short text never wraps
-    // into a narrow box.
-    const QMargins frame = label->contentsMargins();
-    const int padding = frame.left() + frame.right() + 2 * label->margin() + 2;
-    const int textWidth = qMax(40, host->width() - 2 * kSideMargin - padding);
-    label->setText(fittedText(text, label->font(), textWidth));
-    label->resize(label->sizeHint());
+    label->setProperty(kTextProperty, text.left(kMaxChars + 1));
     label->show();
     Toast::arrange(host);
     dispatchAfter(durationSeconds, label, [label] { label->deleteLater(); });
@@ -145,6 +155,8 @@ void Toast::arrange(QWidget *window)
     const QList<QLabel *> toasts = shownToasts(window);
     if (toasts.isEmpty())
         return;
+    for (QLabel *toast : toasts)
+        fitToWindowWidth(toast, window->width());
     // Oldest at the bottom, newer ones above, none covering another.
     int stackHeight = 0;
     for (const QLabel *toast : toasts)

@@ -235,6 +235,23 @@ private slots:
         delete toast;
     }
 
+    // A toast shown in landscape is broken again for the narrower window once it turns back.
+    void toastFollowsTheWindowTurningBack()
+    {
+        Window *window = Application::shared().window();
+        window->show(); // a hidden window gets its resize only when shown
+        window->setLandscape(true);
+        Toast::show(window, QString("The card could not be shared with everyone you ticked; try again in a moment"), 0.0, 5.0);
+        QTRY_VERIFY(window->findChild<QLabel *>("toast"));
+        QLabel *toast = window->findChild<QLabel *>("toast");
+        const int landscapeLines = toast->text().count('\n');
+        window->setLandscape(false);
+        QVERIFY(toast->geometry().left() >= 20 && toast->geometry().right() <= window->width() - 20);
+        QVERIFY(toast->text().count('\n') > landscapeLines);
+        delete toast;
+        window->hide();
+    }
+
     // Toasts never cover the texts and buttons of an alert or sheet: one shown over a sheet goes
     // above it, and one already showing moves when a sheet comes.
     void toastsStayClearOfPresentedButtons_data()
