@@ -11,19 +11,16 @@
 #include "core/net/BackendSettings.h"
 #include "core/net/RetryTags.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ActionSheet.h"
 #include "platform/net/ImageLoader.h"
-#include "platform/ui/ImageCropViewController.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
+#include "support/ImagePickerDriver.h"
+#include "support/PresentedScreen.h"
 #include "support/TextFit.h"
 
 #include <QBuffer>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -33,6 +30,7 @@ using namespace cardkit;
 using platform::Application;
 using platform::ScrollView;
 using platform::Window;
+using harness::presented;
 
 namespace {
 
@@ -43,15 +41,6 @@ const QString kCardImage = QStringLiteral("business/demo-card.jpg");
 Window *window()
 {
     return Application::shared().window();
-}
-
-template <typename Screen>
-Screen *presented()
-{
-    for (platform::ViewController *controller : window()->presentedViewControllers())
-        if (auto *screen = qobject_cast<Screen *>(controller))
-            return screen;
-    return nullptr;
 }
 
 QWidget *sideMenu()
@@ -179,25 +168,14 @@ private:
     void replaceWith(ViewBusinessCardVC *viewer, const QString &fileName)
     {
         QTest::mouseClick(button(viewer, "replaceButton"), Qt::LeftButton);
-        auto *sheet = presented<platform::ActionSheet>();
-        QVERIFY(sheet);
-        QCOMPARE(sheet->actionTitles(), QStringList({"Camera", "Gallery", "Cancel"}));
-        QVERIFY(sheet->tapAction("Gallery"));
-        auto *picker = presented<platform::ImagePickerController>();
-        QVERIFY(picker);
-        QFileDialog *dialog = nullptr;
-        for (QFileDialog *shown : picker->view()->findChildren<QFileDialog *>())
-            if (shown->isVisible())
-                dialog = shown;
-        QVERIFY(dialog);
+        QVERIFY(imagepicker::chooseOnSheet("Gallery"));
+        QVERIFY(imagepicker::fileDialog());
         harness::saveScreenshot("card-image-picker-landscape");
-        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
-        name->clear();
-        QTest::keyClicks(name, fileName);
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open), Qt::LeftButton);
-        QTRY_VERIFY(presented<platform::ImageCropViewController>());
+        QVERIFY(imagepicker::typeFileName(fileName));
+        QVERIFY(imagepicker::openTypedFile());
+        QVERIFY(imagepicker::cropScreen());
         harness::saveScreenshot("card-image-crop-landscape");
-        QTest::mouseClick(button(presented<platform::ImageCropViewController>(), "Done"), Qt::LeftButton);
+        QVERIFY(imagepicker::finishCrop());
     }
 
 private slots:

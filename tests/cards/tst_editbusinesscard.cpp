@@ -9,16 +9,12 @@
 #include "cards/EditCompanyCell.h"
 #include "core/net/BackendSettings.h"
 #include "core/ui/NamedImage.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/ImageCropView.h"
-#include "platform/ui/ImageCropViewController.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Toast.h"
+#include "support/ImagePickerDriver.h"
 #include "support/TextFit.h"
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -32,15 +28,6 @@ using namespace cardkit;
 using platform::IndexPath;
 
 namespace {
-
-template <typename Screen>
-Screen *presented()
-{
-    for (platform::ViewController *controller : platform::Application::shared().window()->presentedViewControllers())
-        if (auto *screen = qobject_cast<Screen *>(controller))
-            return screen;
-    return nullptr;
-}
 
 // Types into the field as a person would and ends its editing with Return.
 void typeInto(QLineEdit *field, const QString &text)
@@ -109,27 +96,6 @@ private:
         if (editor)
             QTest::qWait(50);
         return editor;
-    }
-
-    // Picks the picture through the sheet, the gallery's file dialog and the crop screen.
-    void pickPicture(const QString &fileName, bool cropIt = true)
-    {
-        platform::ActionSheet *sheet = presented<platform::ActionSheet>();
-        QVERIFY(sheet);
-        QCOMPARE(sheet->actionTitles(), QStringList({"Camera", "Gallery", "Cancel"}));
-        QVERIFY(sheet->tapAction("Gallery"));
-        auto *picker = presented<platform::ImagePickerController>();
-        QVERIFY(picker);
-        QFileDialog *dialog = picker->view()->findChild<QFileDialog *>();
-        QVERIFY(dialog);
-        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
-        name->clear();
-        QTest::keyClicks(name, fileName);
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open), Qt::LeftButton);
-        QTRY_VERIFY(presented<platform::ImageCropViewController>());
-        auto *crop = presented<platform::ImageCropViewController>();
-        QTest::mouseClick(crop->view()->findChild<QPushButton *>(cropIt ? "Done" : "Cancel"), Qt::LeftButton);
-        QTRY_VERIFY(platform::Application::shared().window()->presentedViewControllers().isEmpty());
     }
 
 private slots:
@@ -315,7 +281,8 @@ private slots:
 
         QTest::mouseClick(editor->btn_add_photo, Qt::LeftButton);
         QCOMPARE(editor->action_id, 1);
-        pickPicture("card.png");
+        QVERIFY(imagepicker::pickFromGallery("card.png"));
+        QVERIFY(imagepicker::finishCrop());
         QTRY_COMPARE(platform::Toast::lastText(), QString("Business card updated successfully"));
         QCOMPARE(requestCount(*m_backend, "updateBusinessCard"), 1);
         const QString stored = demo().businessCard.value("business_card").toString();
@@ -366,7 +333,8 @@ private slots:
             QTest::mouseClick(editor->img_id_card, Qt::LeftButton);
         else
             QTest::mouseClick(editor->img_profile, Qt::LeftButton);
-        pickPicture("card.png", refused);
+        QVERIFY(imagepicker::pickFromGallery("card.png"));
+        QVERIFY(refused ? imagepicker::finishCrop() : imagepicker::cancelCrop());
         if (refused)
             QTRY_COMPARE(platform::Toast::lastText(), QString("The image could not be saved"));
         QCOMPARE(requestCount(*m_backend, endpoint), refused ? 1 : 0);

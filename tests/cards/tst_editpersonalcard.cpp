@@ -12,17 +12,14 @@
 #include "core/net/RetryTags.h"
 #include "core/ui/NamedImage.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/ImageCropView.h"
-#include "platform/ui/ImageCropViewController.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Toast.h"
+#include "support/ImagePickerDriver.h"
+#include "support/LookAt.h"
 #include "support/TextFit.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -34,13 +31,6 @@
 using namespace cardkit;
 using platform::IndexPath;
 using platform::Toast;
-
-#define LOOK_AT(name)                                                                                  \
-    do {                                                                                               \
-        harness::saveScreenshot(name);                                                                 \
-        const QStringList faults = harness::textThatDoesNotFit(platform::Application::shared().window()); \
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral(name ": ") + faults.join(QStringLiteral("; ")))); \
-    } while (false)
 
 namespace {
 
@@ -56,15 +46,6 @@ Screen *waitForTop()
     if (!QTest::qWaitFor([] { return qobject_cast<Screen *>(topScreen()) != nullptr; }, 5000))
         return nullptr;
     return qobject_cast<Screen *>(topScreen());
-}
-
-template <typename Screen>
-Screen *presented()
-{
-    for (platform::ViewController *controller : platform::Application::shared().window()->presentedViewControllers())
-        if (auto *screen = qobject_cast<Screen *>(controller))
-            return screen;
-    return nullptr;
 }
 
 QList<ReceivedRequest> requestsFor(const LocalBackend &backend, const QString &endpoint)
@@ -169,35 +150,6 @@ private:
         }, 10000);
         QTest::qWait(50);
         return answered;
-    }
-
-    // From the sheet to the crop screen: "Gallery", the file typed into the picker's dialog.
-    void pickInGallery(const QString &fileName)
-    {
-        auto *sheet = presented<platform::ActionSheet>();
-        QVERIFY(sheet);
-        QVERIFY(sheet->tapAction("Gallery"));
-        auto *picker = presented<platform::ImagePickerController>();
-        QVERIFY(picker);
-        QFileDialog *dialog = nullptr;
-        for (QFileDialog *shown : picker->view()->findChildren<QFileDialog *>())
-            if (shown->isVisible())
-                dialog = shown;
-        QVERIFY(dialog);
-        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
-        QVERIFY(name);
-        name->clear();
-        QTest::keyClicks(name, fileName);
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open), Qt::LeftButton);
-        QTRY_VERIFY(presented<platform::ImageCropViewController>());
-    }
-
-    void finishCrop(const QString &button)
-    {
-        auto *crop = presented<platform::ImageCropViewController>();
-        QVERIFY(crop);
-        QTest::mouseClick(crop->view()->findChild<QPushButton *>(button), Qt::LeftButton);
-        QTRY_VERIFY(platform::Application::shared().window()->presentedViewControllers().isEmpty());
     }
 
 private slots:
@@ -497,9 +449,9 @@ private slots:
         if (ending == "refresh")
             m_backend->answerOnce(kPhoto, false, 410000, "Access token expired");
         click(editor->view_sub_header->findChild<QPushButton *>("btn_edit_photo"));
-        pickInGallery("halves.png");
+        QVERIFY(imagepicker::pickFromGallery("halves.png"));
         LOOK_AT("edit-friendly-card-crop");
-        finishCrop(ending == "cancel" ? "Cancel" : "Done");
+        QVERIFY(ending == "cancel" ? imagepicker::cancelCrop() : imagepicker::finishCrop());
 
         if (ending == "cancel") {
             QTest::qWait(50);
@@ -568,8 +520,8 @@ private slots:
         // A picked image goes with the next send, and only with that one.
         click(editor->view_sub_header->findChild<QPushButton *>("btn_change_status"));
         click(editor->btn_pop_image);
-        pickInGallery("halves.png");
-        finishCrop("Done");
+        QVERIFY(imagepicker::pickFromGallery("halves.png"));
+        QVERIFY(imagepicker::finishCrop());
         QVERIFY(editor->data_pop_image);
         click(editor->btn_pop_submit);
         QVERIFY(waitForRequest(kStatus, editor->view(), 2));

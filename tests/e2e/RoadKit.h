@@ -8,11 +8,7 @@
 #include "app/AppDelegate.h"
 #include "home/HomeVC.h"
 #include "home/SliderVC.h"
-#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ImageCropView.h"
-#include "platform/ui/ImageCropViewController.h"
-#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
@@ -20,11 +16,11 @@
 #include "platform/ui/Window.h"
 #include "support/AppHarness.h"
 #include "support/BackendProcess.h"
+#include "support/ImagePickerDriver.h"
+#include "support/PresentedScreen.h"
 #include "support/TextFit.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -230,14 +226,7 @@ inline void enterText(QLineEdit *field, const QString &text)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
-template <typename Screen>
-Screen *presented()
-{
-    for (platform::ViewController *controller : platform::Application::shared().window()->presentedViewControllers())
-        if (auto *screen = qobject_cast<Screen *>(controller))
-            return screen;
-    return nullptr;
-}
+using harness::presented;
 
 inline bool isLandscape()
 {
@@ -248,29 +237,15 @@ inline bool isLandscape()
 // picker's dialog, and Done on the square crop. Each of the three is looked at on the way.
 inline void pickFromGallery(const QString &fileName, const QString &step)
 {
-    auto *sheet = presented<platform::ActionSheet>();
-    QVERIFY(sheet);
-    QCOMPARE(sheet->actionTitles(), QStringList({"Camera", "Gallery", "Cancel"}));
+    QVERIFY(imagepicker::pictureSheet());
     LOOK_AT(step + QStringLiteral("-sheet"));
-    QVERIFY(sheet->tapAction("Gallery"));
-    auto *picker = presented<platform::ImagePickerController>();
-    QVERIFY(picker);
-    QFileDialog *dialog = nullptr;
-    for (QFileDialog *shown : picker->view()->findChildren<QFileDialog *>())
-        if (shown->isVisible())
-            dialog = shown;
-    QVERIFY(dialog);
-    auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
-    QVERIFY(name);
-    name->clear();
-    QTest::keyClicks(name, fileName);
+    QVERIFY(imagepicker::chooseOnSheet("Gallery"));
+    QVERIFY(imagepicker::typeFileName(fileName));
     LOOK_AT(step + QStringLiteral("-picker"));
-    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open), Qt::LeftButton);
-    QTRY_VERIFY(presented<platform::ImageCropViewController>());
+    QVERIFY(imagepicker::openTypedFile());
+    QVERIFY(imagepicker::cropScreen());
     LOOK_AT(step + QStringLiteral("-crop"));
-    auto *crop = presented<platform::ImageCropViewController>();
-    QTest::mouseClick(crop->view()->findChild<QPushButton *>("Done"), Qt::LeftButton);
-    QTRY_VERIFY(platform::Application::shared().window()->presentedViewControllers().isEmpty());
+    QVERIFY(imagepicker::finishCrop());
 }
 
 // Types the code key by key into whichever digit field has the focus, as a person does.

@@ -9,12 +9,12 @@
 #include "platform/ui/Window.h"
 
 #include "support/BareApplication.h"
+#include "support/ImagePickerDriver.h"
+#include "support/PresentedScreen.h"
 
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 using namespace platform;
+using harness::presented;
 
 namespace {
 
@@ -76,15 +77,6 @@ public:
     int cropCancels = 0;
 };
 
-template <typename Screen>
-Screen *presented()
-{
-    for (ViewController *controller : Application::shared().window()->presentedViewControllers())
-        if (auto *screen = qobject_cast<Screen *>(controller))
-            return screen;
-    return nullptr;
-}
-
 // Red, green and blue bands of 100, 200 and 100 pixels across a 400 × 300 picture.
 QImage bands()
 {
@@ -129,16 +121,16 @@ private slots:
     void pickCropAndGetThePicture()
     {
         m_screen->camera_click();
-        ActionSheet *sheet = presented<ActionSheet>();
+        ActionSheet *sheet = imagepicker::pictureSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->actionTitles(), QStringList({"Camera", "Gallery", "Cancel"}));
         QCOMPARE(sheet->cancelButtonIndex(), 2);
-        QVERIFY(sheet->tapAction("Gallery"));
+        QVERIFY(imagepicker::chooseOnSheet("Gallery"));
 
-        pickInDialog(m_files.filePath("bands.png"));
-        QTRY_VERIFY(presented<ImageCropViewController>());
+        QVERIFY(pickInDialog(m_files.filePath("bands.png")));
+        auto *crop = imagepicker::cropScreen();
+        QVERIFY(crop);
         QVERIFY(!presented<ImagePickerController>());
-        auto *crop = presented<ImageCropViewController>();
         QCOMPARE(crop->cropView()->cropRect(), QRect(50, 0, 300, 300)); // the middle square to start
 
         // Zoom to twice through the slider, then drag the picture far to the right: the crop stops
@@ -147,7 +139,7 @@ private slots:
         QCOMPARE(crop->cropView()->zoomScale(), 2.0);
         drag(crop->cropView(), QPoint(1000, 0));
         QCOMPARE(crop->cropView()->cropRect(), QRect(0, 75, 150, 150));
-        QTest::mouseClick(crop->view()->findChild<QPushButton *>("Done"), Qt::LeftButton);
+        QVERIFY(imagepicker::finishCrop());
 
         const QImage picture = m_screen->cropped;
         QCOMPARE(picture.size(), QSize(150, 150));
@@ -168,18 +160,14 @@ private slots:
         QFETCH(QString, step);
         m_screen->camera_click();
         if (step == "sheet") {
-            QVERIFY(presented<ActionSheet>()->tapAction("Cancel"));
+            QVERIFY(imagepicker::chooseOnSheet("Cancel"));
         } else {
-            QVERIFY(presented<ActionSheet>()->tapAction("Gallery"));
+            QVERIFY(imagepicker::chooseOnSheet("Gallery"));
             if (step == "dialog") {
-                auto *dialog = presented<ImagePickerController>()->view()->findChild<QFileDialog *>();
-                auto *buttons = dialog->findChild<QDialogButtonBox *>();
-                QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+                QVERIFY(imagepicker::cancelFileDialog());
             } else {
-                pickInDialog(m_files.filePath("bands.png"));
-                QTRY_VERIFY(presented<ImageCropViewController>());
-                QTest::mouseClick(presented<ImageCropViewController>()->view()->findChild<QPushButton *>("Cancel"),
-                                  Qt::LeftButton);
+                QVERIFY(pickInDialog(m_files.filePath("bands.png")));
+                QVERIFY(imagepicker::cancelCrop());
                 QCOMPARE(m_screen->cropCancels, 1);
             }
         }
@@ -193,8 +181,8 @@ private slots:
     void aFileThatIsNoPictureGetsAMessage()
     {
         m_screen->camera_click();
-        presented<ActionSheet>()->tapAction("Gallery");
-        pickInDialog(m_files.filePath("notes.png"));
+        QVERIFY(imagepicker::chooseOnSheet("Gallery"));
+        QVERIFY(pickInDialog(m_files.filePath("notes.png")));
         AlertController *alert = nullptr;
         for (AlertController *shown : AlertController::visibleAlerts())
             if (!qobject_cast<ActionSheet *>(shown))
@@ -205,8 +193,8 @@ private slots:
         QVERIFY(!presented<ImageCropViewController>());
         alert->tapAction("OK");
 
-        pickInDialog(m_files.filePath("bands.png"));
-        QTRY_VERIFY(presented<ImageCropViewController>());
+        QVERIFY(pickInDialog(m_files.filePath("bands.png")));
+        QVERIFY(imagepicker::cropScreen());
     }
 
     void filesThatAreNoPictureAreRefused_data()
@@ -262,7 +250,7 @@ private slots:
         if (ImagePickerController::isSourceTypeAvailable(ImagePickerController::SourceType::Camera))
             QSKIP("this machine has a camera");
         m_screen->camera_click();
-        presented<ActionSheet>()->tapAction("Camera");
+        QVERIFY(imagepicker::chooseOnSheet("Camera"));
         auto *picker = presented<ImagePickerController>();
         QVERIFY(picker);
         auto *label = picker->view()->findChild<QLabel *>("noCamera");
@@ -274,27 +262,20 @@ private slots:
     }
 
 private:
-    // Types the file's name into the presented picker's file dialog, open in the file's folder, and
-    // opens it, as a person would.
-    void pickInDialog(const QString &path)
+    // Types the file's name into the presented picker's file dialog, which must be open in the
+    // file's folder, and opens it, as a person would.
+    static bool pickInDialog(const QString &path)
     {
-        auto *picker = presented<ImagePickerController>();
-        QVERIFY(picker);
-        QFileDialog *dialog = nullptr;
-        for (QFileDialog *shown : picker->view()->findChildren<QFileDialog *>())
-            if (shown->isVisible())
-                dialog = shown;
-        QVERIFY(dialog);
-        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
-        QVERIFY(name);
-        QCOMPARE(dialog->directory().absolutePath(), QFileInfo(path).absolutePath());
-        name->clear();
-        QTest::keyClicks(name, QFileInfo(path).fileName());
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        QVERIFY(buttons);
-        QPushButton *open = buttons->button(QDialogButtonBox::Open);
-        QVERIFY(open && open->isEnabled());
-        QTest::mouseClick(open, Qt::LeftButton);
+        QFileDialog *dialog = imagepicker::fileDialog();
+        if (!dialog)
+            return false;
+        const QString folder = QFileInfo(path).absolutePath();
+        if (dialog->directory().absolutePath() != folder) {
+            qWarning("the file dialog is open in %s, not in %s", qPrintable(dialog->directory().absolutePath()),
+                     qPrintable(folder));
+            return false;
+        }
+        return imagepicker::typeFileName(QFileInfo(path).fileName()) && imagepicker::openTypedFile();
     }
 
     static void drag(QWidget *view, const QPoint &by)
