@@ -6,15 +6,9 @@
 #include "BenchTable.h"
 #include "LocalBackend.h"
 #include "PeakMemory.h"
-#include "app/AppDelegate.h"
-#include "app/MainStoryboard.h"
+#include "SignedInChild.h"
 #include "connections/ClearLinkVC.h"
 #include "core/ui/SceneNavigation.h"
-#include "platform/storage/SecureStore.h"
-#include "platform/storage/UserDefaults.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -55,18 +49,8 @@ QJsonArray connectionRows()
 int runConnections(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Quorvantel"));
-    QApplication::setApplicationName(QStringLiteral("Quorvantel"));
-    registerMainStoryboard();
-    // A signed-in session (the token the parent's backend issued): the start-up opens the home screen.
-    platform::UserDefaults::standard().setDictionary(
-        QJsonObject{{"customer_id", kUser}, {"default_profile", "3"}, {"is_password_set", "1"}},
-        QStringLiteral("userDetails"));
-    platform::SecureStore::shared().setString(qEnvironmentVariable("QV_BENCH_ACCESS_TOKEN"), QStringLiteral("auth_key"));
-    platform::Application &application = platform::Application::shared();
-    application.launch(new AppDelegate, QVariantMap(), true);
-    auto *navigation = qobject_cast<platform::NavigationController *>(application.window()->rootViewController());
-    platform::ViewController *home = navigation ? navigation->topViewController() : nullptr;
+    // Signed in with the token the parent's backend issued: the start-up opens the home screen.
+    platform::ViewController *home = signedinchild::launch(kUser);
     QPointer<ClearLinkVC> list = home ? qobject_cast<ClearLinkVC *>(pushScene(home, QStringLiteral("ClearLinkVC"))) : nullptr;
     if (!list) {
         std::fprintf(stderr, "My Connections did not open\n");
@@ -115,7 +99,7 @@ int main(int argc, char *argv[])
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     environment.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), backend.baseUrl().toString());
     environment.insert(QStringLiteral("QUORVANTEL_WEBSOCKET_PORT"), QString::number(backend.webSocketPort()));
-    environment.insert(QStringLiteral("QV_BENCH_ACCESS_TOKEN"), backend.issueTokens(kUser).accessToken);
+    signedinchild::passAccessToken(environment, backend.issueTokens(kUser).accessToken);
 
     const long empty = peakmemory::childPeak(QStringLiteral("--empty-window"), environment);
     const long withRows = peakmemory::childPeak(QStringLiteral("--connections"), environment);

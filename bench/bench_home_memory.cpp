@@ -3,16 +3,10 @@
 #include "BenchChild.h"
 #include "BenchTable.h"
 #include "PeakMemory.h"
-#include "app/AppDelegate.h"
-#include "app/MainStoryboard.h"
+#include "SignedInChild.h"
 #include "home/HomeVC.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/storage/SecureStore.h"
 #include "platform/ui/Switch.h"
-#include "platform/storage/UserDefaults.h"
-#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -26,17 +20,8 @@ constexpr int kPeople = 1000;
 int runHomeWithPeople(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Quorvantel"));
-    QApplication::setApplicationName(QStringLiteral("Quorvantel"));
-    registerMainStoryboard();
     // A signed-in session: the start-up opens the home screen.
-    platform::UserDefaults::standard().setDictionary(
-        QJsonObject{{"customer_id", "101"}, {"default_profile", "3"}, {"is_password_set", "1"}},
-        QStringLiteral("userDetails"));
-    platform::Application &application = platform::Application::shared();
-    application.launch(new AppDelegate, QVariantMap(), true);
-    auto *navigation = qobject_cast<platform::NavigationController *>(application.window()->rootViewController());
-    auto *home = navigation ? qobject_cast<HomeVC *>(navigation->topViewController()) : nullptr;
+    auto *home = qobject_cast<HomeVC *>(signedinchild::launch(QStringLiteral("101")));
     if (!home) {
         std::fprintf(stderr, "the home screen did not open\n");
         return 1;

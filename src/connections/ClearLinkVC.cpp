@@ -44,17 +44,27 @@ void ClearLinkVC::viewDidLoad()
     view_popup_hide->hide();
 }
 
-void ClearLinkVC::keepFetchedRows(const QList<QJsonObject> &fetched)
+void ClearLinkVC::keepFetchedRows(QList<QJsonObject> &&fetched)
 {
     StoreManager *store = StoreManager::shared();
     store->Connections_list.clear();
-    for (const QJsonObject &row : fetched)
+    store->Connections_list.reserve(fetched.size());
+    // Each parsed row goes as soon as its record is made, so the answer is never held twice.
+    for (QJsonObject &row : fetched) {
         store->ConnectionsUpdate(row);
+        row = QJsonObject();
+    }
+    fetched.clear();
     array_search_main = store->Connections_list;
 }
 
 void ClearLinkVC::showFetchedRows(const QList<int> &indices)
 {
+    // Indices rise and never repeat: as many as there are rows means every row.
+    if (indices.size() == array_search_main.size()) {
+        StoreManager::shared()->Connections_list = array_search_main;
+        return;
+    }
     QList<std::shared_ptr<ConnectionsModel>> shown;
     shown.reserve(indices.size());
     for (const int index : indices)

@@ -21,7 +21,7 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void keepFetchedRows(const QList<QJsonObject> &fetched) override;
+    void keepFetchedRows(QList<QJsonObject> &&fetched) override;
     void showFetchedRows(const QList<int> &indices) override;
     RowFace faceOf(int row) const override;
     void fillRowButton(HomeContactsCell *cell, int row) override;

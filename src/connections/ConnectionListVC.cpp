@@ -16,6 +16,7 @@
 #include "core/ui/ViewShadowBorder.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Foundation.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ButtonTargets.h"
 #include "platform/ui/ImageView.h"
@@ -303,25 +304,27 @@ bool ConnectionListVC::isOpen(int row) const
 }
 
 // A fresh list replaces every row: ticks of people no longer in it go, open rows close.
-void ConnectionListVC::setRows(const QList<QJsonObject> &fetched)
+void ConnectionListVC::setRows(QList<QJsonObject> fetched)
 {
-    m_fetched = fetched;
     m_fetchedIds.clear();
-    m_foldedNames.clear();
+    m_searchKeys.clear();
     m_fetchedIds.reserve(fetched.size());
-    m_foldedNames.reserve(fetched.size());
-    for (const QJsonObject &row : fetched) {
+    for (const QJsonObject &row : std::as_const(fetched)) {
         m_fetchedIds.append(textOf(row, "connection_id"));
-        m_foldedNames.append(SearchFold::folded(textOf(row, "full_name")));
+        m_searchKeys.append(textOf(row, "full_name"));
     }
-    const QSet<QString> present(m_fetchedIds.cbegin(), m_fetchedIds.cend());
-    m_selected.removeIf([&](const QString &id) { return !present.contains(id); });
-    m_selectedSet.intersect(present);
+    m_searchKeys.squeeze();
+    if (!m_selected.isEmpty()) {
+        const QSet<QString> present(m_fetchedIds.cbegin(), m_fetchedIds.cend());
+        m_selected.removeIf([&](const QString &id) { return !present.contains(id); });
+        m_selectedSet.intersect(present);
+    }
     m_open.clear();
-    keepFetchedRows(m_fetched);
+    const int count = int(fetched.size());
+    keepFetchedRows(std::move(fetched));
     m_shown.clear();
-    m_shown.reserve(fetched.size());
-    for (int i = 0; i < fetched.size(); ++i)
+    m_shown.reserve(count);
+    for (int i = 0; i < count; ++i)
         m_shown.append(i);
     showFetchedRows(m_shown);
 }
@@ -330,10 +333,10 @@ void ConnectionListVC::applySearch()
 {
     const QString wanted = SearchFold::folded(txt_search->text());
     QList<int> shown;
-    shown.reserve(m_fetched.size());
-    for (int i = 0; i < m_foldedNames.size(); ++i)
-        if (wanted.isEmpty() || m_foldedNames.at(i).contains(wanted))
-            shown.append(i);
+    shown.reserve(m_searchKeys.size());
+    for (qsizetype i = 0; i < m_searchKeys.size(); ++i)
+        if (m_searchKeys.contains(i, wanted))
+            shown.append(int(i));
     m_shown = shown;
     m_open.clear();
     showFetchedRows(m_shown);
@@ -702,22 +705,28 @@ void ConnectionListVC::GetAllConnection_HTTPConnaction()
         .label(QStringLiteral("Request List :%@"))
         .retryTag(m_requests.listTag)
         .overlay(BackendCall::OverlayHide::AfterHandling)
-        .onSuccess([this](const BackendAnswer &answer) {
-            // "data" that is no list counts as an empty list.
+        .onSuccess([this](BackendAnswer &answer) {
+            // "data" that is no list counts as an empty list. The rows are taken out of the
+            // answer, so that once the list is let go below they are held only here and go one
+            // by one as the screen makes its own rows of them.
             QList<QJsonObject> rows;
-            const QJsonArray data = answer.data.toArray();
+            QJsonArray data = answer.takeData().toArray();
             rows.reserve(data.size());
-            for (const QJsonValue &element : data)
+            for (const QJsonValue &element : std::as_const(data))
                 if (element.isObject())
                     rows.append(QmRemoveNull::sharedInstance().filterNullsDictionary(element.toObject(), true));
+            data = QJsonArray();
+            const bool empty = rows.isEmpty();
             if (txt_search->text().isEmpty()) {
-                setRows(rows);
+                setRows(std::move(rows));
             } else {
-                setRows(rows);
+                setRows(std::move(rows));
                 applySearch();
             }
+            // The parsed answer is gone now; the pages it held go back to the system.
+            returnFreedMemory();
             tbl_list->show();
-            if (!rows.isEmpty()) {
+            if (!empty) {
                 view_delete_contacts->show();
             } else {
                 view_delete_contacts->hide();

@@ -9,6 +9,7 @@
 // numbers: a search, a fresh list or a clear never moves a tick onto someone else, and a delete
 // sends exactly the ids that were ticked.
 #include "connections/ShareCardDelegates.h"
+#include "core/text/SearchFold.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -141,8 +142,9 @@ protected:
     void viewDidLoad() override;
 
     // The screen's own rows: they take the fetched, scrubbed rows (fetched) and show those at
-    // the given indices, in order.
-    virtual void keepFetchedRows(const QList<QJsonObject> &fetched) = 0;
+    // the given indices, in order. The rows are handed over: the base keeps none of them, so a
+    // screen that makes records of its own can let each row go once its record is made.
+    virtual void keepFetchedRows(QList<QJsonObject> &&fetched) = 0;
     virtual void showFetchedRows(const QList<int> &indices) = 0;
     virtual RowFace faceOf(int row) const = 0;
     // The row button in the screen's mode (after the base has set tag, visibility and tick image).
@@ -154,8 +156,6 @@ protected:
     // Another retry tag the screen answers; true when it did.
     virtual bool retryOwnRequest(const QString &tag) { Q_UNUSED(tag) return false; }
 
-    // The record of a fetched row at a row on screen (bounds checked by the caller).
-    const QJsonObject &fetchedRow(int row) const { return m_fetched.at(m_shown.at(row)); }
     bool hasRow(int row) const { return row >= 0 && row < m_shown.size(); }
     // Opens the card of another person ("BusinessCardVC" for type 2, else "FriendlyCardVC").
     void pushCard(bool business, const QString &customerId);
@@ -168,7 +168,7 @@ protected:
     QWidget *m_content = nullptr; // the area under the sub-header, for the screens' own panels
 
     // Replaces every row with those of a successful fetch (scrubbed).
-    void setRows(const QList<QJsonObject> &fetched);
+    void setRows(QList<QJsonObject> fetched);
 
 private:
     void applySearch();
@@ -181,10 +181,9 @@ private:
     Requests m_requests;
     QString m_sharedBadge;
 
-    QList<QJsonObject> m_fetched; // every row of the last successful fetch
-    QStringList m_fetchedIds;     // their connection ids
-    QStringList m_foldedNames;    // their full names, folded for the search
-    QList<int> m_shown;           // the fetched rows on screen, in order
+    QStringList m_fetchedIds;       // the connection ids of the last successful fetch's rows
+    SearchFold::Keys m_searchKeys;  // their full names, folded for the search
+    QList<int> m_shown;             // the fetched rows on screen, in order
 
     QStringList m_selected;        // ticked connection ids, in the order ticked
     QSet<QString> m_selectedSet;

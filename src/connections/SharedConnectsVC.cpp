@@ -91,13 +91,18 @@ void SharedConnectsVC::markCardType(int type)
     setButtonImage(variation_id == 1 ? btn_friendly : variation_id == 2 ? btn_business : btn_both, QStringLiteral("radio"));
 }
 
-void SharedConnectsVC::keepFetchedRows(const QList<QJsonObject> &fetched)
+void SharedConnectsVC::keepFetchedRows(QList<QJsonObject> &&fetched)
 {
-    array_search_main = fetched;
+    array_search_main = std::move(fetched);
 }
 
 void SharedConnectsVC::showFetchedRows(const QList<int> &indices)
 {
+    // Indices rise and never repeat: as many as there are rows means every row.
+    if (indices.size() == array_search_main.size()) {
+        array_list = array_search_main;
+        return;
+    }
     QList<QJsonObject> shown;
     shown.reserve(indices.size());
     for (const int index : indices)

@@ -156,6 +156,38 @@ private slots:
         QCOMPARE(store->country_list.last()->iso3, QString("<null>"));
     }
 
+    // A connection keeps its fields side by side: setting one to a longer, shorter or empty
+    // text leaves every other field as it was.
+    void settingAConnectionFieldLeavesTheOthers()
+    {
+        ConnectionsModel row(QJsonObject{{"contact_id", "7"},     {"full_name", "Grace Hopper"}, {"connection_type", 2},
+                                         {"connection_id", "31"}, {"nick_name", "Amazing"},    {"is_shared", "0"}});
+        const auto fields = [](const ConnectionsModel &r) {
+            return QStringList{r.contact_id(),    r.full_name(),   r.business_image(), r.personal_image(),
+                               r.created_on(),    r.connection_type(), r.connection_id(), r.designation(),
+                               r.professional_name(), r.nick_name(), r.is_shared()};
+        };
+        QStringList expected{"7", "Grace Hopper", "(null)", "(null)", "(null)", "2", "31", "(null)", "(null)", "Amazing", "0"};
+        QCOMPARE(fields(row), expected);
+        row.setContact_id("70000");
+        row.setFull_name("");
+        row.setConnection_id(QString::fromUtf8("ü"));
+        row.setIs_shared("1");
+        row.setNick_name("Grace, the admiral");
+        expected[0] = "70000";
+        expected[1] = "";
+        expected[6] = QString::fromUtf8("ü");
+        expected[10] = "1";
+        expected[9] = "Grace, the admiral";
+        QCOMPARE(fields(row), expected);
+
+        ConnectionsModel empty;
+        empty.setDesignation("Rear admiral");
+        QCOMPARE(empty.designation(), QString("Rear admiral"));
+        QCOMPARE(empty.full_name(), QString(""));
+        QCOMPARE(empty.professional_name(), QString(""));
+    }
+
     void countryListKeepsDuplicates()
     {
         StoreManager *store = StoreManager::shared();

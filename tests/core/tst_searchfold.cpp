@@ -33,6 +33,36 @@ private slots:
         QFETCH(bool, found);
         QCOMPARE(SearchFold::matches(text, search), found);
     }
+
+    // A list's keys are kept together, each folded once: a search finds a key by its own
+    // characters only, never across the join of two neighbours.
+    void keysOfAListAreSearchedOneByOne_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<int>>("found");
+        QTest::newRow("accents and case") << "ANN" << QList<int>{0, 2};
+        QTest::newRow("across the join of two keys") << "nno" << QList<int>{};
+        QTest::newRow("whole last key") << "bo" << QList<int>{4};
+        QTest::newRow("empty search") << "" << QList<int>{0, 1, 2, 3, 4};
+    }
+    void keysOfAListAreSearchedOneByOne()
+    {
+        QFETCH(QString, search);
+        QFETCH(QList<int>, found);
+        SearchFold::Keys keys;
+        for (const char *name : {"Ann", "Nora", "\xC3\x85nna", "", "Bo"})
+            keys.append(QString::fromUtf8(name));
+        keys.squeeze();
+        QCOMPARE(keys.size(), 5);
+        QList<int> matched;
+        for (int i = 0; i < keys.size(); ++i)
+            if (keys.contains(i, SearchFold::folded(search)))
+                matched.append(i);
+        QCOMPARE(matched, found);
+        QVERIFY(!keys.contains(5, QString()));
+        keys.clear();
+        QCOMPARE(keys.size(), 0);
+    }
 };
 
 QTEST_APPLESS_MAIN(tst_SearchFold)

@@ -115,6 +115,26 @@ private slots:
         QVERIFY(Toast::recentTexts().isEmpty());
     }
 
+    // A list screen takes the rows out of the answer to hold them alone; what else the answer
+    // says stays, and nothing in it still refers to the rows.
+    void takingTheDataLeavesTheRestOfTheAnswer()
+    {
+        BackendAnswer answer =
+            BackendAnswer::fromBody(R"({"status":true,"code":7,"message":"Connections","data":[{"id":"1"}]})");
+        QCOMPARE(answer.takeData(), QJsonValue(QJsonArray{QJsonObject{{"id", "1"}}}));
+        QVERIFY(answer.data.isUndefined());
+        QVERIFY(!answer.envelope.contains("data"));
+        QCOMPARE(answer.json, QJsonValue(answer.envelope));
+        QVERIFY(answer.status);
+        QCOMPARE(answer.code, 7);
+        QCOMPARE(answer.envelope.value("message"), QJsonValue("Connections"));
+        QVERIFY(answer.takeData().isUndefined());
+
+        BackendAnswer list = BackendAnswer::fromBody("[1,2]"); // no envelope: the list stays whole
+        QVERIFY(!list.takeData().isArray());
+        QCOMPARE(list.json, QJsonValue(QJsonArray{1, 2}));
+    }
+
     void answersWithoutALabelAreNotLogged()
     {
         Seen seen;

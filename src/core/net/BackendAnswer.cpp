@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <utility>
 
 BackendAnswer BackendAnswer::fromBody(const QByteArray &body)
 {
@@ -28,6 +29,16 @@ BackendAnswer BackendAnswer::fromBody(const QByteArray &body)
         answer.message = platform::describe(message);
     answer.data = answer.envelope.value(QLatin1String("data"));
     return answer;
+}
+
+QJsonValue BackendAnswer::takeData()
+{
+    QJsonValue taken = std::exchange(data, QJsonValue(QJsonValue::Undefined));
+    if (envelope.contains(QLatin1String("data"))) {
+        envelope.remove(QLatin1String("data"));
+        json = envelope;
+    }
+    return taken;
 }
 
 QString BackendAnswer::logLine(const QString &label) const

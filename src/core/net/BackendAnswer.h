@@ -20,6 +20,11 @@ struct BackendAnswer
     QString message;       // "message" as text; "" when absent
     QJsonValue data;       // "data" as sent
 
+    // Takes "data" out of the answer (out of envelope and json too), so that the caller holds the
+    // only reference to it and can let the parts it has used go one by one: a list of thousands
+    // of rows then never stays parsed beside what was made of it.
+    QJsonValue takeData();
+
     bool isAccessTokenExpired() const { return !status && code == kAccessTokenExpired; }
     bool isRefreshRefused() const { return !status && code == kRefreshRefused; }
 

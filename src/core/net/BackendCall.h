@@ -32,7 +32,8 @@ public:
                              // fails or ends the session (on success the retry takes it over)
         ByScreen,            // the handlers hide it themselves
     };
-    using Handler = std::function<void(const BackendAnswer &answer)>;
+    // A handler may take "data" out of the answer (BackendAnswer::takeData) to keep it alone.
+    using Handler = std::function<void(BackendAnswer &answer)>;
 
     BackendCall(QWidget *view, platform::URLRequest request);
 

@@ -33,17 +33,17 @@ void BackendCallRun::start()
     QPointer<BackendCallRun> self(this);
     auto task = builder.gettingURLSession()->dataTaskWithRequest(
         m_call.m_request,
-        [self](const QByteArray &data, const platform::HTTPURLResponse &response,
+        [self](QByteArray data, const platform::HTTPURLResponse &response,
                const std::optional<platform::URLError> &error) {
             if (self) {
                 self->m_httpStatus = response.statusCode;
-                self->handleCompletion(data, error);
+                self->handleCompletion(std::move(data), error);
             }
         });
     task->resume();
 }
 
-void BackendCallRun::handleCompletion(const QByteArray &data, const std::optional<platform::URLError> &error)
+void BackendCallRun::handleCompletion(QByteArray data, const std::optional<platform::URLError> &error)
 {
     if (error) {
         hideOverlay();
@@ -52,7 +52,9 @@ void BackendCallRun::handleCompletion(const QByteArray &data, const std::optiona
             m_call.m_transportError();
         return;
     }
-    const BackendAnswer answer = BackendAnswer::fromBody(data);
+    BackendAnswer answer = BackendAnswer::fromBody(data);
+    // The parsed answer is all that is read from here on: the body goes before the handlers run.
+    data = QByteArray();
     if (!m_call.m_label.isEmpty())
         platform::DebugLog::log([&] { return answer.logLine(m_call.m_label); });
     if (m_call.m_overlayHide == OverlayHide::BeforeHandling)
@@ -70,7 +72,7 @@ void BackendCallRun::handleCompletion(const QByteArray &data, const std::optiona
         deleteLater();
 }
 
-bool BackendCallRun::handleAnswer(const BackendAnswer &answer)
+bool BackendCallRun::handleAnswer(BackendAnswer &answer)
 {
     if (answer.status) {
         if (m_call.m_success)

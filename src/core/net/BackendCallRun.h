@@ -16,9 +16,9 @@ public:
     void start();
 
 private:
-    void handleCompletion(const QByteArray &data, const std::optional<platform::URLError> &error);
+    void handleCompletion(QByteArray data, const std::optional<platform::URLError> &error);
     // True when a refresh was started.
-    bool handleAnswer(const BackendAnswer &answer);
+    bool handleAnswer(BackendAnswer &answer);
     void waitForRefresh();
     void hideOverlay();
     QString refusalText(const BackendAnswer &answer) const;

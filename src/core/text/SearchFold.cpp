@@ -26,4 +26,30 @@ QString folded(const QString &text)
     return result.toCaseFolded();
 }
 
+void Keys::clear()
+{
+    m_text.clear();
+    m_ends.clear();
+}
+
+void Keys::append(const QString &text)
+{
+    m_text.append(folded(text));
+    m_ends.append(m_text.size());
+}
+
+void Keys::squeeze()
+{
+    m_text.squeeze();
+    m_ends.squeeze();
+}
+
+bool Keys::contains(qsizetype index, QStringView foldedSearch) const
+{
+    if (index < 0 || index >= m_ends.size())
+        return false;
+    const qsizetype start = index == 0 ? 0 : m_ends.at(index - 1);
+    return QStringView(m_text).sliced(start, m_ends.at(index) - start).contains(foldedSearch);
+}
+
 } // namespace SearchFold

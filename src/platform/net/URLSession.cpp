@@ -231,7 +231,7 @@ void URLSessionDataTask::resume()
         reply->deleteLater();
         if (auto self = weak.lock()) {
             self->m_reply = nullptr;
-            self->finish(data, response, error);
+            self->finish(std::move(data), response, error);
         }
     });
 }
@@ -242,7 +242,7 @@ void URLSessionDataTask::cancel()
         m_reply->abort(); // finishes with a cancellation error
 }
 
-void URLSessionDataTask::finish(const QByteArray &data, const HTTPURLResponse &response,
+void URLSessionDataTask::finish(QByteArray data, const HTTPURLResponse &response,
                                 const std::optional<URLError> &error)
 {
     if (m_finished)
@@ -253,7 +253,7 @@ void URLSessionDataTask::finish(const QByteArray &data, const HTTPURLResponse &r
     const CompletionHandler completion = std::move(m_completion);
     m_completion = nullptr;
     if (completion)
-        completion(data, response, error);
+        completion(std::move(data), response, error);
 }
 
 void URLSessionDataTask::abandon()

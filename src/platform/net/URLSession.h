@@ -83,8 +83,10 @@ class URLSession;
 class URLSessionDataTask : public std::enable_shared_from_this<URLSessionDataTask>
 {
 public:
+    // The body is handed over, not shared: a handler that takes it by value can let it go as soon
+    // as it has read it (a large answer need not stay in memory beside what was made of it).
     using CompletionHandler =
-        std::function<void(const QByteArray &data, const HTTPURLResponse &response, const std::optional<URLError> &error)>;
+        std::function<void(QByteArray data, const HTTPURLResponse &response, const std::optional<URLError> &error)>;
 
     // Starts the task; a second call does nothing.
     void resume();
@@ -95,7 +97,7 @@ public:
 private:
     friend class URLSession;
     URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequest request, CompletionHandler completion);
-    void finish(const QByteArray &data, const HTTPURLResponse &response, const std::optional<URLError> &error);
+    void finish(QByteArray data, const HTTPURLResponse &response, const std::optional<URLError> &error);
     // Ends the task on the spot, its completion dropped.
     void abandon();
 

@@ -1,0 +1,48 @@
+#pragma once
+// The child process of a whole-application benchmark, started signed in: the user's details are
+// stored as after a sign-in (and the access token the parent's backend issued, when it passed
+// one), then the application launches and its start-up opens the home screen.
+#include "app/AppDelegate.h"
+#include "app/MainStoryboard.h"
+#include "platform/storage/SecureStore.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace signedinchild {
+
+// The parent passes the child its access token in this variable.
+inline const QString kAccessTokenVariable = QStringLiteral("QV_BENCH_ACCESS_TOKEN");
+
+inline void passAccessToken(QProcessEnvironment &environment, const QString &token)
+{
+    environment.insert(kAccessTokenVariable, token);
+}
+
+// Launches the application (its QApplication made by the caller) signed in as the customer and
+// gives the screen on top once the start-up has run (the home screen), or nullptr.
+inline platform::ViewController *launch(const QString &customerId)
+{
+    QApplication::setOrganizationName(QStringLiteral("Quorvantel"));
+    QApplication::setApplicationName(QStringLiteral("Quorvantel"));
+    registerMainStoryboard();
+    platform::UserDefaults::standard().setDictionary(
+        QJsonObject{{"customer_id", customerId}, {"default_profile", "3"}, {"is_password_set", "1"}},
+        QStringLiteral("userDetails"));
+    if (qEnvironmentVariableIsSet(qPrintable(kAccessTokenVariable)))
+        platform::SecureStore::shared().setString(qEnvironmentVariable(qPrintable(kAccessTokenVariable)),
+                                                  QStringLiteral("auth_key"));
+    platform::Application &application = platform::Application::shared();
+    application.launch(new AppDelegate, QVariantMap(), true);
+    auto *navigation = qobject_cast<platform::NavigationController *>(application.window()->rootViewController());
+    return navigation ? navigation->topViewController() : nullptr;
+}
+
+} // namespace signedinchild
