@@ -99,22 +99,28 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const 
     if (defaults.hasObjectForKey(QStringLiteral("userDetails"))) {
         const QJsonObject record = defaults.dictionaryForKey(QStringLiteral("userDetails"));
         DebugLog::log([&record] { return QStringLiteral("User Profile : %1").arg(DebugLog::describe(record)); });
-        // The tokens live in the secure store; its copy is loaded before the first screen shows.
-        SecureStore::shared().load(kSecureKeys);
-        UpdateUserDetailsOnLogin(record);
-        registerForRemoteNotificationsMethod();
-        UserNotificationCenter::current().requestAuthorizationWithOptions(
-            UserNotificationCenter::Badge | UserNotificationCenter::Sound | UserNotificationCenter::Alert,
-            [](bool, const QString &error) {
-                if (error.isEmpty())
-                    DebugLog::log(QStringLiteral("request succeeded!"));
-            });
-        QmMapLocations::sharedInstance()->LocationGettingPermission();
+        // The tokens come from the keyring on the secure store's own thread while the home screen
+        // is built: its build reads none of them, and the first token read below waits for them.
+        SecureStore::shared().beginLoad(kSecureKeys);
         NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GeoUpdateLocation"),
                                                         [this](const Notification &) { locationNotification(); });
         ViewController *home = main.instantiateViewControllerWithIdentifier(QStringLiteral("HomeVC"));
         auto *navigation = new NavigationController(home);
         navigation->setNavigationBarHidden(true);
+        navigation->view();
+        UpdateUserDetailsOnLogin(record);
+        // Push registration and the position updates wait for the first frame: the home screen
+        // needs neither to show.
+        window()->afterFirstFrame(this, [this] {
+            registerForRemoteNotificationsMethod();
+            UserNotificationCenter::current().requestAuthorizationWithOptions(
+                UserNotificationCenter::Badge | UserNotificationCenter::Sound | UserNotificationCenter::Alert,
+                [](bool, const QString &error) {
+                    if (error.isEmpty())
+                        DebugLog::log(QStringLiteral("request succeeded!"));
+                });
+            QmMapLocations::sharedInstance()->LocationGettingPermission();
+        });
         window()->setRootViewController(navigation);
     }
 
