@@ -61,6 +61,10 @@ Window *AppDelegate::window() const
 bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const QVariantMap &options)
 {
     Storyboard &main = Storyboard::named(QStringLiteral("Main"));
+    // A stored session's tokens come from the keyring on the secure store's own thread while the
+    // launch goes on; the first token read (step 8) waits for them.
+    if (UserDefaults::standard().hasObjectForKey(QStringLiteral("userDetails")))
+        SecureStore::shared().beginLoad(kSecureKeys);
 
     // 1. The incoming-request overlay, ready to be laid over the window when a request arrives.
     req_pop_vc = main.instantiateViewControllerWithIdentifier(QStringLiteral("RequestsReceiveVC"));
@@ -99,9 +103,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const 
     if (defaults.hasObjectForKey(QStringLiteral("userDetails"))) {
         const QJsonObject record = defaults.dictionaryForKey(QStringLiteral("userDetails"));
         DebugLog::log([&record] { return QStringLiteral("User Profile : %1").arg(DebugLog::describe(record)); });
-        // The tokens come from the keyring on the secure store's own thread while the home screen
-        // is built: its build reads none of them, and the first token read below waits for them.
-        SecureStore::shared().beginLoad(kSecureKeys);
+        // The home screen is built before the tokens are copied: its build reads none of them.
         NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GeoUpdateLocation"),
                                                         [this](const Notification &) { locationNotification(); });
         ViewController *home = main.instantiateViewControllerWithIdentifier(QStringLiteral("HomeVC"));
