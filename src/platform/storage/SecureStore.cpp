@@ -157,8 +157,8 @@ void SecureStore::writeNext()
         return;
     }
     m_writing = true;
-    const auto [key, value] = m_pending.dequeue();
-    runOnKeychainThread([this, key, value, service = serviceName()] {
+    const QPair<QString, QString> write = m_pending.dequeue();
+    runOnKeychainThread([this, key = write.first, value = write.second, service = serviceName()] {
         auto *job = new QKeychain::WritePasswordJob(service);
         job->setAutoDelete(true);
         job->setInsecureFallback(false);
