@@ -61,6 +61,10 @@ Window *AppDelegate::window() const
 bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const QVariantMap &options)
 {
     Storyboard &main = Storyboard::named(QStringLiteral("Main"));
+    // A stored session's tokens come from the keyring on the secure store's own thread while the
+    // launch goes on; the first token read (step 8) waits for them.
+    if (UserDefaults::standard().hasObjectForKey(QStringLiteral("userDetails")))
+        SecureStore::shared().beginLoad(kSecureKeys);
 
     // 1. The incoming-request overlay, ready to be laid over the window when a request arrives.
     req_pop_vc = main.instantiateViewControllerWithIdentifier(QStringLiteral("RequestsReceiveVC"));
@@ -99,22 +103,26 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const 
     if (defaults.hasObjectForKey(QStringLiteral("userDetails"))) {
         const QJsonObject record = defaults.dictionaryForKey(QStringLiteral("userDetails"));
         DebugLog::log([&record] { return QStringLiteral("User Profile : %1").arg(DebugLog::describe(record)); });
-        // The tokens live in the secure store; its copy is loaded before the first screen shows.
-        SecureStore::shared().load(kSecureKeys);
-        UpdateUserDetailsOnLogin(record);
-        registerForRemoteNotificationsMethod();
-        UserNotificationCenter::current().requestAuthorizationWithOptions(
-            UserNotificationCenter::Badge | UserNotificationCenter::Sound | UserNotificationCenter::Alert,
-            [](bool, const QString &error) {
-                if (error.isEmpty())
-                    DebugLog::log(QStringLiteral("request succeeded!"));
-            });
-        QmMapLocations::sharedInstance()->LocationGettingPermission();
+        // The home screen is built before the tokens are copied: its build reads none of them.
         NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GeoUpdateLocation"),
                                                         [this](const Notification &) { locationNotification(); });
         ViewController *home = main.instantiateViewControllerWithIdentifier(QStringLiteral("HomeVC"));
         auto *navigation = new NavigationController(home);
         navigation->setNavigationBarHidden(true);
+        navigation->view();
+        UpdateUserDetailsOnLogin(record);
+        // Push registration and the position updates wait for the first frame: the home screen
+        // needs neither to show.
+        window()->afterFirstFrame(this, [this] {
+            registerForRemoteNotificationsMethod();
+            UserNotificationCenter::current().requestAuthorizationWithOptions(
+                UserNotificationCenter::Badge | UserNotificationCenter::Sound | UserNotificationCenter::Alert,
+                [](bool, const QString &error) {
+                    if (error.isEmpty())
+                        DebugLog::log(QStringLiteral("request succeeded!"));
+                });
+            QmMapLocations::sharedInstance()->LocationGettingPermission();
+        });
         window()->setRootViewController(navigation);
     }
 

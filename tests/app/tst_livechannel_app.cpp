@@ -100,6 +100,8 @@ private slots:
     {
         backendfixture::signIn(*m_backend, kMe);
         m_delegate = harness::launch();
+        // The position updates start after the first frame (here, with no window, on the next turn).
+        QTRY_VERIFY(QmMapLocations::sharedInstance()->isUpdating());
         m_delegate->setLiveChannelTimingForTesting(kPoll, kReconnect);
         m_backend->clearLiveJournal();
         Toast::clearRecent();

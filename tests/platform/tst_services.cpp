@@ -110,6 +110,32 @@ private slots:
         QCOMPARE(store.stringForKey("never-written"), QString());
     }
 
+    // A load goes on while the caller does other work; the first use of the store waits for it,
+    // and a value written meanwhile is not replaced by the older one the load brings back.
+    void secureStoreLoadsInTheBackground()
+    {
+        SecureStore &store = SecureStore::shared();
+        QVERIFY2(store.load({"auth_key"}), "no Secret Service answered: run the tests through scripts/test.sh");
+        store.setString("stored-access", "auth_key");
+        store.setString("stored-refresh", "refresh_token");
+        QVERIFY(store.waitForPendingWrites());
+        store.forgetMemoryForTesting();
+
+        store.beginLoad({"auth_key", "refresh_token"});
+        QCOMPARE(store.stringForKey("auth_key"), QString("stored-access"));
+        QVERIFY(store.isPersistent());
+        store.forgetMemoryForTesting();
+
+        store.beginLoad({"auth_key", "refresh_token"});
+        store.setString("newer-refresh", "refresh_token");
+        QCOMPARE(store.stringForKey("refresh_token"), QString("newer-refresh"));
+        QCOMPARE(store.stringForKey("auth_key"), QString("stored-access"));
+        QVERIFY(store.waitForPendingWrites());
+        store.forgetMemoryForTesting();
+        QVERIFY(store.load({"refresh_token"}));
+        QCOMPARE(store.stringForKey("refresh_token"), QString("newer-refresh"));
+    }
+
     void logMasksSecrets()
     {
         QStringList lines;

@@ -4,15 +4,40 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
+#include <QMutex>
+#include <QSemaphore>
+#include <QThread>
 #include <qt6keychain/keychain.h>
 
 namespace platform {
+
+// The answers of one load, filled on the keychain thread and taken on the main thread.
+struct SecureStore::PendingLoad
+{
+    QMutex mutex;
+    QHash<QString, QString> values;
+    int outstanding = 0;
+    bool answered = true;
+    QString failure;
+    QSemaphore done; // released once every key has its answer
+};
 
 SecureStore &SecureStore::shared()
 {
     static SecureStore store;
     return store;
+}
+
+SecureStore::~SecureStore()
+{
+    if (m_thread) {
+        m_thread->quit();
+        // A job stuck in a call to the Secret Service must not hold the exit: the thread is then
+        // left to the end of the process.
+        if (m_thread->wait(QDeadlineTimer(2000)))
+            delete m_thread;
+    }
+    delete m_mainContext;
 }
 
 QString SecureStore::serviceName()
@@ -22,52 +47,101 @@ QString SecureStore::serviceName()
     return override.isEmpty() ? QStringLiteral("Quorvantel") : override;
 }
 
+void SecureStore::runOnKeychainThread(std::function<void()> work)
+{
+    if (!m_thread) {
+        m_mainContext = new QObject;
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("SecureStore"));
+        m_keychainContext = new QObject;
+        m_keychainContext->moveToThread(m_thread);
+        QObject::connect(m_thread, &QThread::finished, m_keychainContext, &QObject::deleteLater);
+        m_thread->start();
+    }
+    QMetaObject::invokeMethod(m_keychainContext, std::move(work), Qt::QueuedConnection);
+}
+
+void SecureStore::beginLoad(const QStringList &keys, int timeoutMs)
+{
+    finishLoad(); // one load at a time, in the order asked
+    auto load = std::make_shared<PendingLoad>();
+    load->outstanding = int(keys.size());
+    m_load = load;
+    m_loadDeadline = QDeadlineTimer(timeoutMs);
+    m_loadTimeoutMs = timeoutMs;
+    if (keys.isEmpty()) {
+        load->done.release();
+        return;
+    }
+    runOnKeychainThread([load, keys, service = serviceName()] {
+        for (const QString &key : keys) {
+            auto *job = new QKeychain::ReadPasswordJob(service);
+            job->setAutoDelete(true);
+            job->setInsecureFallback(false);
+            job->setKey(key);
+            QObject::connect(job, &QKeychain::Job::finished, [load, key](QKeychain::Job *finished) {
+                const auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
+                QMutexLocker locker(&load->mutex);
+                if (read->error() == QKeychain::NoError)
+                    load->values.insert(key, read->textData());
+                else if (read->error() != QKeychain::EntryNotFound) {
+                    load->answered = false;
+                    load->failure = read->errorString();
+                }
+                if (--load->outstanding == 0)
+                    load->done.release();
+            });
+            job->start();
+        }
+    });
+}
+
 bool SecureStore::load(const QStringList &keys, int timeoutMs)
 {
-    QEventLoop loop;
-    int outstanding = 0;
-    bool answered = true;
-    QString failure;
-    for (const QString &key : keys) {
-        auto *job = new QKeychain::ReadPasswordJob(serviceName());
-        job->setAutoDelete(true);
-        job->setInsecureFallback(false);
-        job->setKey(key);
-        ++outstanding;
-        QObject::connect(job, &QKeychain::Job::finished, &loop, [&, key](QKeychain::Job *finished) {
-            const auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
-            if (read->error() == QKeychain::NoError)
-                m_values.insert(key, read->textData());
-            else if (read->error() != QKeychain::EntryNotFound) {
-                answered = false;
-                failure = read->errorString();
-            }
-            if (--outstanding == 0)
-                loop.quit();
-        });
-        job->start();
+    beginLoad(keys, timeoutMs);
+    return finishLoad();
+}
+
+bool SecureStore::finishLoad()
+{
+    if (!m_load)
+        return m_persistent;
+    const std::shared_ptr<PendingLoad> load = std::exchange(m_load, nullptr);
+    // A plain wait, not an event loop: nothing else of the application runs meanwhile.
+    const bool arrived = load->done.tryAcquire(1, int(qMax<qint64>(0, m_loadDeadline.remainingTime())));
+    QMutexLocker locker(&load->mutex);
+    for (auto it = load->values.cbegin(); it != load->values.cend(); ++it)
+        m_values.insert(it.key(), it.value());
+    bool answered = load->answered;
+    QString failure = load->failure;
+    if (!arrived) {
+        answered = false;
+        failure = QStringLiteral("no answer within %1 ms").arg(m_loadTimeoutMs);
     }
-    if (outstanding > 0) {
-        QTimer::singleShot(timeoutMs, &loop, [&] {
-            answered = false;
-            failure = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
-            loop.quit();
-        });
-        loop.exec();
-    }
+    // Answers arriving after the wait gave up go nowhere.
+    load->outstanding = -1;
+    locker.unlock();
     if (!answered)
         reportUnavailable(failure);
     m_persistent = answered;
     return answered;
 }
 
-QString SecureStore::stringForKey(const QString &key) const
+QString SecureStore::stringForKey(const QString &key)
 {
+    finishLoad();
     return m_values.value(key);
+}
+
+bool SecureStore::isPersistent()
+{
+    finishLoad();
+    return m_persistent;
 }
 
 void SecureStore::setString(const QString &value, const QString &key)
 {
+    finishLoad();
     m_values.insert(key, value);
     if (!m_persistent)
         return;
@@ -83,26 +157,37 @@ void SecureStore::writeNext()
         return;
     }
     m_writing = true;
-    const auto [key, value] = m_pending.dequeue();
-    auto *job = new QKeychain::WritePasswordJob(serviceName());
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    job->setTextData(value);
-    QObject::connect(job, &QKeychain::Job::finished, [this](QKeychain::Job *finished) {
-        if (finished->error() != QKeychain::NoError) {
-            // Later writes would fail the same way; keep the values in memory for this run.
-            reportUnavailable(finished->errorString());
-            m_persistent = false;
-            m_pending.clear();
-        }
-        writeNext();
+    const QPair<QString, QString> write = m_pending.dequeue();
+    runOnKeychainThread([this, key = write.first, value = write.second, service = serviceName()] {
+        auto *job = new QKeychain::WritePasswordJob(service);
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        job->setKey(key);
+        job->setTextData(value);
+        QObject::connect(job, &QKeychain::Job::finished, [this](QKeychain::Job *finished) {
+            const bool failed = finished->error() != QKeychain::NoError;
+            const QString error = finished->errorString();
+            QMetaObject::invokeMethod(m_mainContext, [this, failed, error] { writeFinished(failed, error); },
+                                      Qt::QueuedConnection);
+        });
+        job->start();
     });
-    job->start();
+}
+
+void SecureStore::writeFinished(bool failed, const QString &error)
+{
+    if (failed) {
+        // Later writes would fail the same way; keep the values in memory for this run.
+        reportUnavailable(error);
+        m_persistent = false;
+        m_pending.clear();
+    }
+    writeNext();
 }
 
 bool SecureStore::waitForPendingWrites(int timeoutMs)
 {
+    finishLoad();
     QElapsedTimer clock;
     clock.start();
     while (hasPendingWrites() && clock.elapsed() < timeoutMs)

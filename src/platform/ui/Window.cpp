@@ -5,7 +5,15 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/ViewController.h"
 
+#include <QTimer>
+#include <QWindow>
+
 namespace platform {
+
+namespace {
+// A window shown but not exposed (minimised, say) holds the work after its first frame no longer.
+constexpr int kFirstFrameWaitMs = 1000;
+} // namespace
 
 Window::Window(QWidget *parent) : QWidget(parent)
 {
@@ -201,6 +209,42 @@ void Window::resizeEvent(QResizeEvent *event)
             controller->view()->setGeometry(rect());
     // A turned window moves its toasts too, so none is left cut off at the old edge.
     Toast::arrange(this);
+}
+
+void Window::afterFirstFrame(QObject *context, std::function<void()> work)
+{
+    m_afterFirstFrame.append({QPointer<QObject>(context), std::move(work)});
+    if (m_afterFirstFrame.size() == 1)
+        QMetaObject::invokeMethod(this, &Window::awaitFirstFrame, Qt::QueuedConnection);
+}
+
+void Window::awaitFirstFrame()
+{
+    QWindow *handle = windowHandle();
+    if (isVisible() && handle && !handle->isExposed()) {
+        handle->installEventFilter(this);
+        QTimer::singleShot(kFirstFrameWaitMs, this, &Window::runAfterFirstFrame);
+        return;
+    }
+    runAfterFirstFrame();
+}
+
+bool Window::eventFilter(QObject *watched, QEvent *event)
+{
+    // The widgets are drawn while the expose is handled; the work follows on the next turn.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        QMetaObject::invokeMethod(this, &Window::runAfterFirstFrame, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void Window::runAfterFirstFrame()
+{
+    if (QWindow *handle = windowHandle())
+        handle->removeEventFilter(this);
+    const auto work = std::exchange(m_afterFirstFrame, {});
+    for (const auto &[context, run] : work)
+        if (context)
+            run();
 }
 
 } // namespace platform

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace platform {
 
 class ViewController;
@@ -43,8 +45,15 @@ public:
 
     void setLandscape(bool landscape);
 
+    // Runs work once the window's first frame is drawn, so what the first screen does not need
+    // waits for it. A window not on screen by the next turn of the event loop (a run without one)
+    // runs it then. Work whose context has gone is dropped, as is work still waiting when the
+    // window goes.
+    void afterFirstFrame(QObject *context, std::function<void()> work);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The screens on show, top first: the presented ones down to the first full-screen one, or
@@ -54,6 +63,10 @@ private:
     QPointer<ViewController> m_root;
     QList<QPointer<ViewController>> m_presented;
     bool m_holdingRootView = false;
+
+    void awaitFirstFrame();
+    void runAfterFirstFrame();
+    QList<QPair<QPointer<QObject>, std::function<void()>>> m_afterFirstFrame;
 };
 
 } // namespace platform

@@ -51,6 +51,18 @@ struct TableScreen : ViewController
     QPointer<QLabel> label;
 };
 
+// Notes the order of its first paint among other events in a shared journal.
+struct PaintProbe : QWidget
+{
+    QStringList *journal;
+    PaintProbe(QWidget *parent, QStringList *into) : QWidget(parent), journal(into) {}
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!journal->contains("painted"))
+            journal->append("painted");
+    }
+};
+
 // Starts with a stack of two screens and a third presented over it, as the delegate sets them.
 class StackDelegate : public ApplicationDelegate
 {
@@ -164,6 +176,46 @@ private slots:
         QVERIFY(stood[1]);
         QVERIFY(stood[2]);
         bareapp::launch();
+    }
+
+    // Work put off until the first frame runs after the window's first paint, or on the next turn
+    // when the window is not on screen; work whose context or window has gone never runs.
+    void workAfterTheFirstFrame()
+    {
+        QStringList journal;
+        {
+            Window window;
+            new PaintProbe(&window, &journal);
+            QObject context;
+            window.show();
+            window.afterFirstFrame(&context, [&] { journal.append("work"); });
+            QVERIFY(journal.isEmpty());
+            QTRY_COMPARE(journal, QStringList({"painted", "work"}));
+        }
+
+        journal.clear();
+        {
+            Window hidden;
+            QObject context;
+            hidden.afterFirstFrame(&context, [&] { journal.append("work"); });
+            QVERIFY(journal.isEmpty());
+            QTRY_COMPARE(journal, QStringList({"work"}));
+        }
+
+        journal.clear();
+        {
+            Window window;
+            auto *context = new QObject;
+            window.afterFirstFrame(context, [&] { journal.append("work of a gone context"); });
+            delete context;
+            auto *gone = new Window;
+            QObject kept;
+            gone->show();
+            gone->afterFirstFrame(&kept, [&] { journal.append("work of a gone window"); });
+            delete gone;
+            QTest::qWait(100);
+        }
+        QVERIFY(journal.isEmpty());
     }
 
     void storyboardMakesScenesByIdentifier()
