@@ -514,7 +514,7 @@ private slots:
         QCOMPARE(request.field("remove_image"), QString("0"));
         QVERIFY(!request.part("image"));
         QCOMPARE(demo().personalCard.value("friendly_card").toString(), kCardPhoto);
-        QVERIFY(editor->view_pop_status->isHidden());
+        QTRY_VERIFY(editor->view_pop_status->isHidden());
         QCOMPARE(editor->txt_status->toPlainText(), QString("Back home"));
 
         // A picked image goes with the next send, and only with that one.
@@ -525,6 +525,7 @@ private slots:
         QVERIFY(editor->data_pop_image);
         click(editor->btn_pop_submit);
         QVERIFY(waitForRequest(kStatus, editor->view(), 2));
+        QTRY_VERIFY(editor->view_pop_status->isHidden());
         QVERIFY(requestsFor(*m_backend, kStatus).last().part("image"));
         const QString statusImage = demo().personalCard.value("friendly_card").toString();
         QVERIFY(statusImage.startsWith("uploads/"));
@@ -532,6 +533,7 @@ private slots:
         click(editor->view_sub_header->findChild<QPushButton *>("btn_change_status"));
         click(editor->btn_pop_submit);
         QVERIFY(waitForRequest(kStatus, editor->view(), 3));
+        QTRY_VERIFY(editor->view_pop_status->isHidden());
         QVERIFY(!requestsFor(*m_backend, kStatus).last().part("image"));
         QCOMPARE(demo().personalCard.value("friendly_card").toString(), statusImage);
 
@@ -539,11 +541,11 @@ private slots:
         click(editor->view_sub_header->findChild<QPushButton *>("btn_change_status"));
         click(editor->btn_pop_remove);
         QVERIFY(waitForRequest(kStatus, editor->view(), 4));
+        QTRY_VERIFY(editor->view_pop_status->isHidden()); // the answer has been handled
         QCOMPARE(requestsFor(*m_backend, kStatus).last().field("remove_image"), QString("1"));
         QCOMPARE(demo().personalCard.value("friendly_card").toString(), QString());
         QCOMPARE(imageNameOf(editor->img_status), QString("dummy_face.png"));
         QCOMPARE(imageNameOf(editor->img_pop_status), QString("dummy_face.png"));
-        QVERIFY(editor->view_pop_status->isHidden());
 
         // Now nothing to send: no text and no image.
         click(editor->view_sub_header->findChild<QPushButton *>("btn_change_status"));

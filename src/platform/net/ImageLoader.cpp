@@ -1,5 +1,6 @@
 #include "platform/net/ImageLoader.h"
 
+#include "platform/foundation/ApplicationEnd.h"
 #include "platform/net/ImageData.h"
 #include "platform/ui/ImageView.h"
 
@@ -39,8 +40,10 @@ qsizetype bytesOf(const QPixmap &image)
 
 ImageLoader &ImageLoader::shared()
 {
-    if (!sharedLoader())
+    if (!sharedLoader()) {
         sharedLoader() = new ImageLoader(defaultDiskCacheFolder(), QCoreApplication::instance());
+        deleteBeforeTheApplicationEnds(sharedLoader());
+    }
     return *sharedLoader();
 }
 
@@ -48,6 +51,7 @@ void ImageLoader::resetSharedForTesting(const QString &diskCacheFolder)
 {
     delete sharedLoader().data();
     sharedLoader() = new ImageLoader(diskCacheFolder, QCoreApplication::instance());
+    deleteBeforeTheApplicationEnds(sharedLoader());
 }
 
 ImageLoader::ImageLoader(const QString &diskCacheFolder, QObject *parent)

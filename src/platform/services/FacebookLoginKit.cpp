@@ -1,5 +1,6 @@
 #include "platform/services/FacebookLoginKit.h"
 
+#include "platform/foundation/ApplicationEnd.h"
 #include "platform/foundation/Loopback.h"
 
 #include <QCoreApplication>
@@ -56,8 +57,10 @@ bool FacebookLoginKit::openInBrowser(const QUrl &url) const
 
 QNetworkAccessManager *FacebookLoginKit::network()
 {
-    if (!m_network)
+    if (!m_network) {
         m_network = new QNetworkAccessManager(QCoreApplication::instance());
+        deleteBeforeTheApplicationEnds(m_network);
+    }
     return m_network;
 }
 

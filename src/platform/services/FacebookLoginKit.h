@@ -3,6 +3,8 @@
 // provider's addresses, given by the application), the current access token, and the way the
 // login dialog reaches the system browser. FBLoginManager runs the login, FBGraphRequest asks the
 // Graph API.
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -66,7 +68,7 @@ private:
     Settings m_settings;
     std::optional<FBAccessToken> m_currentAccessToken;
     BrowserOpener m_browserOpener;
-    QNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkAccessManager> m_network; // goes before the application object does
 };
 
 } // namespace platform
