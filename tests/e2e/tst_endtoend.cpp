@@ -906,7 +906,8 @@ private slots:
         typeInto(change->txt_confirm, kChangedPassword);
         LOOK_AT("change-password");
         QTest::mouseClick(child(change, "btn_submit"), Qt::LeftButton);
-        QTRY_COMPARE(topScreen(), static_cast<ViewController *>(home()));
+        // The backend hashes both passwords on purpose slowly; a loaded machine needs the room.
+        QTRY_COMPARE_WITH_TIMEOUT(topScreen(), static_cast<ViewController *>(home()), 15000);
         QTRY_VERIFY(!Toast::lastText().isEmpty());
         LOOK_AT("password-changed");
 
