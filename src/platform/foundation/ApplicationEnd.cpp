@@ -8,10 +8,22 @@ namespace platform {
 
 namespace {
 
+QList<void (*)()> &routines()
+{
+    static QList<void (*)()> list;
+    return list;
+}
+
 QList<QPointer<QObject>> &doomed()
 {
     static QList<QPointer<QObject>> objects;
     return objects;
+}
+
+void runRoutines()
+{
+    for (void (*routine)() : std::exchange(routines(), {}))
+        routine();
 }
 
 void deleteDoomed()
@@ -23,18 +35,28 @@ void deleteDoomed()
 
 } // namespace
 
-void deleteBeforeTheApplicationEnds(QObject *object)
+void callBeforeTheApplicationEnds(void (*routine)())
 {
     // The application object runs its post routines first thing as it ends, and forgets them;
-    // each application object gets the routine once.
+    // each application object gets the one that runs the list once.
     static QPointer<QCoreApplication> registeredWith;
     QCoreApplication *application = QCoreApplication::instance();
-    if (!application || !object)
+    if (!application)
         return;
     if (registeredWith != application) {
         registeredWith = application;
-        qAddPostRoutine(&deleteDoomed);
+        routines().clear();
+        qAddPostRoutine(&runRoutines);
     }
+    if (!routines().contains(routine))
+        routines().append(routine);
+}
+
+void deleteBeforeTheApplicationEnds(QObject *object)
+{
+    if (!object || !QCoreApplication::instance())
+        return;
+    callBeforeTheApplicationEnds(&deleteDoomed);
     doomed().append(object);
 }
 

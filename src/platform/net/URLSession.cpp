@@ -1,5 +1,6 @@
 #include "platform/net/URLSession.h"
 
+#include "platform/foundation/ApplicationEnd.h"
 #include "platform/net/ReplyBounds.h"
 
 #include <QCoreApplication>
@@ -24,17 +25,6 @@ std::vector<std::weak_ptr<URLSession>> &allSessions()
     return sessions;
 }
 
-// Whatever is still running (or just finished) when the application object goes, goes with it:
-// a process that ends without the quit path (a test, say) leaves no session behind either.
-void cancelAllWhenTheApplicationEnds()
-{
-    static QPointer<QCoreApplication> registeredWith;
-    QCoreApplication *application = QCoreApplication::instance();
-    if (application && registeredWith != application) {
-        registeredWith = application;
-        qAddPostRoutine(&URLSession::invalidateAndCancelAllSessions);
-    }
-}
 
 bool sameField(const QByteArray &a, const QByteArray &b)
 {
@@ -121,7 +111,9 @@ std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessio
     // Completions arrive on the thread of the manager, which must be the main thread.
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
     std::shared_ptr<URLSession> session(new URLSession(configuration));
-    cancelAllWhenTheApplicationEnds();
+    // Whatever is still running (or just finished) when the application object goes, goes with it:
+    // a process that ends without the quit path (a test, say) leaves no session behind either.
+    callBeforeTheApplicationEnds(&URLSession::invalidateAndCancelAllSessions);
     std::erase_if(allSessions(), [](const std::weak_ptr<URLSession> &known) { return known.expired(); });
     allSessions().push_back(session);
     return session;
