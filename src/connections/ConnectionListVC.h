@@ -5,9 +5,8 @@
 // requests with their retry tags. Each screen supplies where its rows live, what a row shows and
 // what a tap or a finished change does.
 //
-// The selection and the open delete button belong to people (their connection ids), not to row
-// numbers: a search, a fresh list or a clear never moves a tick onto someone else, and a delete
-// sends exactly the ids that were ticked.
+// The ticks and the open delete buttons are kept by ConnectionSelection, by person.
+#include "connections/ConnectionSelection.h"
 #include "connections/ShareCardDelegates.h"
 #include "core/text/SearchFold.h"
 #include "platform/ui/TableView.h"
@@ -17,7 +16,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +24,7 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SearchBar;
 class ShareViewPopup;
 
 namespace platform {
@@ -88,7 +87,7 @@ public:
     int rowCount() const { return int(m_shown.size()); }
     QString connectionIdAt(int row) const;
     // The ticked people's connection ids, in the order ticked.
-    QStringList selectedConnectionIds() const { return m_selected; }
+    QStringList selectedConnectionIds() const { return m_selection.ids(); }
     bool isSelected(int row) const;
     bool isOpen(int row) const;
 
@@ -112,6 +111,7 @@ public:
     QPushButton *btn_delete = nullptr;
     QWidget *view_empty_array = nullptr;
     QWidget *view_delete_contacts = nullptr;
+    SearchBar *searchBar = nullptr;
     QWidget *view_search = nullptr;
     QLineEdit *txt_search = nullptr;
     QPushButton *btn_clear = nullptr;
@@ -185,8 +185,6 @@ private:
     SearchFold::Keys m_searchKeys;  // their full names, folded for the search
     QList<int> m_shown;             // the fetched rows on screen, in order
 
-    QStringList m_selected;        // ticked connection ids, in the order ticked
-    QSet<QString> m_selectedSet;
-    QSet<QString> m_open;          // connection ids whose delete button is open
+    ConnectionSelection m_selection;
     QPointer<ShareViewPopup> m_chooser; // the card chooser while it is open
 };

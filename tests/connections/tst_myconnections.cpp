@@ -321,6 +321,39 @@ private slots:
         QCOMPARE(left.first().fromCustomerId, QString("103"));
     }
 
+    // Select All under a search ticks the rows shown and no one else: a person ticked before and
+    // hidden by the search is neither counted nor deleted.
+    void selectAllUnderASearchTicksOnlyTheRowsShown()
+    {
+        QVERIFY(m_backend->state().connections().addAt("203", "101", 1, QDateTime::currentDateTimeUtc().addSecs(-5 * 3600)));
+        ClearLinkVC *list = openMyConnections("101");
+        QVERIFY(list);
+        QTRY_COMPARE(list->rowCount(), 5);
+        QCOMPARE(cellAt(list, 0)->lbl_title->text(), QString("Asha Rao"));
+        QCOMPARE(cellAt(list, 1)->lbl_title->text(), QString("Priya Natarajan"));
+        const QString priya = list->connectionIdAt(1);
+        list->handleLongPress(nullptr);
+        QTest::mouseClick(cellAt(list, 0)->btn_add, Qt::LeftButton);
+        QCOMPARE(list->lbl_selecte_all->text(), QString("1 Selected"));
+
+        QTest::mouseClick(list->btn_search, Qt::LeftButton);
+        QTest::keyClicks(list->txt_search, "pri");
+        QCOMPARE(list->rowCount(), 1);
+        QTest::mouseClick(list->btn_selectAll, Qt::LeftButton);
+        QCOMPARE(list->btn_selectAll->text(), QString("Unselect All"));
+        QCOMPARE(list->lbl_selecte_all->text(), QString("1 Selected"));
+        QCOMPARE(list->selectedConnectionIds(), QStringList{priya});
+
+        QTest::mouseClick(list->btn_delete, Qt::LeftButton);
+        QTRY_VERIFY(shown(list->view_popup_hide));
+        QCOMPARE(bodiesOf(*m_backend, "deleteMultipleConnections", "connection_ids"),
+                 QList<QString>{ConnectionListVC::connectionIdsListText({priya})});
+        QStringList left;
+        for (const Connection &connection : m_backend->state().connections().receivedBy("101"))
+            left << connection.fromCustomerId;
+        QCOMPARE(left, (QStringList{"102", "103", "204", "205"}));
+    }
+
     void clearByWeekTakesTheWeeksConnections()
     {
         ClearLinkVC *list = openMyConnections("101");
