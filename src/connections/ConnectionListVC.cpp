@@ -98,6 +98,41 @@ QString ConnectionListVC::connectionIdsListText(const QStringList &ids)
     return text;
 }
 
+QString ConnectionListVC::multipleDeleteBody(const QStringList &ids)
+{
+    // "(", "\n", ",", " " and ")" as a form value carries them.
+    const QLatin1String open("%28%0A"), separator("%2C%0A"), indent("%20%20%20%20"), lastBreak("%0A"),
+        close("%29");
+    const auto plain = [](const QString &id) {
+        for (const QChar c : id) {
+            const char16_t u = c.unicode();
+            if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '.'
+                  || u == '_' || u == '~'))
+                return false;
+        }
+        return true;
+    };
+    const QLatin1String key("connection_ids=");
+    qsizetype length = key.size() + open.size() + lastBreak.size() + close.size();
+    for (const QString &id : ids)
+        length += separator.size() + indent.size() + (plain(id) ? id.size() : FormBody::encode(id).size());
+    QString body;
+    body.reserve(length);
+    body.append(key);
+    body.append(open);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            body.append(separator);
+        body.append(indent);
+        const QString &id = ids.at(i);
+        body.append(plain(id) ? id : FormBody::encode(id));
+    }
+    if (!ids.isEmpty())
+        body.append(lastBreak);
+    body.append(close);
+    return body;
+}
+
 QString ConnectionListVC::cleanTypeForRow(int row)
 {
     return row == 0 ? QStringLiteral("1") : row == 1 ? QStringLiteral("2") : QStringLiteral("3");
@@ -585,7 +620,7 @@ void ConnectionListVC::Select_ALL_POP_up_Close_Click()
 
 void ConnectionListVC::Delete_With_Multiple_Click()
 {
-    str_multi_connection_json = formBody(QStringLiteral("connection_ids"), connectionIdsListText(m_selection.ids()));
+    str_multi_connection_json = multipleDeleteBody(m_selection.ids());
     MultipleDeleteConnectionDelete_HTTPConnaction(str_multi_connection_json);
 }
 

@@ -45,6 +45,9 @@ public:
     // The list text of a multiple delete: "(", then each id on its own line indented by four
     // spaces, the lines joined by ",\n", then "\n)"; no ids give "(\n)".
     static QString connectionIdsListText(const QStringList &ids);
+    // The multiple delete's form body, "connection_ids=" and that list text percent-encoded,
+    // written in one pass: a hundred thousand ids make no copies of a few megabytes each.
+    static QString multipleDeleteBody(const QStringList &ids);
     // The period rows' clean types: row 0 "1" (Day), row 1 "2" (Week), any other "3" (Month).
     static QString cleanTypeForRow(int row);
 

@@ -4,6 +4,7 @@
 #include "connections/ClearLinkVC.h"
 #include "connections/HomeContactsCell.h"
 #include "connections/ShareViewPopup.h"
+#include "core/net/FormBody.h"
 #include "core/ui/LayoutConstraint.h"
 #include "home/HomeTestKit.h"
 #include "home/SliderVC.h"
@@ -96,12 +97,17 @@ private slots:
         QTest::newRow("none") << QStringList{} << "(\n)";
         QTest::newRow("one") << QStringList{"12"} << "(\n    12\n)";
         QTest::newRow("two") << QStringList{"12", "15"} << "(\n    12,\n    15\n)";
+        // Ids a backend should not send still travel as the list text says, encoded.
+        QTest::newRow("odd ids") << QStringList{"a b", "x&y=z", QString::fromUtf8("ü😀"), "", "-._~"}
+                                 << QString::fromUtf8("(\n    a b,\n    x&y=z,\n    ü😀,\n    ,\n    -._~\n)");
     }
     void listTextOfTheIds()
     {
         QFETCH(QStringList, ids);
         QFETCH(QString, text);
         QCOMPARE(ConnectionListVC::connectionIdsListText(ids), text);
+        // The delete's body is that text as the form value, however it is built.
+        QCOMPARE(ConnectionListVC::multipleDeleteBody(ids), FormBody::build({{"connection_ids", text}}));
     }
 
     void rowsShowTextsAndBadgesByCardType_data()
