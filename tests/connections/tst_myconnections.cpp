@@ -345,6 +345,7 @@ private slots:
         QTest::mouseClick(list->btn_search, Qt::LeftButton);
         QTest::keyClicks(list->txt_search, "pri");
         QCOMPARE(list->rowCount(), 1);
+        harness::saveScreenshot("my-connections-search");
         QTest::mouseClick(list->btn_selectAll, Qt::LeftButton);
         QCOMPARE(list->btn_selectAll->text(), QString("Unselect All"));
         QCOMPARE(list->lbl_selecte_all->text(), QString("1 Selected"));
