@@ -1,18 +1,27 @@
-// My Connections with 10,000 rows: one search keystroke (filter and reload) and one Select All
-// against the time of a frame, and the body of a multi-delete, which must grow linearly with
-// the number of ids (1,000 against 2,000).
+// My Connections with 10,000 and 100,000 rows: one search keystroke (filter and reload) and one
+// Select All against the time of a frame (10,000) and against the longest stop the window may
+// make (100,000); the body of a multi-delete, which must grow linearly with the number of ids
+// (1,000 against 2,000), and the press on Delete with 100,000 people ticked (body and request
+// made, up to where the request leaves). The request list's Select All and "accept all" press
+// with 100,000 requests against the same longest stop. Requests go to a closed local port.
 #include "connections/ClearLinkVC.h"
+#include "connections/RequestsListVC.h"
 #include "core/net/FormBody.h"
+#include "core/store/StoreManager.h"
 #include "platform/ui/TableView.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include "WidgetBenchRun.h"
 #include <memory>
 
 namespace {
 
 constexpr int kRows = 10000;
+constexpr int kManyRows = 100000;
+// The longest the window may stop on a list of 100,000 rows.
+constexpr double kLongestStopUs = 250000;
 
 // The screen with rows as a fetch leaves them.
 class FilledList : public ClearLinkVC
@@ -39,18 +48,18 @@ public:
     }
 };
 
-std::unique_ptr<FilledList> makeList()
+std::unique_ptr<FilledList> makeList(int rows)
 {
     auto list = std::make_unique<FilledList>();
     list->view()->resize(375, 667);
     list->view()->show();
-    list->fill(kRows);
+    list->fill(rows);
     return list;
 }
 
 void BM_SearchKeystroke(benchmark::State &state)
 {
-    auto list = makeList();
+    auto list = makeList(int(state.range(0)));
     bool longer = false;
     for (auto _ : state) {
         // Typing one more letter, then taking it back: each is one keystroke.
@@ -59,15 +68,39 @@ void BM_SearchKeystroke(benchmark::State &state)
     }
 }
 
+// Twelve keys typed one by one into an empty search, then taken back one by one: each step is
+// one keystroke.
+void BM_TwelveKeySearch(benchmark::State &state)
+{
+    auto list = makeList(int(state.range(0)));
+    const QString word = QStringLiteral("anna person1");
+    for (auto _ : state) {
+        for (int length = 1; length <= word.size(); ++length)
+            list->txt_search->setText(word.left(length));
+        for (int length = int(word.size()) - 1; length >= 0; --length)
+            list->txt_search->setText(word.left(length));
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * word.size());
+}
+
 void BM_SelectAll(benchmark::State &state)
 {
-    auto list = makeList();
+    auto list = makeList(int(state.range(0)));
     list->handleLongPress(nullptr);
     for (auto _ : state) {
         list->Selecte_All_Click(); // Select All
         list->Selecte_All_Click(); // Unselect All
     }
     state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void BM_DeleteAllPress(benchmark::State &state)
+{
+    auto list = makeList(int(state.range(0)));
+    list->handleLongPress(nullptr);
+    list->Selecte_All_Click();
+    for (auto _ : state)
+        list->Delete_With_Multiple_Click();
 }
 
 void BM_MultiDeleteBody(benchmark::State &state)
@@ -81,23 +114,86 @@ void BM_MultiDeleteBody(benchmark::State &state)
     }
 }
 
+// The request list with requests as a fetch leaves them.
+class FilledRequests : public RequestsListVC
+{
+public:
+    void fill(int rows)
+    {
+        StoreManager *store = StoreManager::shared();
+        store->Requests_list.clear();
+        for (int i = 0; i < rows; ++i)
+            store->RequestListUpdate(QJsonObject{{"req_id", QString::number(700000 + i)},
+                                                 {"full_name", QStringLiteral("Person %1").arg(i)},
+                                                 {"personal_image", ""},
+                                                 {"connection_type", "1"}});
+        tbl_list->setHidden(false);
+        tbl_list->reloadData();
+    }
+};
+
+std::unique_ptr<FilledRequests> makeRequests(int rows)
+{
+    auto list = std::make_unique<FilledRequests>();
+    list->view()->resize(375, 667);
+    list->view()->show();
+    list->fill(rows);
+    return list;
+}
+
+void BM_RequestsSelectAll(benchmark::State &state)
+{
+    auto list = makeRequests(int(state.range(0)));
+    for (auto _ : state) {
+        list->SelectAllClick(nullptr); // Select All
+        list->SelectAllClick(nullptr); // Unselect All
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void BM_AcceptAllPress(benchmark::State &state)
+{
+    auto list = makeRequests(int(state.range(0)));
+    list->SelectAllClick(nullptr);
+    for (auto _ : state)
+        list->AcceptRejectSendClick(list->btn_accept);
+}
+
 } // namespace
 
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SelectAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchKeystroke)->Arg(kRows)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwelveKeySearch)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectAll)->Arg(kRows)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeleteAllPress)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MultiDeleteBody)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RequestsSelectAll)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AcceptAllPress)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    // Nothing listens there: the presses' requests fail without reaching anyone.
+    qputenv("QUORVANTEL_BACKEND_URL", "http://127.0.0.1:9");
     benchtable::RecordingReporter reporter;
     benchtable::runWidgetBenchmarks(argc, argv, reporter);
     constexpr double kFrameUs = 1e6 / 60.0;
-    benchtable::row("My Connections, 10,000 rows: search key", reporter.time("BM_SearchKeystroke"), kFrameUs,
+    benchtable::row("My Connections, 10,000 rows: search key", reporter.time("BM_SearchKeystroke/10000"), kFrameUs,
                     "us", "< 1");
-    benchtable::row("My Connections, 10,000 rows: Select All", reporter.time("BM_SelectAll") / 2.0, kFrameUs,
+    benchtable::row("My Connections, 10,000 rows: Select All", reporter.time("BM_SelectAll/10000") / 2.0, kFrameUs,
                     "us", "< 1");
+    benchtable::row("My Connections, 100,000 rows: search key", reporter.time("BM_SearchKeystroke/100000"),
+                    kLongestStopUs, "us", "< 1");
+    benchtable::row("My Connections, 100,000 rows: 12-key step",
+                    reporter.time("BM_TwelveKeySearch/100000") / 24.0, kLongestStopUs, "us", "< 1");
+    benchtable::row("My Connections, 100,000 rows: Select All", reporter.time("BM_SelectAll/100000") / 2.0,
+                    kLongestStopUs, "us", "< 1");
+    benchtable::row("My Connections, 100,000 rows: Delete", reporter.time("BM_DeleteAllPress/100000"),
+                    kLongestStopUs, "us", "< 1");
     // Linear: 2,000 ids take about twice the time of 1,000.
     benchtable::row("multi-delete body: 2,000 ids vs 2 x 1,000", reporter.time("BM_MultiDeleteBody/2000"),
                     2.0 * reporter.time("BM_MultiDeleteBody/1000"), "us", "~1 (linear)");
+    benchtable::row("Request list, 100,000 rows: Select All", reporter.time("BM_RequestsSelectAll/100000") / 2.0,
+                    kLongestStopUs, "us", "< 1");
+    benchtable::row("Request list, 100,000 rows: accept all", reporter.time("BM_AcceptAllPress/100000"),
+                    kLongestStopUs, "us", "< 1");
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/NamedImage.h"
 #include "core/ui/SceneNavigation.h"
+#include "core/ui/SearchBar.h"
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/UTCTimeString.h"
 #include "core/ui/ViewShadowBorder.h"
@@ -97,6 +98,41 @@ QString ConnectionListVC::connectionIdsListText(const QStringList &ids)
     return text;
 }
 
+QString ConnectionListVC::multipleDeleteBody(const QStringList &ids)
+{
+    // "(", "\n", ",", " " and ")" as a form value carries them.
+    const QLatin1String open("%28%0A"), separator("%2C%0A"), indent("%20%20%20%20"), lastBreak("%0A"),
+        close("%29");
+    const auto plain = [](const QString &id) {
+        for (const QChar c : id) {
+            const char16_t u = c.unicode();
+            if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '.'
+                  || u == '_' || u == '~'))
+                return false;
+        }
+        return true;
+    };
+    const QLatin1String key("connection_ids=");
+    qsizetype length = key.size() + open.size() + lastBreak.size() + close.size();
+    for (const QString &id : ids)
+        length += separator.size() + indent.size() + (plain(id) ? id.size() : FormBody::encode(id).size());
+    QString body;
+    body.reserve(length);
+    body.append(key);
+    body.append(open);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            body.append(separator);
+        body.append(indent);
+        const QString &id = ids.at(i);
+        body.append(plain(id) ? id : FormBody::encode(id));
+    }
+    if (!ids.isEmpty())
+        body.append(lastBreak);
+    body.append(close);
+    return body;
+}
+
 QString ConnectionListVC::cleanTypeForRow(int row)
 {
     return row == 0 ? QStringLiteral("1") : row == 1 ? QStringLiteral("2") : QStringLiteral("3");
@@ -174,22 +210,13 @@ void ConnectionListVC::loadView()
     connect(btn_selectAll, &QPushButton::clicked, this, &ConnectionListVC::Selecte_All_Click);
     connect(btn_delete, &QPushButton::clicked, this, &ConnectionListVC::Delete_With_Multiple_Click);
 
-    view_search = new QWidget(root);
-    view_search->setObjectName(QStringLiteral("view_search"));
-    setBackgroundColor(view_search, Qt::white);
-    view_search->setGeometry(0, kListTop, kScreenWidth, kSearchHeight);
-    txt_search = new QLineEdit(view_search);
-    txt_search->setObjectName(QStringLiteral("txt_search"));
-    txt_search->setGeometry(15, 6, kScreenWidth - 30, 38);
-    btn_clear = new QPushButton(QStringLiteral("✕"), view_search);
-    btn_clear->setObjectName(QStringLiteral("btn_clear"));
-    btn_clear->setFlat(true);
-    btn_clear->setFocusPolicy(Qt::NoFocus);
-    btn_clear->setGeometry(kScreenWidth - 50, 9, 32, 32);
-    connect(txt_search, &QLineEdit::textChanged, this, &ConnectionListVC::SearchText);
+    searchBar = new SearchBar(root, QRect(0, kListTop, kScreenWidth, kSearchHeight), btn_search,
+                              QStringLiteral("Search Connection"));
+    view_search = searchBar->view();
+    txt_search = searchBar->field();
+    btn_clear = searchBar->clearButton();
+    connect(searchBar, &SearchBar::textChanged, this, &ConnectionListVC::SearchText);
     connect(btn_clear, &QPushButton::clicked, this, &ConnectionListVC::ClearSearchText);
-    connect(txt_search, &QLineEdit::editingFinished, this,
-            [this] { btn_clear->setHidden(txt_search->text().isEmpty()); });
 
     m_content = new QWidget(root);
     m_content->setObjectName(QStringLiteral("content"));
@@ -247,8 +274,7 @@ void ConnectionListVC::viewDidLoad()
     tbl_clear_list->setDelegate(this);
 
     // InitialSetUp.
-    m_selected.clear();
-    m_selectedSet.clear();
+    m_selection.clear();
     setRows({});
     switch_controll->hide();
     view_select_all->hide();
@@ -261,7 +287,7 @@ void ConnectionListVC::viewDidLoad()
     press->setMinimumPressDuration(1.0);
     press->addTarget(this, [this](GestureRecognizer *gesture) { handleLongPress(gesture); });
     addGestureRecognizer(tbl_list, press);
-    m_open.clear();
+    m_selection.closeAll();
     array_clear_List = {QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")};
     NotificationCenter::defaultCenter().addObserver(
         this, TokenNotifications::UpdateToken,
@@ -280,10 +306,7 @@ void ConnectionListVC::viewDidLoad()
     tbl_clear_list->setFixedHeight(int(kPeriodRowHeight * array_clear_List.size()));
     btn_clear->hide();
     search_or_close = false;
-    view_search->hide();
-    btn_search->setText(QString());
-    setButtonImage(btn_search, QStringLiteral("search_img"));
-    txt_search->setPlaceholderText(QStringLiteral("Search Connection"));
+    searchBar->showOpen(false);
 }
 
 // --- Rows ------------------------------------------------------------------------------------
@@ -295,12 +318,12 @@ QString ConnectionListVC::connectionIdAt(int row) const
 
 bool ConnectionListVC::isSelected(int row) const
 {
-    return hasRow(row) && m_selectedSet.contains(connectionIdAt(row));
+    return hasRow(row) && m_selection.isSelected(connectionIdAt(row));
 }
 
 bool ConnectionListVC::isOpen(int row) const
 {
-    return !bool_select_cell && hasRow(row) && m_open.contains(connectionIdAt(row));
+    return !bool_select_cell && hasRow(row) && m_selection.isOpen(connectionIdAt(row));
 }
 
 // A fresh list replaces every row: ticks of people no longer in it go, open rows close.
@@ -314,12 +337,9 @@ void ConnectionListVC::setRows(QList<QJsonObject> fetched)
         m_searchKeys.append(textOf(row, "full_name"));
     }
     m_searchKeys.squeeze();
-    if (!m_selected.isEmpty()) {
-        const QSet<QString> present(m_fetchedIds.cbegin(), m_fetchedIds.cend());
-        m_selected.removeIf([&](const QString &id) { return !present.contains(id); });
-        m_selectedSet.intersect(present);
-    }
-    m_open.clear();
+    if (!m_selection.isEmpty())
+        m_selection.keepOnly(QSet<QString>(m_fetchedIds.cbegin(), m_fetchedIds.cend()));
+    m_selection.closeAll();
     const int count = int(fetched.size());
     keepFetchedRows(std::move(fetched));
     m_shown.clear();
@@ -338,7 +358,7 @@ void ConnectionListVC::applySearch()
         if (m_searchKeys.contains(i, wanted))
             shown.append(int(i));
     m_shown = shown;
-    m_open.clear();
+    m_selection.closeAll();
     showFetchedRows(m_shown);
 }
 
@@ -471,12 +491,8 @@ void ConnectionListVC::ShowSHarePopUpClickOption(int variation)
 
 void ConnectionListVC::setOpen(int row, bool open)
 {
-    if (!hasRow(row) || bool_select_cell || m_open.contains(connectionIdAt(row)) == open)
+    if (!hasRow(row) || bool_select_cell || !m_selection.setOpen(connectionIdAt(row), open))
         return;
-    if (open)
-        m_open.insert(connectionIdAt(row));
-    else
-        m_open.remove(connectionIdAt(row));
     auto *cell = qobject_cast<HomeContactsCell *>(tbl_list->cellForRowAtIndexPath(IndexPath::forRow(row)));
     if (!cell)
         return;
@@ -521,7 +537,7 @@ void ConnectionListVC::placeSelectAll(bool withDelete)
 
 void ConnectionListVC::updateSelectBar()
 {
-    lbl_selecte_all->setText(QString::asprintf("%d Selected", int(m_selected.size())));
+    lbl_selecte_all->setText(QString::asprintf("%d Selected", int(m_selection.count())));
 }
 
 void ConnectionListVC::AddToValuesToTempArray(QAbstractButton *sender)
@@ -533,14 +549,8 @@ void ConnectionListVC::UpdateTable(int row)
 {
     if (!hasRow(row))
         return;
-    const QString id = connectionIdAt(row);
-    if (m_selectedSet.remove(id))
-        m_selected.removeOne(id);
-    else {
-        m_selectedSet.insert(id);
-        m_selected.append(id);
-    }
-    if (!m_selected.isEmpty()) {
+    m_selection.toggle(connectionIdAt(row));
+    if (!m_selection.isEmpty()) {
         btn_delete->show();
         placeSelectAll(true);
     } else {
@@ -556,9 +566,8 @@ void ConnectionListVC::UpdateTable(int row)
 void ConnectionListVC::handleLongPress(GestureRecognizer *)
 {
     bool_select_cell = true;
-    m_selected.clear();
-    m_selectedSet.clear();
-    m_open.clear();
+    m_selection.clear();
+    m_selection.closeAll();
     select_all_id = 0;
     btn_selectAll->setText(QStringLiteral("Select All"));
     placeSelectAll(false);
@@ -575,22 +584,19 @@ void ConnectionListVC::Selecte_All_Click()
     if (select_all_id == 0) {
         select_all_id = 1;
         btn_selectAll->setText(QStringLiteral("Unselect All"));
-        // The rows on screen, after any ticked before among those the search hides.
-        for (const int index : std::as_const(m_shown)) {
-            const QString &id = m_fetchedIds.at(index);
-            if (!m_selectedSet.contains(id)) {
-                m_selectedSet.insert(id);
-                m_selected.append(id);
-            }
-        }
+        // Every row on screen and no one else: people the search hides are unticked.
+        QStringList shownIds;
+        shownIds.reserve(m_shown.size());
+        for (const int index : std::as_const(m_shown))
+            shownIds.append(m_fetchedIds.at(index));
+        m_selection.selectAll(shownIds);
         placeSelectAll(true);
         btn_delete->show();
     } else {
         select_all_id = 0;
         btn_delete->hide();
         btn_selectAll->setText(QStringLiteral("Select All"));
-        m_selected.clear();
-        m_selectedSet.clear();
+        m_selection.clear();
         placeSelectAll(false);
     }
     bool_select_cell = true;
@@ -601,8 +607,7 @@ void ConnectionListVC::Selecte_All_Click()
 void ConnectionListVC::leaveSelectMode()
 {
     view_select_all->hide();
-    m_selected.clear();
-    m_selectedSet.clear();
+    m_selection.clear();
     select_all_id = 0;
     bool_select_cell = false;
 }
@@ -615,7 +620,7 @@ void ConnectionListVC::Select_ALL_POP_up_Close_Click()
 
 void ConnectionListVC::Delete_With_Multiple_Click()
 {
-    str_multi_connection_json = formBody(QStringLiteral("connection_ids"), connectionIdsListText(m_selected));
+    str_multi_connection_json = multipleDeleteBody(m_selection.ids());
     MultipleDeleteConnectionDelete_HTTPConnaction(str_multi_connection_json);
 }
 
@@ -665,26 +670,18 @@ void ConnectionListVC::Search_Or_Close()
 void ConnectionListVC::ChangeSearchViewStatus()
 {
     search_or_close = !search_or_close;
-    view_search->setVisible(search_or_close);
+    searchBar->showOpen(search_or_close);
     const int top = search_or_close ? kListTop + kSearchHeight : kListTop;
     m_content->setGeometry(0, top, kScreenWidth, 667 - top);
     tbl_list->setGeometry(0, 0, kScreenWidth, 667 - top);
     view_delete_contacts->setGeometry(6, 6, kScreenWidth - 12, 667 - top - 12);
-    if (search_or_close) {
+    // Over the select bar's lower edge.
+    if (search_or_close)
         view_search->raise();
-        txt_search->setFocus();
-        btn_search->setText(QStringLiteral("X"));
-        setButtonImage(btn_search, QString());
-    } else {
-        txt_search->clearFocus();
-        btn_search->setText(QString());
-        setButtonImage(btn_search, QStringLiteral("search_img"));
-    }
 }
 
 void ConnectionListVC::SearchText()
 {
-    btn_clear->setHidden(txt_search->text().isEmpty());
     applySearch();
     tbl_list->reloadData();
 }
@@ -692,9 +689,7 @@ void ConnectionListVC::SearchText()
 void ConnectionListVC::ClearSearchText()
 {
     // The rows stay filtered until the text changes again.
-    const QSignalBlocker blocker(txt_search);
-    txt_search->setText(QString());
-    btn_clear->hide();
+    searchBar->clearText();
 }
 
 // --- Requests --------------------------------------------------------------------------------

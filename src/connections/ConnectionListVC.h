@@ -5,9 +5,8 @@
 // requests with their retry tags. Each screen supplies where its rows live, what a row shows and
 // what a tap or a finished change does.
 //
-// The selection and the open delete button belong to people (their connection ids), not to row
-// numbers: a search, a fresh list or a clear never moves a tick onto someone else, and a delete
-// sends exactly the ids that were ticked.
+// The ticks and the open delete buttons are kept by ConnectionSelection, by person.
+#include "connections/ConnectionSelection.h"
 #include "connections/ShareCardDelegates.h"
 #include "core/text/SearchFold.h"
 #include "platform/ui/TableView.h"
@@ -17,7 +16,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +24,7 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SearchBar;
 class ShareViewPopup;
 
 namespace platform {
@@ -46,6 +45,9 @@ public:
     // The list text of a multiple delete: "(", then each id on its own line indented by four
     // spaces, the lines joined by ",\n", then "\n)"; no ids give "(\n)".
     static QString connectionIdsListText(const QStringList &ids);
+    // The multiple delete's form body, "connection_ids=" and that list text percent-encoded,
+    // written in one pass: a hundred thousand ids make no copies of a few megabytes each.
+    static QString multipleDeleteBody(const QStringList &ids);
     // The period rows' clean types: row 0 "1" (Day), row 1 "2" (Week), any other "3" (Month).
     static QString cleanTypeForRow(int row);
 
@@ -88,7 +90,7 @@ public:
     int rowCount() const { return int(m_shown.size()); }
     QString connectionIdAt(int row) const;
     // The ticked people's connection ids, in the order ticked.
-    QStringList selectedConnectionIds() const { return m_selected; }
+    QStringList selectedConnectionIds() const { return m_selection.ids(); }
     bool isSelected(int row) const;
     bool isOpen(int row) const;
 
@@ -112,6 +114,7 @@ public:
     QPushButton *btn_delete = nullptr;
     QWidget *view_empty_array = nullptr;
     QWidget *view_delete_contacts = nullptr;
+    SearchBar *searchBar = nullptr;
     QWidget *view_search = nullptr;
     QLineEdit *txt_search = nullptr;
     QPushButton *btn_clear = nullptr;
@@ -185,8 +188,6 @@ private:
     SearchFold::Keys m_searchKeys;  // their full names, folded for the search
     QList<int> m_shown;             // the fetched rows on screen, in order
 
-    QStringList m_selected;        // ticked connection ids, in the order ticked
-    QSet<QString> m_selectedSet;
-    QSet<QString> m_open;          // connection ids whose delete button is open
+    ConnectionSelection m_selection;
     QPointer<ShareViewPopup> m_chooser; // the card chooser while it is open
 };

@@ -32,9 +32,14 @@ bool send(AppDelegate *appDel, const QString &type, const QString &requestId, QW
     return true;
 }
 
+QString requestIdOf(const QJsonObject &row)
+{
+    return platform::describe(row.value(QLatin1String("request_id")));
+}
+
 bool hasRequestId(const QJsonObject &row, const QString &requestId)
 {
-    return platform::describe(row.value(QLatin1String("request_id"))) == requestId;
+    return requestIdOf(row) == requestId;
 }
 
 } // namespace RequestAnswer

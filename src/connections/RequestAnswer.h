@@ -16,6 +16,8 @@ bool channelReady(AppDelegate *appDel, QWidget *view);
 // answered twice; when not, a toast on the view says why and the caller keeps the row.
 bool send(AppDelegate *appDel, const QString &type, const QString &requestId, QWidget *view);
 
+// The "%@" text of a live request row's "request_id" ("(null)" when it has none).
+QString requestIdOf(const QJsonObject &row);
 // Whether the row's "request_id", as "%@" text, is the id.
 bool hasRequestId(const QJsonObject &row, const QString &requestId);
 

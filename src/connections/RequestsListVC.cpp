@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 
 using namespace platform;
 
@@ -278,20 +279,25 @@ void RequestsListVC::AcceptRejectSend_HTTPConnaction(const QString &body, const 
         .onSuccess([this, submitType](const BackendAnswer &answer) {
             // The selection as it was sent names the records answered.
             QList<QJsonObject> answered;
+            QSet<QString> answeredIds;
+            answered.reserve(temp_array.size());
             for (const QString &entry : std::as_const(temp_array)) {
-                if (const RequestlistModel *record = recordOfEntry(entry))
+                if (const RequestlistModel *record = recordOfEntry(entry)) {
                     answered.append(record->request_dict);
+                    answeredIds.insert(record->req_id);
+                }
             }
             if (submitType == QLatin1String("0")) {
                 for (const QJsonObject &person : std::as_const(answered))
                     UpdateContactNumberToDevice(person);
             }
-            // Answered here, they are answered for the overlay too.
-            QList<QJsonObject> &live = StoreManager::shared()->global_requests_list;
-            for (const QJsonObject &person : std::as_const(answered)) {
-                const QString id = describe(person.value(QLatin1String("request_id")));
-                live.removeIf([&id](const QJsonObject &row) { return RequestAnswer::hasRequestId(row, id); });
-            }
+            // Answered here, they are answered for the overlay too: its rows carry the same id as
+            // "request_id". A record without an id and an overlay row without one both read
+            // "(null)", and name no request.
+            answeredIds.remove(describe(QJsonValue(QJsonValue::Undefined)));
+            StoreManager::shared()->global_requests_list.removeIf([&answeredIds](const QJsonObject &row) {
+                return answeredIds.contains(RequestAnswer::requestIdOf(row));
+            });
             resetSelection();
             fillRequests(answer.data);
             if (!StoreManager::shared()->Requests_list.isEmpty()) {

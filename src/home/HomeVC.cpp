@@ -9,6 +9,7 @@
 #include "core/store/StoreManager.h"
 #include "core/text/SearchFold.h"
 #include "core/ui/NamedImage.h"
+#include "core/ui/SearchBar.h"
 #include "core/ui/ViewShadowBorder.h"
 #include "home/NearbyMerge.h"
 #include "home/NewHomeCell.h"
@@ -176,10 +177,7 @@ void HomeVC::InitialSetUp()
     // 4.
     btn_clear->hide();
     search_or_close = false;
-    view_search->hide();
-    btn_search->setText(QStringLiteral(""));
-    setButtonImage(btn_search, QStringLiteral("search_img"));
-    txt_search->setPlaceholderText(QStringLiteral("Search Requests"));
+    searchBar->showOpen(false);
     layoutList();
 }
 
@@ -440,19 +438,8 @@ void HomeVC::Search_Or_Close()
 
 void HomeVC::ChangeSearchViewStatus()
 {
-    if (!search_or_close) {
-        txt_search->setFocus();
-        search_or_close = true;
-        view_search->show();
-        btn_search->setText(QStringLiteral("X"));
-        setButtonImage(btn_search, QString());
-    } else {
-        txt_search->clearFocus();
-        search_or_close = false;
-        view_search->hide();
-        btn_search->setText(QStringLiteral(""));
-        setButtonImage(btn_search, QStringLiteral("search_img"));
-    }
+    search_or_close = !search_or_close;
+    searchBar->showOpen(search_or_close);
     layoutList();
 }
 
@@ -463,7 +450,6 @@ void HomeVC::SearchText()
 
 void HomeVC::UpdateSeatchResult()
 {
-    btn_clear->setVisible(!txt_search->text().isEmpty());
     array_total_list = searchResult();
     tbl_list->reloadData();
 }
@@ -486,8 +472,7 @@ QList<QJsonObject> HomeVC::searchResult() const
 
 void HomeVC::ClearSearchText()
 {
-    btn_clear->hide();
-    txt_search->clear();
+    searchBar->clearText();
 }
 
 // --- Location and menu ---------------------------------------------------------------------

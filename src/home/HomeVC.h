@@ -20,6 +20,7 @@ class NewHomeCell;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SearchBar;
 class SliderVC;
 
 namespace platform {
@@ -107,7 +108,8 @@ public:
     QPushButton *btn_bluetooth = nullptr;
     QPushButton *btn_share_now = nullptr;
     QPushButton *btn_menu = nullptr;
-    // Search.
+    // Search: the bar's own views.
+    SearchBar *searchBar = nullptr;
     QWidget *view_search = nullptr;
     QLineEdit *txt_search = nullptr;
     QPushButton *btn_search = nullptr;

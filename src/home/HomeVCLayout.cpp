@@ -3,6 +3,7 @@
 #include "home/HomeVC.h"
 
 #include "core/ui/NamedImage.h"
+#include "core/ui/SearchBar.h"
 #include "home/PlainLabel.h"
 #include "platform/ui/ButtonTargets.h"
 #include "platform/ui/ImageView.h"
@@ -105,13 +106,12 @@ void HomeVC::buildHeader(QWidget *root)
     switch_controll->setGeometry(310, 10, 51, 31);
     connect(switch_controll, &Switch::valueChanged, this, [this] { BluetoothOn_Off(); });
 
-    view_search = panel(root, QStringLiteral("view_search"),
-                        QRect(0, kHeaderHeight + kSubHeaderHeight + 2, kWidth, kSearchHeight), Qt::white);
-    txt_search = new QLineEdit(view_search);
-    txt_search->setObjectName(QStringLiteral("txt_search"));
-    txt_search->setGeometry(12, 8, 308, 32);
-    connect(txt_search, &QLineEdit::textEdited, this, [this] { SearchText(); });
-    btn_clear = flatButton(view_search, QStringLiteral("btn_clear"), QStringLiteral("✕"), QRect(326, 8, 36, 32));
+    searchBar = new SearchBar(root, QRect(0, kHeaderHeight + kSubHeaderHeight + 2, kWidth, kSearchHeight), btn_search,
+                              QStringLiteral("Search Requests"));
+    view_search = searchBar->view();
+    txt_search = searchBar->field();
+    btn_clear = searchBar->clearButton();
+    connect(searchBar, &SearchBar::textChanged, this, [this] { SearchText(); });
     addTarget(btn_clear, this, [this](QAbstractButton *) { ClearSearchText(); });
 
     swipe_view = new QWidget(root);

@@ -4,6 +4,7 @@
 #include "connections/ClearLinkVC.h"
 #include "connections/HomeContactsCell.h"
 #include "connections/ShareViewPopup.h"
+#include "core/net/FormBody.h"
 #include "core/ui/LayoutConstraint.h"
 #include "home/HomeTestKit.h"
 #include "home/SliderVC.h"
@@ -96,12 +97,17 @@ private slots:
         QTest::newRow("none") << QStringList{} << "(\n)";
         QTest::newRow("one") << QStringList{"12"} << "(\n    12\n)";
         QTest::newRow("two") << QStringList{"12", "15"} << "(\n    12,\n    15\n)";
+        // Ids a backend should not send still travel as the list text says, encoded.
+        QTest::newRow("odd ids") << QStringList{"a b", "x&y=z", QString::fromUtf8("ü😀"), "", "-._~"}
+                                 << QString::fromUtf8("(\n    a b,\n    x&y=z,\n    ü😀,\n    ,\n    -._~\n)");
     }
     void listTextOfTheIds()
     {
         QFETCH(QStringList, ids);
         QFETCH(QString, text);
         QCOMPARE(ConnectionListVC::connectionIdsListText(ids), text);
+        // The delete's body is that text as the form value, however it is built.
+        QCOMPARE(ConnectionListVC::multipleDeleteBody(ids), FormBody::build({{"connection_ids", text}}));
     }
 
     void rowsShowTextsAndBadgesByCardType_data()
@@ -319,6 +325,40 @@ private slots:
         const QList<Connection> left = m_backend->state().connections().receivedBy("101");
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.first().fromCustomerId, QString("103"));
+    }
+
+    // Select All under a search ticks the rows shown and no one else: a person ticked before and
+    // hidden by the search is neither counted nor deleted.
+    void selectAllUnderASearchTicksOnlyTheRowsShown()
+    {
+        QVERIFY(m_backend->state().connections().addAt("203", "101", 1, QDateTime::currentDateTimeUtc().addSecs(-5 * 3600)));
+        ClearLinkVC *list = openMyConnections("101");
+        QVERIFY(list);
+        QTRY_COMPARE(list->rowCount(), 5);
+        QCOMPARE(cellAt(list, 0)->lbl_title->text(), QString("Asha Rao"));
+        QCOMPARE(cellAt(list, 1)->lbl_title->text(), QString("Priya Natarajan"));
+        const QString priya = list->connectionIdAt(1);
+        list->handleLongPress(nullptr);
+        QTest::mouseClick(cellAt(list, 0)->btn_add, Qt::LeftButton);
+        QCOMPARE(list->lbl_selecte_all->text(), QString("1 Selected"));
+
+        QTest::mouseClick(list->btn_search, Qt::LeftButton);
+        QTest::keyClicks(list->txt_search, "pri");
+        QCOMPARE(list->rowCount(), 1);
+        harness::saveScreenshot("my-connections-search");
+        QTest::mouseClick(list->btn_selectAll, Qt::LeftButton);
+        QCOMPARE(list->btn_selectAll->text(), QString("Unselect All"));
+        QCOMPARE(list->lbl_selecte_all->text(), QString("1 Selected"));
+        QCOMPARE(list->selectedConnectionIds(), QStringList{priya});
+
+        QTest::mouseClick(list->btn_delete, Qt::LeftButton);
+        QTRY_VERIFY(shown(list->view_popup_hide));
+        QCOMPARE(bodiesOf(*m_backend, "deleteMultipleConnections", "connection_ids"),
+                 QList<QString>{ConnectionListVC::connectionIdsListText({priya})});
+        QStringList left;
+        for (const Connection &connection : m_backend->state().connections().receivedBy("101"))
+            left << connection.fromCustomerId;
+        QCOMPARE(left, (QStringList{"102", "103", "204", "205"}));
     }
 
     void clearByWeekTakesTheWeeksConnections()

@@ -159,6 +159,30 @@ private slots:
         QCOMPARE(imageNameOf(cellAt(0)->btn_check), QString("untick_grey"));
     }
 
+    // A backend whose list rows carry only "req_id": the answered request still leaves the
+    // overlay's list, which names it "request_id", and a live row without an id stays.
+    void theOverlayLosesTheAnsweredRequestByItsListId()
+    {
+        QList<QJsonObject> &live = StoreManager::shared()->global_requests_list;
+        const QJsonObject withoutId{{"full_name", "no id"}};
+        live << QJsonObject{{"request_id", m_ids.at(0)}, {"full_name", "Asha live"}} << withoutId
+             << QJsonObject{{"request_id", m_ids.at(1)}, {"full_name", "Maya live"}};
+        QJsonArray rows;
+        for (int i = 0; i < 2; ++i)
+            rows.append(QJsonObject{{"req_id", idText(i)}, {"full_name", i == 0 ? "Asha Rao" : "Maya Okafor"},
+                                    {"personal_image", ""}, {"connection_type", "1"}});
+        m_backend->answerOnce("connectionRequests", BackendReply::success(rows, "Success"));
+        openScreen();
+        QCOMPARE(StoreManager::shared()->Requests_list.size(), 2);
+        tick(0);
+        QTest::mouseClick(m_screen->btn_reject, Qt::LeftButton);
+        QTRY_COMPARE(Toast::lastText(), QString("Requests deleted"));
+        QCOMPARE(bodiesTo("deleteRequests"), QStringList{QString("{\"ids\":[\"%1\"]}").arg(idText(0))});
+        QCOMPARE(live.size(), 2);
+        QCOMPARE(live.at(0), withoutId);
+        QCOMPARE(live.at(1).value("request_id").toInteger(), m_ids.at(1));
+    }
+
     void otherAnswersSaveNobody_data()
     {
         QTest::addColumn<QString>("button");

@@ -180,6 +180,7 @@ private slots:
         QTest::keyClicks(m_home->txt_search, "CARA");
         QCOMPARE(shownTitles(m_home), QStringList({"Cára"}));
         QVERIFY(shown(m_home->btn_clear));
+        harness::saveScreenshot("home-search");
 
         postNearby({person("4", "Dan"), person("1", "Ann B.")});
         QCOMPARE(shownTitles(m_home), QStringList({"Cára"}));
