@@ -145,8 +145,12 @@ private:
             track(list);
             list->handleLongPress(nullptr);
             const QStringList ticked{list->connectionIdAt(3), list->connectionIdAt(0)};
-            for (const int row : {3, 0})
-                click(qobject_cast<HomeContactsCell *>(list->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(row)))->btn_add);
+            for (const int row : {3, 0}) {
+                auto *cell = qobject_cast<HomeContactsCell *>(list->tbl_list->cellForRowAtIndexPath(IndexPath::forRow(row)));
+                if (!cell)
+                    return {};
+                click(cell->btn_add);
+            }
             if (list->selectedConnectionIds() != ticked)
                 return {};
             expireNow();
