@@ -1,7 +1,14 @@
 #!/bin/sh
 # Configures and builds the project into build/ (or $BUILD_DIR). Extra arguments go to CMake.
+# BUILD_TARGETS (names separated by spaces) builds only those targets and what they need;
+# unset, everything is built.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
-cmake --build "$BUILD_DIR" --parallel
+if [ -n "${BUILD_TARGETS:-}" ]; then
+    # shellcheck disable=SC2086
+    cmake --build "$BUILD_DIR" --parallel --target $BUILD_TARGETS
+else
+    cmake --build "$BUILD_DIR" --parallel
+fi

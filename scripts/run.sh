@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs what is missing, builds, starts the local backend with its demo data, and runs the
-# application against it. Closing the application stops the backend. The backend keeps its state
-# in a data folder of the user's, so a second run finds the accounts and the session of the first.
+# Installs what is missing, builds the application and the local backend, starts the backend with
+# its demo data, and runs the application against it. Closing the application stops the backend.
+# The backend keeps its state in a data folder of the user's, so a second run finds the accounts
+# and the session of the first.
 # Without a desktop the window opens on a virtual display, in a private D-Bus session with a
 # keyring of the run's own, so no keyring prompt takes the keyboard.
 set -eu
@@ -16,8 +17,11 @@ KEYRING_PASSWORD="quorvantel-run-keyring"
 if [ -z "${QUORVANTEL_RUN_VIRTUAL:-}" ]; then
     "$ROOT/scripts/setup.sh"
     mkdir -p "$BUILD_DIR"
-    echo "Building (the first build takes a few minutes; log: $BUILD_DIR/run-build.log)"
-    if ! BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" >"$BUILD_DIR/run-build.log" 2>&1; then
+    echo "Building the application and the local backend (a first build takes about 10 minutes on two cores; log: $BUILD_DIR/run-build.log)"
+    # Only the application and the local backend: the test command builds the suites. The flags are
+    # the test command's, so that it reuses what this build made.
+    if ! BUILD_DIR="$BUILD_DIR" BUILD_TARGETS="quorvantel quorvantel-local-backend" "$ROOT/scripts/build.sh" \
+            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >"$BUILD_DIR/run-build.log" 2>&1; then
         tail -n 30 "$BUILD_DIR/run-build.log" >&2
         echo "The build failed; the whole log is $BUILD_DIR/run-build.log" >&2
         exit 1
@@ -50,6 +54,13 @@ No desktop: the window opens on the virtual display $DISPLAY, which no screen sh
 says how to see it). The app keeps its sign-in in a private keyring of its own, already unlocked
 ($KEYRING_DATA), so no keyring prompt appears and your own keyring is not touched.
 INFO
+fi
+
+# Qt wants a private runtime folder and warns at every start where the session gives none (a
+# desktop reached over su or ssh, say): the run then gets one of its own.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    mkdir -p "$RUN_DIR/runtime" && chmod 700 "$RUN_DIR/runtime"
+    export XDG_RUNTIME_DIR="$RUN_DIR/runtime"
 fi
 
 "$BUILD_DIR/tools/local-backend/quorvantel-local-backend" --port 0 --ws-port 0 --data "$BACKEND_DATA" \

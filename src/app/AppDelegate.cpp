@@ -34,7 +34,8 @@ const QStringList kSecureKeys = {QStringLiteral("auth_key"), QStringLiteral("ref
 // destructor runs, so nothing half torn down is touched on the way out.
 [[noreturn]] void endAfterUnresolvedError(const QString &error, const QString &storeFile)
 {
-    DebugLog::warning(QStringLiteral("Unresolved error %1, %2").arg(error, storeFile));
+    // Shown whatever the log's setting: the window never opens, so this line is all a person sees.
+    qCritical("Unresolved error %s, %s", qPrintable(error), qPrintable(storeFile));
     SecureStore::shared().waitForPendingWrites();
     UserDefaults::standard().synchronize();
     std::_Exit(EXIT_FAILURE);

@@ -263,13 +263,13 @@ void TestLiveChannel::nearbyListsPeopleWithinTheRadius()
     auto demo = connectAs(QStringLiteral("101"));
     QVERIFY(demo);
 
-    // The simulated people 120, 200, 260 and 320 m away, nearest first; not Elena (3.4 km),
-    // not the user, not Asha (no position).
+    // The simulated people 120, 200, 260, 320, 400 and 445 m away, nearest first; not Elena
+    // (3.4 km), not the user, not Asha (no position).
     const QJsonObject first = demo->nearby(101, kDemoLat, kDemoLng);
     QCOMPARE(first.value(QStringLiteral("status")).toInt(), 1);
     QCOMPARE(first.value(QStringLiteral("default_profile")).toInt(), 3);
     const QJsonArray rows = first.value(QStringLiteral("customer_info")).toArray();
-    QCOMPARE(idsOf(rows), QStringList({"201", "202", "203", "204"}));
+    QCOMPARE(idsOf(rows), QStringList({"201", "202", "203", "204", "206", "207"}));
 
     const QJsonObject maya = rowWithId(rows, QStringLiteral("201"));
     for (const char *key : {"id", "full_name", "nick_name", "personal_image", "professional_name",

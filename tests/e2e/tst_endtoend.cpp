@@ -5,8 +5,9 @@
 // the SMS), signs in, edits both cards, goes discoverable, answers the card a person near shares on
 // sight on the overlay and shares each own card with a person near. Then the demo account the run
 // command names signs in: it answers the same person's card in the request list, works through My
-// Connections and Shared Connections, reads the information screens, changes its password, signs
-// in again with the new one and finally resets a forgotten password by SMS.
+// Connections and Shared Connections, shares its card with the two people near it who know it not
+// yet, reads the information screens, changes its password, signs in again with the new one and
+// finally resets a forgotten password by SMS.
 //
 // Every screen and alert on the road is saved as a numbered PNG under the build folder's
 // test-output. The steps run in order on one run of the application; a step after a broken one
@@ -312,11 +313,12 @@ class EndToEndTest : public QObject
         QVERIFY(!screen->switch_controll->isOn());
         QTest::mouseClick(screen->switch_controll, Qt::LeftButton);
         QTRY_VERIFY(m_app->isSocketConnected);
-        // Maya, Tomás, Priya and Jonas stand within a kilometre of the replayed position.
-        QTRY_COMPARE_WITH_TIMEOUT(namesNear(screen).size(), 4, 10000);
+        // Maya, Tomás, Priya, Jonas, Kofi and Inês stand within a kilometre of the replayed position.
+        QTRY_COMPARE_WITH_TIMEOUT(namesNear(screen).size(), 6, 10000);
         QStringList names = namesNear(screen);
         names.sort();
-        QCOMPARE(names, QStringList({"Jonas Berg", "Maya Okafor", "Priya Natarajan", QString::fromUtf8("Tomás Rivera")}));
+        QCOMPARE(names, QStringList({QString::fromUtf8("Inês Duarte"), "Jonas Berg", "Kofi Mensah", "Maya Okafor",
+                                     "Priya Natarajan", QString::fromUtf8("Tomás Rivera")}));
         QVERIFY(shown(screen->tbl_list));
     }
 
@@ -863,6 +865,39 @@ private slots:
         QVERIFY(shown(connectionRow(list, 1)->lbl_friendly));
         LOOK_AT("shared-connections-changed");
         goBack();
+    }
+
+    // Kofi and Inês stand near with no connection and no request: the demo account ticks both and
+    // shares its friendly card; Kofi accepts, Inês accepts and sends hers back, which is saved.
+    void theDemoAccountSharesWithThePeopleNewNearIt()
+    {
+        HomeVC *screen = home();
+        QVERIFY(screen);
+        QVERIFY(m_app->isSocketConnected);
+        const QStringList newPeople{QStringLiteral("Kofi Mensah"), QString::fromUtf8("Inês Duarte")};
+        for (const QString &name : newPeople) {
+            NewHomeCell *row = homeRowOf(screen, name);
+            QVERIFY2(row, qPrintable(name));
+            QCOMPARE(imageNameOf(row->btn_add), QString("untick_grey"));
+            QTest::mouseClick(row->btn_add, Qt::LeftButton);
+        }
+        QTRY_VERIFY(shown(screen->btn_share_now));
+        LOOK_AT("home-demo-new-people-ticked");
+        QTest::mouseClick(screen->btn_share_now, Qt::LeftButton);
+        // The demo account's default is both cards: the chooser asks which one goes out.
+        QVERIFY(shown(screen->view_share_popup_1));
+        QCOMPARE(screen->lbl_popup_share_message_1->text(), QString("Share With ( 2 members )"));
+        QTest::mouseClick(screen->btn_friendly, Qt::LeftButton);
+        QTest::mouseClick(screen->btn_share, Qt::LeftButton);
+        QTRY_VERIFY(shown(screen->view_share_popup_2));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->lbl_popup_share_message_2->text(),
+                                  QString("Card shared successfully with 2 members"), 5000);
+        QTest::mouseClick(screen->view()->findChild<QPushButton *>("btn_ok_popup"), Qt::LeftButton);
+        QTRY_VERIFY(!shown(screen->view_share_popup_2));
+        QTRY_VERIFY_WITH_TIMEOUT(savedContacts().contains(QString::fromUtf8("Inês Duarte")), 5000);
+        for (const QString &name : newPeople)
+            QTRY_COMPARE_WITH_TIMEOUT(imageNameOf(homeRowOf(home(), name)->btn_add), QString("connected_ppl"), 5000);
+        LOOK_AT("home-demo-shared-with-new-people");
     }
 
     void faqAboutUsAndContactUs()

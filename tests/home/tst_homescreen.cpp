@@ -46,18 +46,18 @@ private slots:
         QTRY_VERIFY(delegate->isSocketConnected);
         QVERIFY(shown(m_home->tbl_list));
         QCOMPARE(imageNameOf(m_home->btn_bluetooth), QString("bluetooth_white"));
-        // Maya, Tomás, Priya and Jonas stand within a kilometre; Elena does not.
-        QTRY_COMPARE(m_home->array_total_list.size(), 4);
+        // Maya, Tomás, Priya, Jonas, Kofi and Inês stand within a kilometre; Elena does not.
+        QTRY_COMPARE(m_home->array_total_list.size(), 6);
         QStringList ids = idsOf(m_home->array_total_list);
         ids.sort();
-        QCOMPARE(ids, QStringList({"201", "202", "203", "204"}));
+        QCOMPARE(ids, QStringList({"201", "202", "203", "204", "206", "207"}));
         QVERIFY(shownTitles(m_home).contains("Maya Okafor"));
         harness::saveScreenshot("home-nearby");
 
         // A later message replaces the person with the same id, in place.
         m_backend->state().accountById("204")->record.insert("full_name", "Jonas B. Berg");
         QTRY_VERIFY(shownTitles(m_home).contains("Jonas B. Berg"));
-        QCOMPARE(m_home->array_total_list.size(), 4);
+        QCOMPARE(m_home->array_total_list.size(), 6);
         QVERIFY(!shownTitles(m_home).contains("Jonas Berg"));
 
         // Off: the channel closes, the rows hide and are kept.
@@ -65,7 +65,7 @@ private slots:
         QTRY_VERIFY(!delegate->isSocketConnected);
         QVERIFY(!shown(m_home->tbl_list));
         QVERIFY(shown(m_home->view_empty_array));
-        QCOMPARE(m_home->array_total_list.size(), 4);
+        QCOMPARE(m_home->array_total_list.size(), 6);
         QCOMPARE(imageNameOf(m_home->btn_bluetooth), QString("bluetooth_grey"));
 
         // On again: everything is emptied at once, then filled anew.
@@ -73,7 +73,7 @@ private slots:
         flipSwitch(m_home);
         QVERIFY(m_home->array_total_list.isEmpty());
         QVERIFY(m_home->array_update_list.isEmpty());
-        QTRY_COMPARE(m_home->array_total_list.size(), 4);
+        QTRY_COMPARE(m_home->array_total_list.size(), 6);
     }
 
     void nobodyNearShowsTheBackendsText()

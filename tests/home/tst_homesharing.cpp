@@ -82,7 +82,7 @@ class HomeSharingTest : public QObject
         AppDelegate::shared()->str_longitude = kDemoLng;
         m_backend->clearLiveJournal();
         flipSwitch(m_home);
-        QTRY_COMPARE(m_home->array_total_list.size(), 4);
+        QTRY_COMPARE(m_home->array_total_list.size(), 6);
         QCOMPARE(m_home->default_profile_id, defaultProfile);
     }
 

@@ -200,7 +200,7 @@ private slots:
         QVERIFY(described.contains("name = Ann;"));
     }
 
-    // Off unless the category is turned on: nothing is made or written; warnings always show.
+    // Off unless the category is turned on: nothing is made or written, warnings included.
     void logTextIsMadeOnlyWhenTheLogIsOn()
     {
         MessageCapture capture;
@@ -218,14 +218,16 @@ private slots:
         QVERIFY(capture.messages.isEmpty());
 
         DebugLog::warning(QStringLiteral("store failed, password=P1"));
-        QCOMPARE(capture.messages.size(), 1);
-        QCOMPARE(capture.messages.first().first, QtWarningMsg);
-        QCOMPARE(capture.messages.first().second, QString("store failed, password=***"));
+        QVERIFY(capture.messages.isEmpty());
 
         QLoggingCategory::setFilterRules(QStringLiteral("debuglog=true"));
+        DebugLog::warning(QStringLiteral("store failed, password=P1"));
         DebugLog::log(costly);
         QLoggingCategory::setFilterRules(QString());
         QCOMPARE(made, 1);
+        QCOMPARE(capture.messages.size(), 2);
+        QCOMPARE(capture.messages.first().first, QtWarningMsg);
+        QCOMPARE(capture.messages.first().second, QString("store failed, password=***"));
         QCOMPARE(capture.messages.last().first, QtDebugMsg);
         QCOMPARE(capture.messages.last().second, QString("costly line"));
         QVERIFY(!DebugLog::isEnabled());

@@ -113,6 +113,9 @@ void DebugLog::write(const QString &line)
 
 void DebugLog::warning(const QString &line)
 {
+    // A quiet run stays quiet: with the log off, the category says nothing at all.
+    if (!isEnabled())
+        return;
     const QString safe = masked(line);
     qCWarning(lcDebugLog).noquote() << safe;
     QMap<int, Listener> current;

@@ -1,6 +1,6 @@
 #pragma once
 // The platform's debug log (NSLog), through the Qt logging category "debuglog": off unless
-// QT_LOGGING_RULES turns it on (QT_LOGGING_RULES="debuglog=true"); warnings always show.
+// QT_LOGGING_RULES turns it on (QT_LOGGING_RULES="debuglog=true"), warnings included.
 //
 // Log text costs nothing while the log is off: a line that takes work to make (a backend answer,
 // a live-channel message) is passed as something that makes it, and is made only when the log is
@@ -36,7 +36,7 @@ public:
         countTextMade();
         write(makeLine());
     }
-    // Something that went wrong: always shown.
+    // Something that went wrong, at warning level, when the log is on.
     static void warning(const QString &line);
 
     // The log's text of a backend value: secrets masked, nesting cut at kMaxDepth.
