@@ -151,8 +151,11 @@ private slots:
         ImageView other;
         loader.setImageWithURL(&other, server.url(QStringLiteral("/red.png")), filled(Qt::gray));
         QCOMPARE(colorOf(other.image()), QColor(Qt::red));
-        QTest::qWait(100);
-        QCOMPARE(server.paths, QStringList{QStringLiteral("/red.png")});
+        // A picture asked for later comes from the server as the next request.
+        ImageView next;
+        loader.setImageWithURL(&next, server.url(QStringLiteral("/blue.png")));
+        QTRY_COMPARE(colorOf(next.image()), QColor(Qt::blue));
+        QCOMPARE(server.paths, QStringList({QStringLiteral("/red.png"), QStringLiteral("/blue.png")}));
     }
 
     void diskCacheOutlivesTheLoader()
@@ -169,8 +172,11 @@ private slots:
         ImageView view;
         later.setImageWithURL(&view, server.url(QStringLiteral("/blue.png")), filled(Qt::gray));
         QCOMPARE(colorOf(view.image()), QColor(Qt::blue));
-        QTest::qWait(100);
-        QCOMPARE(server.paths.size(), 1);
+        // A picture asked for later comes from the server as the next request.
+        ImageView next;
+        later.setImageWithURL(&next, server.url(QStringLiteral("/green.png")));
+        QTRY_VERIFY(!next.image().isNull());
+        QCOMPARE(server.paths, QStringList({QStringLiteral("/blue.png"), QStringLiteral("/green.png")}));
     }
 
     // A reused row: the late answer for its earlier URL must not replace what it shows now.
