@@ -8,6 +8,7 @@
 #include "support/StandInScreen.h"
 #include "core/location/QmMapLocations.h"
 #include "core/store/StoreManager.h"
+#include "platform/services/FBLoginManager.h"
 #include "platform/services/FacebookLoginKit.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/ui/Storyboard.h"
@@ -407,7 +408,8 @@ private slots:
 
         if (expectedUserName.isEmpty()) {
             QTRY_COMPARE(requestsTo(*m_backend, FacebookProvider::kGraphBasePath + "me/permissions").size(), 1);
-            QTest::qWait(300);
+            QTRY_VERIFY(login->findChildren<platform::FBLoginManager *>().isEmpty()); // the log-in has ended
+            QVERIFY(harness::backendRoundTrip());
             QVERIFY(requestsTo(*m_backend, "login").isEmpty());
             QVERIFY(requestsTo(*m_backend, FacebookProvider::kGraphBasePath + "me").isEmpty());
             QCOMPARE(navigation()->topViewController(), login);
@@ -440,7 +442,8 @@ private slots:
         QVERIFY(login);
         QTest::mouseClick(child(login, "btn_facebook"), Qt::LeftButton);
         QTRY_COMPARE(requestsTo(*m_backend, FacebookProvider::kDialogPath).size(), 1);
-        QTest::qWait(300);
+        QTRY_VERIFY(login->findChildren<platform::FBLoginManager *>().isEmpty()); // the log-in has ended
+        QVERIFY(harness::backendRoundTrip());
         QVERIFY(requestsTo(*m_backend, FacebookProvider::kTokenPath).isEmpty());
         QVERIFY(Toast::recentTexts().isEmpty());
 
