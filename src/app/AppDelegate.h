@@ -92,6 +92,8 @@ public:
 
     // Tests shorten the channel's timers.
     void setLiveChannelTimingForTesting(double pollSeconds, double reconnectSeconds);
+    // Tests shorten how long an in-app banner stays.
+    void setBannerTimingForTesting(double bannerSeconds);
 
     // Properties.
     QPointer<platform::ViewController> req_pop_vc;
@@ -134,6 +136,7 @@ private:
 
     double m_pollSeconds = 3.0;
     double m_reconnectSeconds = 10.0;
+    double m_bannerSeconds = 5.0;
     QList<QPointer<QTimer>> m_scheduledReconnects;
     // A refresh for a refused channel is running; the channel opens again when it ends well.
     bool m_channelRefreshPending = false;

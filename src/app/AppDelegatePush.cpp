@@ -19,7 +19,6 @@
 using namespace platform;
 
 namespace {
-constexpr double kBannerSeconds = 5.0;
 constexpr int kPresentationOptions = UserNotificationCenter::Badge | UserNotificationCenter::Sound
                                      | UserNotificationCenter::Alert;
 
@@ -122,10 +121,15 @@ void AppDelegate::notificationAlertMessageView_AddMethod(const QVariantMap &user
         banner->msg_imag->hide();
     }
     QPointer<AlertNotification> shown(banner);
-    dispatchAfter(kBannerSeconds, this, [this, shown] {
+    dispatchAfter(m_bannerSeconds, this, [this, shown] {
         if (shown)
             hiddenNotification_ViewMethod(shown);
     });
+}
+
+void AppDelegate::setBannerTimingForTesting(double bannerSeconds)
+{
+    m_bannerSeconds = bannerSeconds;
 }
 
 void AppDelegate::hiddenNotification_ViewMethod(AlertNotification *banner)

@@ -1,7 +1,7 @@
 #include "cards/BusinessCardVC.h"
 
 #include "cards/BusinessCardCell.h"
-#include "core/net/ImageURL.h"
+#include "cards/CardTexts.h"
 #include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/LayoutConstraint.h"
@@ -75,8 +75,7 @@ void BusinessCardVC::showCard(const QJsonObject &d)
 
     const QString professionalName = fieldText(d, QStringLiteral("professional_name"));
     lbl_name->setText(!professionalName.isEmpty() ? professionalName : fieldText(d, QStringLiteral("full_name")));
-    txt_mobile->setText(phoneText(fieldText(d, QStringLiteral("business_dial_code")),
-                                  fieldText(d, QStringLiteral("business_mobile"))));
+    txt_mobile->setText(CardTexts::mobileText(d, QStringLiteral("business_dial_code"), QStringLiteral("business_mobile")));
     txt_job_title->setText(fieldText(d, QStringLiteral("designation")));
     txt_email->setText(fieldText(d, QStringLiteral("business_email")));
     txt_location->setText(fieldText(d, QStringLiteral("business_location")));
@@ -93,7 +92,7 @@ void BusinessCardVC::showCard(const QJsonObject &d)
 
     const QString card = fieldText(d, QStringLiteral("business_card"));
     if (!card.isEmpty()) {
-        str_business_card_url = imageURLFromBackendValue(card);
+        str_business_card_url = CardTexts::cardImageURL(card);
         img_businessCard->setImageWithURL(QUrl(str_business_card_url));
         CardView_HConstraints->setConstant(kCardImageHeight);
         view_businessCard->show();
@@ -158,7 +157,7 @@ platform::TableViewCell *BusinessCardVC::cellForRowAtIndexPath(platform::TableVi
         cell->lbl_title->setHidden(false);
         cell->lbl_title->setText(fieldText(entry, QStringLiteral("company_name")));
         cell->lbl_sub_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        cell->lbl_sub_title->setText(QStringLiteral("%1 year(s)").arg(platform::describe(entry.value(QStringLiteral("duration")))));
+        cell->lbl_sub_title->setText(CardTexts::experienceText(entry.value(QStringLiteral("duration"))));
     } else {
         cell->lbl_title->setHidden(true);
         cell->lbl_sub_title->setText(QStringLiteral("No work experience"));

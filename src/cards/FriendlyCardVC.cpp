@@ -1,6 +1,7 @@
 #include "cards/FriendlyCardVC.h"
 
 #include "cards/BusinessCardCell.h"
+#include "cards/CardTexts.h"
 #include "cards/GenderInterests.h"
 #include "cards/MyLikeGenderCell.h"
 #include "connections/DayWeekMonthCell.h"
@@ -126,7 +127,7 @@ void FriendlyCardVC::showCard(const QJsonObject &d)
     txt_job_title->setText(fieldText(d, QStringLiteral("nick_name")));
     txt_email->setText(fieldText(d, QStringLiteral("email")));
     txt_location->setText(fieldText(d, QStringLiteral("location")));
-    txt_mobile->setText(phoneText(fieldText(d, QStringLiteral("dial_code")), fieldText(d, QStringLiteral("mobile"))));
+    txt_mobile->setText(CardTexts::mobileText(d, QStringLiteral("dial_code"), QStringLiteral("mobile")));
 
     showPhoto(fieldText(d, QStringLiteral("personal_image")), QStringLiteral("personal_image"),
               store->global_personal_image, QStringLiteral("UserPersonalImage"));
@@ -142,10 +143,8 @@ void FriendlyCardVC::showCard(const QJsonObject &d)
     if (gender_array_list.isEmpty())
         firstCellHeight = kFirstCellHeight;
 
-    str_single_married = platform::integerValue(d.value(QStringLiteral("rel_status"))) != 0 ? QStringLiteral("Married")
-                                                                                             : QStringLiteral("Single");
-    str_open_close = platform::integerValue(d.value(QStringLiteral("is_rel_open"))) != 0 ? QStringLiteral("Yes")
-                                                                                         : QStringLiteral("No");
+    str_single_married = CardTexts::relationshipText(d.value(QStringLiteral("rel_status")));
+    str_open_close = CardTexts::openForRelationshipText(d.value(QStringLiteral("is_rel_open")));
 
     bottom_view->show();
     if (!hobby_array_list.isEmpty()) {
@@ -233,10 +232,8 @@ double FriendlyCardVC::heightForRowAtIndexPath(platform::TableView *tableView, c
 {
     if (tableView == hobby_tbl_list)
         return kHobbyRowHeight;
-    if (indexPath.row == kGenderRow && !gender_array_list.isEmpty()) {
-        const int lines = (gender_array_list.size() + 2) / 3;
-        return MyLikeGenderCell::kItemHeight * lines + 50;
-    }
+    if (indexPath.row == kGenderRow)
+        return CardTexts::genderRowHeight(gender_array_list.size(), kMoreRowHeight);
     return kMoreRowHeight;
 }
 

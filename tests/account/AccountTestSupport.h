@@ -4,6 +4,7 @@
 #include "account/LoginVC.h"
 #include "platform/ui/NavigationController.h"
 #include "support/AppHarness.h"
+#include "support/Waiting.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -12,7 +13,7 @@ namespace accounttest {
 
 inline platform::NavigationController *navigation()
 {
-    return qobject_cast<platform::NavigationController *>(harness::rootViewController());
+    return harness::rootNavigation();
 }
 
 template <typename Widget = QPushButton>
@@ -30,9 +31,7 @@ inline LoginVC *openLogin()
     if (!nav)
         return nullptr;
     QTest::mouseClick(child(nav->topViewController(), QStringLiteral("btn_login")), Qt::LeftButton);
-    if (!QTest::qWaitFor([nav] { return qobject_cast<LoginVC *>(nav->topViewController()) != nullptr; }))
-        return nullptr;
-    return qobject_cast<LoginVC *>(nav->topViewController());
+    return harness::waitForTop<LoginVC>();
 }
 
 } // namespace accounttest

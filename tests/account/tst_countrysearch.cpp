@@ -12,6 +12,7 @@
 #include "platform/ui/Toast.h"
 #include "platform/storage/UserDefaults.h"
 #include "support/BackendFixture.h"
+#include "support/Waiting.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -24,10 +25,7 @@ namespace {
 
 int requestsTo(const LocalBackend &backend, const QString &endpoint)
 {
-    int count = 0;
-    for (const ReceivedRequest &request : backend.journal())
-        count += request.endpoint == endpoint;
-    return count;
+    return int(backend.requestsTo(endpoint).size());
 }
 
 void fillCountries(const QList<QStringList> &rows)
@@ -126,7 +124,7 @@ private slots:
 
         ViewController again;
         again.view();
-        QTest::qWait(200);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(requestsTo(*m_backend, "getCountries"), 1);
         QCOMPARE(StoreManager::shared()->country_list.size(), countries);
     }
@@ -145,9 +143,9 @@ private slots:
         m_backend->answerOnce("getCountries", status, status ? 200 : 400001, toast);
         harness::launch();
         QTRY_COMPARE(requestsTo(*m_backend, "getCountries"), 1);
-        QTest::qWait(400);
+        QVERIFY(harness::backendRoundTrip()); // answered after the countries' answer
+        QTRY_COMPARE(Toast::recentTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QVERIFY(StoreManager::shared()->country_list.isEmpty());
-        QCOMPARE(Toast::recentTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
     }
 
     void searchIgnoresCaseAndAccents_data()

@@ -41,13 +41,7 @@ Screen *topScreen()
     return qobject_cast<Screen *>(navigation()->topViewController());
 }
 
-template <typename Screen>
-Screen *waitForTop()
-{
-    if (!QTest::qWaitFor([] { return topScreen<Screen>() != nullptr; }, 5000))
-        return nullptr;
-    return topScreen<Screen>();
-}
+using harness::waitForTop;
 
 } // namespace
 
@@ -138,11 +132,7 @@ private:
 
     QList<ReceivedRequest> requestsTo(const QString &endpoint) const
     {
-        QList<ReceivedRequest> found;
-        for (const ReceivedRequest &request : m_backend->journal())
-            if (request.endpoint == endpoint)
-                found.append(request);
-        return found;
+        return m_backend->requestsTo(endpoint);
     }
 
 private slots:
@@ -429,8 +419,7 @@ private slots:
         QTest::mouseClick(child(registration, "btn_register"), Qt::LeftButton);
         QTRY_COMPARE(Toast::lastText(), QString("Mobile number not verified, please verify it."));
         QCOMPARE(navigation()->topViewController(), registration);
-        for (const ReceivedRequest &request : m_backend->journal())
-            QVERIFY(request.endpoint != "register");
+        QVERIFY(m_backend->requestsTo("register").isEmpty());
     }
 
     void forgottenPasswordThenSignInWithTheNewOne()

@@ -8,6 +8,7 @@
 #include "support/StandInScreen.h"
 #include "core/location/QmMapLocations.h"
 #include "core/store/StoreManager.h"
+#include "platform/services/FBLoginManager.h"
 #include "platform/services/FacebookLoginKit.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/ui/Storyboard.h"
@@ -16,6 +17,7 @@
 #include "platform/storage/UserDefaults.h"
 #include "support/BackendFixture.h"
 #include "support/CountryChoice.h"
+#include "support/Waiting.h"
 
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -30,11 +32,7 @@ namespace {
 
 QList<ReceivedRequest> requestsTo(const LocalBackend &backend, const QString &path)
 {
-    QList<ReceivedRequest> found;
-    for (const ReceivedRequest &request : backend.journal())
-        if (request.endpoint == path || request.path == path)
-            found.append(request);
-    return found;
+    return backend.requestsTo(path);
 }
 
 // The person in the browser: opens the dialog with their choices and follows the redirects back
@@ -141,13 +139,13 @@ private slots:
         harness::saveScreenshot("signin-phone");
         QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
         QTRY_COMPARE(Toast::lastText(), QString("Please select country"));
-        QTest::qWait(1300);
-        QCOMPARE(Toast::recentTexts(), QStringList{"Please select country"});
 
         chooseCountry(login, "India");
         QCOMPARE(login->txt_code->text(), QString("+91"));
         QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
         QTRY_COMPARE(Toast::lastText(), QString("Please fill all details"));
+        // The first click showed its toast once, whatever came between.
+        QCOMPARE(Toast::recentTexts(), QStringList({"Please select country", "Please fill all details"}));
         QVERIFY(requestsTo(*m_backend, "login").isEmpty());
     }
 
@@ -192,7 +190,7 @@ private slots:
         QTest::keyClick(login->txt_username, Qt::Key_Return);
         QCOMPARE(login->txt_username->text(), accepted ? address : QString());
         QCOMPARE(login->txt_username->placeholderText(), accepted ? QString("Email ID") : QString("Enter valid Email ID"));
-        QTest::qWait(200);
+        harness::runQueuedWork();
         QVERIFY(Toast::recentTexts().isEmpty());
     }
 
@@ -211,7 +209,8 @@ private slots:
         QTRY_VERIFY(login->txt_username->hasFocus());
         Toast::clearRecent();
         QTest::keyClick(login->txt_username, Qt::Key_Return);
-        QTest::qWait(300);
+        QTRY_COMPARE(Toast::recentTexts(), QStringList{"Invalid mobile number"});
+        harness::runQueuedWork();
         QCOMPARE(Toast::recentTexts(), QStringList{"Invalid mobile number"});
         QCOMPARE(login->txt_username->text(), QString());
         QVERIFY(login->txt_password->hasFocus()); // "Next" moves on to the password
@@ -263,14 +262,14 @@ private slots:
         QVERIFY(searchVC);
         QTest::mouseClick(searchVC->txt_search, Qt::LeftButton);
         QTRY_VERIFY(searchVC->txt_search->hasFocus());
-        QTest::qWait(300);
+        harness::runQueuedWork();
         QCOMPARE(Toast::recentTexts(), QStringList());
         QCOMPARE(login->txt_username->text(), number);
         navigation()->popViewControllerAnimated(false);
         chooseCountry(login, country);
-        QTest::qWait(300);
+        harness::runQueuedWork();
+        QTRY_COMPARE(Toast::recentTexts(), kept ? QStringList() : QStringList{"Invalid mobile number"});
         QCOMPARE(login->txt_username->text(), kept ? number : QString());
-        QCOMPARE(Toast::recentTexts(), kept ? QStringList() : QStringList{"Invalid mobile number"});
     }
 
     void refusalIsShownAndTheFormKept()
@@ -409,7 +408,8 @@ private slots:
 
         if (expectedUserName.isEmpty()) {
             QTRY_COMPARE(requestsTo(*m_backend, FacebookProvider::kGraphBasePath + "me/permissions").size(), 1);
-            QTest::qWait(300);
+            QTRY_VERIFY(login->findChildren<platform::FBLoginManager *>().isEmpty()); // the log-in has ended
+            QVERIFY(harness::backendRoundTrip());
             QVERIFY(requestsTo(*m_backend, "login").isEmpty());
             QVERIFY(requestsTo(*m_backend, FacebookProvider::kGraphBasePath + "me").isEmpty());
             QCOMPARE(navigation()->topViewController(), login);
@@ -442,7 +442,8 @@ private slots:
         QVERIFY(login);
         QTest::mouseClick(child(login, "btn_facebook"), Qt::LeftButton);
         QTRY_COMPARE(requestsTo(*m_backend, FacebookProvider::kDialogPath).size(), 1);
-        QTest::qWait(300);
+        QTRY_VERIFY(login->findChildren<platform::FBLoginManager *>().isEmpty()); // the log-in has ended
+        QVERIFY(harness::backendRoundTrip());
         QVERIFY(requestsTo(*m_backend, FacebookProvider::kTokenPath).isEmpty());
         QVERIFY(Toast::recentTexts().isEmpty());
 

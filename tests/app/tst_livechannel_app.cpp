@@ -80,6 +80,23 @@ int activePollTimers(AppDelegate *delegate)
         count += timer->isActive() && !timer->isSingleShot() ? 1 : 0;
     return count;
 }
+
+// Waits until the channel's poll timer has fired that many times more: the later event a check
+// that the polls sent nothing waits for. False without a poll timer or when it does not fire.
+bool waitForPolls(AppDelegate *delegate, int ticks)
+{
+    QTimer *poll = nullptr;
+    for (QTimer *timer : delegate->findChildren<QTimer *>())
+        if (timer->isActive() && !timer->isSingleShot())
+            poll = timer;
+    if (!poll)
+        return false;
+    int fired = 0;
+    const QMetaObject::Connection counting = QObject::connect(poll, &QTimer::timeout, [&fired] { ++fired; });
+    const bool done = QTest::qWaitFor([&fired, ticks] { return fired >= ticks; }, 5000);
+    QObject::disconnect(counting);
+    return done;
+}
 } // namespace
 
 class LiveChannelAppTest : public QObject
@@ -147,7 +164,7 @@ private slots:
         m_delegate->str_latitude = "";
         openChannel();
         QTRY_COMPARE(receivedCases(*m_backend), QStringList{"1"});
-        QTest::qWait(int(kPoll * 1000 * 4));
+        QVERIFY(waitForPolls(m_delegate, 3));
         QCOMPARE(receivedCases(*m_backend), QStringList{"1"}); // latitude "" : neither "2" nor "3"
     }
 
@@ -163,7 +180,7 @@ private slots:
         m_delegate->didReceiveMessageWithString(m_delegate->webSocketServer,
                                                 R"({"key":"new_request","response":{"data":{"id":"5"}}})");
         QVERIFY(StoreManager::shared()->global_requests_list.isEmpty());
-        QTest::qWait(int(kPoll * 1000 * 3));
+        QVERIFY(waitForPolls(m_delegate, 3));
         QVERIFY(received(*m_backend, "2").isEmpty());
     }
 

@@ -105,11 +105,13 @@ private slots:
         QVERIFY(banners().isEmpty());
     }
 
-    void eachBannerGoesAfterItsOwnFiveSeconds()
+    // Its life shortened from five seconds to two; the second comes while the first is up.
+    void eachBannerGoesAfterItsOwnLife()
     {
+        m_delegate->setBannerTimingForTesting(2.0);
         channelMessage();
         UserNotificationCenter::current().deliverRemoteNotification({{"customer_name", "First"}});
-        QTest::qWait(2000);
+        QTest::qWait(700); // the two lives apart, not a wait for something to happen
         channelMessage();
         UserNotificationCenter::current().deliverRemoteNotification({{"customer_name", "Second"}});
         QCOMPARE(banners().size(), 2);

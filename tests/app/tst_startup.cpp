@@ -13,6 +13,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "support/AppHarness.h"
+#include "support/Waiting.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
@@ -86,7 +87,7 @@ private slots:
         QCOMPARE(delegate->req_pop_vc->view()->geometry(), delegate->window()->rect());
         QVERIFY(!viewWithTag(delegate->window(), 99999));
 
-        QTest::qWait(50);
+        harness::runQueuedWork();
         QCOMPARE(UserNotificationCenter::current().registrationCount(), 0);
         QCOMPARE(UserNotificationCenter::current().authorizationRequestCount(), 0);
         QVERIFY(!QmMapLocations::sharedInstance()->isUpdating());

@@ -6,11 +6,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 #include "support/AppHarness.h"
 #include "support/BackendFixture.h"
+#include "support/Waiting.h"
 
 #include <QTest>
 
@@ -18,7 +18,7 @@ namespace cardkit {
 
 inline platform::NavigationController *rootNavigation()
 {
-    return qobject_cast<platform::NavigationController *>(harness::rootViewController());
+    return harness::rootNavigation();
 }
 
 // Signs the customer in and starts the app on its home screen.
@@ -49,23 +49,19 @@ Screen *pushCard(const QString &scene, const QString &otherCustomerId = QString(
     return screen;
 }
 
+// The query of each request the backend received at the endpoint, in order.
 inline QStringList requestsTo(const LocalBackend &backend, const QString &endpoint)
 {
     QStringList queries;
-    for (const ReceivedRequest &request : backend.journal())
-        if (request.endpoint == endpoint)
-            queries << QString::fromLatin1(request.rawQuery);
+    for (const ReceivedRequest &request : backend.requestsTo(endpoint))
+        queries << QString::fromLatin1(request.rawQuery);
     return queries;
 }
 
 // Waits until the screen's fetch has been answered and shown.
 inline bool waitForAnswer(LocalBackend &backend, const QString &endpoint, QWidget *view, int count = 1)
 {
-    const bool answered = QTest::qWaitFor([&] {
-        return requestsTo(backend, endpoint).size() >= count && !platform::ProgressHUD::isShown(view);
-    }, 10000);
-    QTest::qWait(50); // the layout pass after the answer
-    return answered;
+    return harness::waitForAnswer(backend, endpoint, view, count);
 }
 
 inline int rowHeight(platform::TableView *table, int row)
@@ -75,7 +71,7 @@ inline int rowHeight(platform::TableView *table, int row)
 
 inline platform::ViewController *topScreen()
 {
-    return rootNavigation()->topViewController();
+    return harness::topScreen();
 }
 
 } // namespace cardkit

@@ -159,8 +159,8 @@ private slots:
         QCOMPARE(card->bottomView_HConstraints->constant(), 160.0);
     }
 
-    // The card image: none hides the panel; a relative path gets the image base; a full URL is
-    // used as it came. The viewer gets the same URL.
+    // The card image: none hides the panel; one shows it, and the viewer gets its URL (the URL of
+    // each kind of value is a table of its own).
     void cardImagePanel_data()
     {
         QTest::addColumn<QString>("value");
@@ -168,7 +168,6 @@ private slots:
         const QString base = BackendSettings::imageBase();
         QTest::newRow("none") << "" << "";
         QTest::newRow("relative") << "business/maya-business.jpg" << base + "business/maya-business.jpg";
-        QTest::newRow("full URL") << base + "business/jonas-business.jpg" << base + "business/jonas-business.jpg";
     }
 
     void cardImagePanel()
@@ -200,7 +199,7 @@ private slots:
         QCOMPARE(requestsTo(*m_backend, "getToken").size(), 1);
         QCOMPARE(card->lbl_name->text(), QString("Demo User"));
         platform::NotificationCenter::defaultCenter().postNotification("UpdateToken", RetryTags::PersonalCard);
-        QTest::qWait(200);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(requestsTo(*m_backend, kOwnEndpoint).size(), 2);
         QVERIFY(platform::Toast::recentTexts().isEmpty());
     }

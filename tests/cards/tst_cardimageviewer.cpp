@@ -19,6 +19,7 @@
 #include "support/ImagePickerDriver.h"
 #include "support/PresentedScreen.h"
 #include "support/TextFit.h"
+#include "support/Waiting.h"
 
 #include <QBuffer>
 #include <QPushButton>
@@ -444,7 +445,7 @@ private slots:
         for (const QString &tag : {RetryTags::UpdateProfileCard, RetryTags::DeleteCard})
             platform::NotificationCenter::defaultCenter().postNotification(TokenNotifications::UpdateToken, tag);
         QVERIFY(window()->presentedViewControllers().isEmpty());
-        QTest::qWait(200);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(requestsTo(*m_backend, "updateBusinessCard"), QStringList());
         QCOMPARE(requestsTo(*m_backend, "deleteBusinessCard"), QStringList());
 
@@ -459,8 +460,7 @@ private slots:
     {
         auto *empty = pushCard<ProfileVC>(QStringLiteral("ProfileVC"));
         QVERIFY(empty->img_card->image().isNull());
-        QTest::qWait(100);
-        QCOMPARE(imageRequests(), 0);
+        QCOMPARE(imageRequests(), 0); // and still none once the next screen's image has come (below)
         QTest::mouseClick(button(empty, "backButton"), Qt::LeftButton);
         QTRY_VERIFY(topScreen() != empty);
 
@@ -469,7 +469,7 @@ private slots:
         screen->str_img_url = BackendSettings::imageBase() + kCardImage;
         rootNavigation()->pushViewController(screen, false);
         QTRY_VERIFY(!screen->img_card->image().isNull());
-        QCOMPARE(imageRequests(), 1);
+        QCOMPARE(imageRequests(), 1); // this screen's only
         QCOMPARE(harness::textThatDoesNotFit(screen->view()), QStringList());
         harness::saveScreenshot("card-image-screen");
     }

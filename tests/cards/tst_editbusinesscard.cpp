@@ -56,19 +56,13 @@ QStringList rowTexts(EditBusinessCardVC *editor)
 
 QJsonObject sentProfile(const LocalBackend &backend)
 {
-    QJsonObject sent;
-    for (const ReceivedRequest &request : backend.journal())
-        if (request.endpoint == "updateBusinessProfile")
-            sent = QJsonDocument::fromJson(request.field("data").toUtf8()).object();
-    return sent;
+    const QList<ReceivedRequest> saves = backend.requestsTo("updateBusinessProfile");
+    return saves.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(saves.last().field("data").toUtf8()).object();
 }
 
 int requestCount(const LocalBackend &backend, const QString &endpoint)
 {
-    int count = 0;
-    for (const ReceivedRequest &request : backend.journal())
-        count += request.endpoint == endpoint;
-    return count;
+    return int(backend.requestsTo(endpoint).size());
 }
 
 } // namespace
@@ -94,7 +88,7 @@ private:
         QTest::mouseClick(card->btn_edit, Qt::LeftButton);
         auto *editor = qobject_cast<EditBusinessCardVC *>(topScreen());
         if (editor)
-            QTest::qWait(50);
+            harness::runQueuedWork(); // the first layout
         return editor;
     }
 
@@ -252,12 +246,13 @@ private slots:
         typeInto(editor->txt_mobile, "7400 654321");
         QCOMPARE(editor->txt_mobile->text(), QString("7400 654321"));
         QCOMPARE(QApplication::focusWidget(), editor->txt_location); // on along the chain
-        QTest::qWait(200);
+        harness::runQueuedWork();
         QVERIFY(platform::Toast::recentTexts().isEmpty());
 
         typeInto(editor->txt_mobile, "12345");
         QCOMPARE(editor->txt_mobile->text(), QString());
         QTRY_VERIFY(!platform::Toast::recentTexts().isEmpty());
+        // The first toast at all: the valid number before it showed none.
         QCOMPARE(platform::Toast::recentTexts().first(), QString("Invalid mobile number"));
 
         // Another dial code, another region; a code no region has reads nothing as valid.
@@ -355,9 +350,8 @@ private slots:
         QTest::mouseClick(editor->view()->findChild<QPushButton *>("btn_submit"), Qt::LeftButton);
         QTRY_COMPARE(platform::Toast::lastText(), QString("Business profile updated successfully"));
         QStringList bodies;
-        for (const ReceivedRequest &request : m_backend->journal())
-            if (request.endpoint == "updateBusinessProfile")
-                bodies << request.field("data");
+        for (const ReceivedRequest &request : m_backend->requestsTo("updateBusinessProfile"))
+            bodies << request.field("data");
         QCOMPARE(bodies.size(), 2);
         QCOMPARE(bodies.at(1), bodies.at(0));
         QCOMPARE(demo().businessCard.value("business_location").toString(), QString("Soho, London"));

@@ -40,21 +40,11 @@ const QString kPhoto = QStringLiteral("updatePersonalImage");
 const QString kStatus = QStringLiteral("updateFriendlyCard");
 const QString kCardPhoto = QStringLiteral("profile/demo-personal.jpg");
 
-template <typename Screen>
-Screen *waitForTop()
-{
-    if (!QTest::qWaitFor([] { return qobject_cast<Screen *>(topScreen()) != nullptr; }, 5000))
-        return nullptr;
-    return qobject_cast<Screen *>(topScreen());
-}
+using harness::waitForTop;
 
 QList<ReceivedRequest> requestsFor(const LocalBackend &backend, const QString &endpoint)
 {
-    QList<ReceivedRequest> found;
-    for (const ReceivedRequest &request : backend.journal())
-        if (request.endpoint == endpoint)
-            found << request;
-    return found;
+    return backend.requestsTo(endpoint);
 }
 
 QJsonObject savedData(const ReceivedRequest &request)
@@ -136,7 +126,7 @@ private:
         QTest::mouseClick(card->btn_edit, Qt::LeftButton);
         auto *editor = waitForTop<EditPersonalCardVC>();
         if (editor)
-            QTest::qWait(50); // the first layout
+            harness::runQueuedWork(); // the first layout
         return editor;
     }
 
@@ -144,12 +134,7 @@ private:
     // screen itself, which a save pops).
     bool waitForRequest(const QString &endpoint, QWidget *view, int count = 1)
     {
-        QPointer<QWidget> shown(view);
-        const bool answered = QTest::qWaitFor([&] {
-            return requestsFor(*m_backend, endpoint).size() >= count && (!shown || !platform::ProgressHUD::isShown(shown));
-        }, 10000);
-        QTest::qWait(50);
-        return answered;
+        return harness::waitForAnswer(*m_backend, endpoint, view, count);
     }
 
 private slots:
@@ -279,7 +264,7 @@ private slots:
             return;
         }
         QTRY_COMPARE(Toast::lastText(), toast);
-        QTest::qWait(50);
+        QVERIFY(harness::backendRoundTrip());
         QVERIFY(requestsFor(*m_backend, kSave).isEmpty());
         QCOMPARE(topScreen(), editor);
     }
@@ -454,7 +439,7 @@ private slots:
         QVERIFY(ending == "cancel" ? imagepicker::cancelCrop() : imagepicker::finishCrop());
 
         if (ending == "cancel") {
-            QTest::qWait(50);
+            QVERIFY(harness::backendRoundTrip());
             QVERIFY(requestsFor(*m_backend, kPhoto).isEmpty());
             QCOMPARE(imageNameOf(editor->img_profile), cardPhoto);
             QVERIFY(!editor->profile_img_data);

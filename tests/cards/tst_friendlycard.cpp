@@ -270,26 +270,22 @@ private slots:
         // Fetched once, it is not asked again without a change.
         QTest::mouseClick(card->view_sub_header->findChild<QPushButton *>("chatButton"), Qt::LeftButton);
         rootNavigation()->popViewControllerAnimated(false);
-        QTest::qWait(100);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(requestsTo(*m_backend, kOwnEndpoint).size(), 2);
     }
 
-    // Row 0 grows a line of 50 per three ids; the panel's constraint stays 300. Ids are texts or
-    // numbers; one outside 1 to 10 gets a pill without a title.
+    // Row 0 grows a line of 50 per three ids (the heights by count are a table of their own); the
+    // panel's constraint stays 300. Ids are texts or numbers; one outside 1 to 10 gets a pill
+    // without a title.
     void genderGrid_data()
     {
         QTest::addColumn<QJsonArray>("ids");
         QTest::addColumn<int>("height");
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("none") << QJsonArray() << 70 << QStringList();
-        QTest::newRow("1") << QJsonArray{3} << 100 << QStringList{"Gay"};
-        QTest::newRow("3") << QJsonArray{1, "2", 9} << 100 << QStringList{"Male", "Female", "Polyamorous"};
-        QTest::newRow("4") << QJsonArray{1, 2, 3, 4} << 150 << QStringList{"Male", "Female", "Gay", "Lesbian"};
-        QTest::newRow("6") << QJsonArray{1, 2, 3, 4, 5, 6} << 150
-                           << QStringList{"Male", "Female", "Gay", "Lesbian", "Bisexual", "Queer"};
         QTest::newRow("7, one unknown") << QJsonArray{1, 2, 3, 4, 5, 6, 11} << 200
                                         << QStringList{"Male", "Female", "Gay", "Lesbian", "Bisexual", "Queer", ""};
-        QTest::newRow("10") << QJsonArray{1, 2, 3, 4, 5, 6, 7, 8, 9, "10"} << 250
+        QTest::newRow("10, texts and numbers") << QJsonArray{1, "2", 3, 4, 5, 6, 7, 8, 9, "10"} << 250
                             << QStringList{"Male", "Female", "Gay", "Lesbian", "Bisexual", "Queer", "Asexual",
                                            "Hetrosexual", "Polyamorous", "Pansexual"};
     }
@@ -318,7 +314,7 @@ private slots:
             page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
             harness::saveScreenshot("friendly-card-ten-interests");
             // The rows under a tall grid still paint after the page has been rendered.
-            QTest::qWait(50);
+            harness::runQueuedWork();
             QVERIFY(moreRow(card, 1)->updatesEnabled() && moreRow(card, 2)->updatesEnabled());
         }
     }
@@ -343,49 +339,25 @@ private slots:
         QCOMPARE(card->bottom_view->height(), int(height));
     }
 
-    void relationshipTexts_data()
+    // The two relationship rows show the card's two values apart (the texts for each value are a
+    // table of their own).
+    void relationshipRowsShowTheirOwnValues()
     {
-        QTest::addColumn<QJsonValue>("value");
-        QTest::addColumn<QString>("married");
-        QTest::addColumn<QString>("open");
-        QTest::newRow("0") << QJsonValue("0") << "Single" << "No";
-        QTest::newRow("1") << QJsonValue("1") << "Married" << "Yes";
-        QTest::newRow("2") << QJsonValue(2) << "Married" << "Yes";
-        QTest::newRow("-1") << QJsonValue("-1") << "Married" << "Yes";
-        QTest::newRow("not a number") << QJsonValue("abc") << "Single" << "No";
-        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "Single" << "No";
-    }
-
-    void relationshipTexts()
-    {
-        QFETCH(QJsonValue, value);
-        QFETCH(QString, married);
-        QFETCH(QString, open);
-        demo().personalCard.insert("rel_status", value);
-        demo().personalCard.insert("is_rel_open", value);
+        demo().personalCard.insert("rel_status", "1");
+        demo().personalCard.insert("is_rel_open", 0);
         FriendlyCardVC *card = openOwnCard();
         QVERIFY(card);
-        QCOMPARE(moreRow(card, 1)->lbl_sub_title->text(), married);
-        QCOMPARE(moreRow(card, 2)->lbl_sub_title->text(), open);
+        QCOMPARE(moreRow(card, 1)->lbl_sub_title->text(), QString("Married"));
+        QCOMPARE(moreRow(card, 2)->lbl_sub_title->text(), QString("No"));
     }
 
-    void mobileWithAndWithoutDialCode_data()
+    // The mobile row with its dial code (the texts with and without one are a table of their own).
+    void mobileShowsTheDialCode()
     {
-        QTest::addColumn<QJsonValue>("dialCode");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("91") << QJsonValue("91") << "+91 9876543210";
-        QTest::newRow("empty") << QJsonValue("") << "9876543210";
-        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "9876543210";
-    }
-
-    void mobileWithAndWithoutDialCode()
-    {
-        QFETCH(QJsonValue, dialCode);
-        QFETCH(QString, shown);
-        demo().record.insert("dial_code", dialCode);
+        demo().record.insert("dial_code", "91");
         FriendlyCardVC *card = openOwnCard();
         QVERIFY(card);
-        QCOMPARE(card->txt_mobile->text(), shown);
+        QCOMPARE(card->txt_mobile->text(), QString("+91 9876543210"));
     }
 
     // An editor's change flag: one fetch when the card shows again. Hobbies that are no list keep
@@ -403,7 +375,7 @@ private slots:
         StoreManager::shared()->global_update_value = true;
         rootNavigation()->popViewControllerAnimated(false);
         QVERIFY(waitForAnswer(*m_backend, kOwnEndpoint, card->view(), 2));
-        QTest::qWait(100);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(requestsTo(*m_backend, kOwnEndpoint).size(), 2);
         QVERIFY(!StoreManager::shared()->global_update_value);
         QCOMPARE(card->txt_job_title->text(), QString("Dee"));
@@ -449,7 +421,7 @@ private slots:
         QCOMPARE(card->lbl_name->text(), QString("Demo User"));
 
         platform::NotificationCenter::defaultCenter().postNotification("UpdateToken", RetryTags::BusinessCard);
-        QTest::qWait(200);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(requestsTo(*m_backend, kOwnEndpoint).size(), 2);
         QVERIFY(platform::Toast::recentTexts().isEmpty());
     }

@@ -26,9 +26,8 @@ namespace {
 QList<QString> bodiesOf(LocalBackend &backend, const QString &endpoint, const QString &field)
 {
     QList<QString> values;
-    for (const ReceivedRequest &request : backend.journal())
-        if (request.endpoint == endpoint)
-            values << request.field(field);
+    for (const ReceivedRequest &request : backend.requestsTo(endpoint))
+        values << request.field(field);
     return values;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/services/ContactsAccess.h"
 #include "platform/ui/Toast.h"
 #include "support/TextFit.h"
+#include "support/Waiting.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -67,9 +68,8 @@ private:
     QStringList bodiesTo(const QString &endpoint) const
     {
         QStringList bodies;
-        for (const ReceivedRequest &request : m_backend->journal())
-            if (request.endpoint == endpoint)
-                bodies << request.field(QStringLiteral("data"));
+        for (const ReceivedRequest &request : m_backend->requestsTo(endpoint))
+            bodies << request.field(QStringLiteral("data"));
         return bodies;
     }
     QString idText(int index) const { return QString::number(m_ids.at(index)); }
@@ -262,7 +262,7 @@ private slots:
         checkSelectionBar(0, "Select All");
         // Another screen's tag does nothing.
         NotificationCenter::defaultCenter().postNotification(TokenNotifications::UpdateToken, RetryTags::FAQ);
-        QTest::qWait(100);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(requestsTo(*m_backend, "connectionRequests").size(), 2);
     }
 

@@ -384,8 +384,11 @@ private slots:
         for (const QJsonObject &row : std::as_const(overlay()->array_list))
             names << row.value("full_name").toString();
         QCOMPARE(names, QStringList({"Ben Okoro", "Cleo Park"}));
-        QTest::qWait(100);
-        QCOMPARE(answersReceived().size(), 1);
+        // Answering the new row is the next answer on the channel: closing sent none.
+        QTRY_VERIFY(cellAt(1) && cellAt(1)->isVisible());
+        QTest::mouseClick(cellAt(1)->btn_reject, Qt::LeftButton);
+        QTRY_COMPARE(answersReceived().size(), 2);
+        QCOMPARE(answersReceived().at(1).value("request_id").toString(), QString("902"));
         QVERIFY(savedCards().isEmpty());
     }
 

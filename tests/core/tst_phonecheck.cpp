@@ -41,8 +41,10 @@ private slots:
         platform::Toast::clearRecent();
         QCOMPARE(StoreManager::shared()->MobileNumberValidationDialCode(region, number), valid);
         if (toast.isEmpty()) {
-            QTest::qWait(200);
-            QVERIFY(platform::Toast::recentTexts().isEmpty());
+            // A later check that does toast, after the same delay: its toast is the only one.
+            QVERIFY(!StoreManager::shared()->MobileNumberValidationDialCode("GB", ""));
+            QTRY_VERIFY(!platform::Toast::recentTexts().isEmpty());
+            QCOMPARE(platform::Toast::recentTexts(), QStringList{"Please enter phone number"});
         } else {
             QVERIFY(platform::Toast::recentTexts().isEmpty()); // shown only after its delay
             QTRY_COMPARE(platform::Toast::lastText(), toast);

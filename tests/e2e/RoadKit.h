@@ -19,6 +19,7 @@
 #include "support/ImagePickerDriver.h"
 #include "support/PresentedScreen.h"
 #include "support/TextFit.h"
+#include "support/Waiting.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -116,13 +117,12 @@ private:
 
 inline platform::NavigationController *navigation()
 {
-    return qobject_cast<platform::NavigationController *>(harness::rootViewController());
+    return harness::rootNavigation();
 }
 
 inline platform::ViewController *topScreen()
 {
-    platform::NavigationController *nav = navigation();
-    return nav ? nav->topViewController() : nullptr;
+    return harness::topScreen();
 }
 
 inline QString topScene()
@@ -131,13 +131,7 @@ inline QString topScene()
     return screen ? screen->storyboardIdentifier() : QString();
 }
 
-template <typename Screen>
-Screen *waitForTop(int milliseconds = 5000)
-{
-    if (!QTest::qWaitFor([] { return qobject_cast<Screen *>(topScreen()) != nullptr; }, milliseconds))
-        return nullptr;
-    return qobject_cast<Screen *>(topScreen());
-}
+using harness::waitForTop;
 
 // The home screen in the stack: its root after a start signed in, above the sign-in screens
 // after a sign-in.

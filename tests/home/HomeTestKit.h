@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 #include "support/AppHarness.h"
 #include "support/BackendFixture.h"
+#include "support/Waiting.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -27,7 +28,7 @@ inline const QString kDemoLng = QStringLiteral("-0.124600");
 
 inline platform::NavigationController *rootNavigation()
 {
-    return qobject_cast<platform::NavigationController *>(harness::rootViewController());
+    return harness::rootNavigation();
 }
 
 // Signs the customer in and starts the app, which opens on the home screen.

@@ -251,9 +251,8 @@ private slots:
         QTest::mouseClick(m_home->btn_share_now, Qt::LeftButton);
         QTRY_COMPARE(channel.shares(), QStringList({"1", "2"}));
         QVERIFY(!m_home->btn_share_now->isEnabled());
-        m_home->ShareNowClicK(); // a share while one waits sends nothing
-        QTest::qWait(100);
-        QCOMPARE(channel.shares().size(), 2);
+        m_home->ShareNowClicK(); // a share while one waits sends nothing: the next share, to Cara,
+        QCOMPARE(channel.shares().size(), 2); // is the next message on the channel (below)
 
         // Bob answers, Ann does not.
         postShareAnswer("2");

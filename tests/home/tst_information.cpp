@@ -11,6 +11,7 @@
 #include "platform/ui/Toast.h"
 #include "support/ForbiddenSources.h"
 #include "support/TextFit.h"
+#include "support/Waiting.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -104,7 +105,7 @@ private slots:
         NotificationCenter::defaultCenter().postNotification(TokenNotifications::UpdateToken, RetryTags::AboutUS);
         NotificationCenter::defaultCenter().postNotification(TokenNotifications::UpdateToken, RetryTags::FAQ);
         QVERIFY(waitForAnswer(*m_backend, "getFaq", faq->view(), 2));
-        QTest::qWait(100);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(requestsTo(*m_backend, "getFaq").size(), 2);
         QCOMPARE(requestsTo(*m_backend, "getAboutUs").size(), 0);
         QCOMPARE(faq->array_answers, QStringList{"1"});

@@ -3,6 +3,7 @@
 // has gone before its answer.
 #include "support/BackendFixture.h"
 #include "support/NestedJson.h"
+#include "support/Waiting.h"
 #include "platform/foundation/DebugLog.h"
 #include "core/net/BackendCall.h"
 #include "core/net/BackendSettings.h"
@@ -30,10 +31,7 @@ struct Seen
 
 int requestsTo(const LocalBackend &backend, const QString &endpoint)
 {
-    int count = 0;
-    for (const ReceivedRequest &request : backend.journal())
-        count += request.endpoint == endpoint;
-    return count;
+    return int(backend.requestsTo(endpoint).size());
 }
 
 } // namespace
@@ -111,7 +109,7 @@ private slots:
         // Logged with the label, secrets masked.
         QVERIFY(m_log->all().contains("All Clear Data :{"));
         QVERIFY(m_log->all().contains("password = ***;"));
-        QTest::qWait(200);
+        QVERIFY(harness::backendRoundTrip());
         QVERIFY(Toast::recentTexts().isEmpty());
     }
 
@@ -151,7 +149,7 @@ private slots:
         run(BackendCall::get(m_view.get(), "echo").label("Request List :%@").retryTag(RetryTags::AllConnectionList),
             seen);
         QVERIFY(!ProgressHUD::isShown(m_view.get()));
-        QTest::qWait(300);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(seen.successes + seen.failures, 0);
         QVERIFY(Toast::recentTexts().isEmpty());
         QVERIFY(!m_log->all().contains("Request List"));
@@ -182,7 +180,7 @@ private slots:
         QCOMPARE(seen.answer.code, qint64(code));
         QVERIFY(!ProgressHUD::isShown(m_view.get()));
         QTRY_COMPARE(Toast::recentTexts(), QStringList{message});
-        QTest::qWait(100);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(requestsTo(*m_backend, "getToken"), 0);
     }
 
@@ -269,7 +267,7 @@ private slots:
         QVERIFY(ProgressHUD::isShown(m_view.get())); // the retry takes it over
         QTRY_COMPARE(updated, QStringList{RetryTags::AllConnectionList});
         QCOMPARE(requestsTo(*m_backend, "getToken"), 1);
-        QTest::qWait(150);
+        QVERIFY(harness::backendRoundTrip());
         QVERIFY(Toast::recentTexts().isEmpty());
     }
 
@@ -324,7 +322,8 @@ private slots:
         BackendCall::get(m_view.get(), "echo").onSuccess([&](const BackendAnswer &) { handled = true; }).start();
         m_view.reset();
         QTRY_COMPARE(requestsTo(*m_backend, "echo"), 1);
-        QTest::qWait(400);
+        // A second one, sent later, is answered after the same delay: the first answer has come.
+        QVERIFY(harness::backendRoundTrip());
         QVERIFY(!handled);
         m_view = std::make_unique<QWidget>();
     }

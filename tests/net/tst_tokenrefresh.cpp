@@ -2,6 +2,7 @@
 // announced for each outcome, the waiting screen that must not stay blocked, and requests that
 // expire together sharing one refresh.
 #include "support/BackendFixture.h"
+#include "support/Waiting.h"
 #include "core/net/BackendCall.h"
 #include "core/net/RetryTags.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -65,10 +66,7 @@ private:
 
 int refreshRequests(const LocalBackend &backend)
 {
-    int count = 0;
-    for (const ReceivedRequest &request : backend.journal())
-        count += request.endpoint == "getToken";
-    return count;
+    return int(backend.requestsTo("getToken").size());
 }
 
 } // namespace
@@ -166,7 +164,7 @@ private slots:
         QCOMPARE(refresh.endpoint, QString("getToken"));
         QCOMPARE(refresh.queryValue("refresh_token"), oddToken);
         QCOMPARE(refresh.queryValue("customer_id"), QString("102"));
-        QTest::qWait(100);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(heard.seen.size(), 1);
         QCOMPARE(screen.attempts, 1);
         QVERIFY(!platform::ProgressHUD::isShown(&screen.view));
@@ -287,7 +285,7 @@ private slots:
         Announcements heard;
         screen.fetch();
         QTRY_COMPARE(heard.seen, QStringList({"UpdateToken:RequestList", "TokenExpired:RequestList"}));
-        QTest::qWait(300);
+        QVERIFY(harness::backendRoundTrip());
         QCOMPARE(heard.seen.size(), 2);
         QCOMPARE(refreshRequests(*m_backend), 1);
         QCOMPARE(screen.attempts, 2);

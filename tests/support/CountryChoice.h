@@ -4,6 +4,7 @@
 #include "account/SearchVC.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+#include "support/Waiting.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,8 +20,8 @@ inline void chooseCountry(platform::ViewController *form, const QString &name)
     auto *button = form->view()->findChild<QPushButton *>(QStringLiteral("btn_code"));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
-    SearchVC *search = nullptr;
-    QTRY_VERIFY((search = qobject_cast<SearchVC *>(navigation->topViewController())) != nullptr);
+    SearchVC *search = waitForTop<SearchVC>(navigation);
+    QVERIFY(search);
     QTest::keyClicks(search->txt_search, name.toLower());
     int row = 0;
     while (row < search->array_list.size() && search->array_list.at(row)->nicename != name)

@@ -3,6 +3,7 @@
 // the connections it gets, standing in for a remote host, and a picture on disk that must never
 // be read.
 #include <QFileInfo>
+#include <QTcpSocket>
 #include <QImage>
 #include <QTcpServer>
 #include <QTemporaryDir>

@@ -90,6 +90,15 @@ public:
 
     // Every request received, in order.
     QList<ReceivedRequest> journal() const { return m_journal; }
+    // The requests received at one endpoint (or full path, for what is outside the API), in order.
+    QList<ReceivedRequest> requestsTo(const QString &endpoint) const
+    {
+        QList<ReceivedRequest> found;
+        for (const ReceivedRequest &request : m_journal)
+            if (request.endpoint == endpoint || request.path == endpoint)
+                found.append(request);
+        return found;
+    }
     void clearJournal() { m_journal.clear(); }
 
     // Faults for tests, by endpoint name (the path after "/quorvantel/api/", without query).

@@ -151,8 +151,11 @@ private slots:
         ImageView other;
         loader.setImageWithURL(&other, server.url(QStringLiteral("/red.png")), filled(Qt::gray));
         QCOMPARE(colorOf(other.image()), QColor(Qt::red));
-        QTest::qWait(100);
-        QCOMPARE(server.paths, QStringList{QStringLiteral("/red.png")});
+        // A picture asked for later comes from the server as the next request.
+        ImageView next;
+        loader.setImageWithURL(&next, server.url(QStringLiteral("/blue.png")));
+        QTRY_COMPARE(colorOf(next.image()), QColor(Qt::blue));
+        QCOMPARE(server.paths, QStringList({QStringLiteral("/red.png"), QStringLiteral("/blue.png")}));
     }
 
     void diskCacheOutlivesTheLoader()
@@ -169,8 +172,11 @@ private slots:
         ImageView view;
         later.setImageWithURL(&view, server.url(QStringLiteral("/blue.png")), filled(Qt::gray));
         QCOMPARE(colorOf(view.image()), QColor(Qt::blue));
-        QTest::qWait(100);
-        QCOMPARE(server.paths.size(), 1);
+        // A picture asked for later comes from the server as the next request.
+        ImageView next;
+        later.setImageWithURL(&next, server.url(QStringLiteral("/green.png")));
+        QTRY_VERIFY(!next.image().isNull());
+        QCOMPARE(server.paths, QStringList({QStringLiteral("/blue.png"), QStringLiteral("/green.png")}));
     }
 
     // A reused row: the late answer for its earlier URL must not replace what it shows now.
@@ -238,9 +244,12 @@ private slots:
         if (requested)
             QTRY_COMPARE(server.paths.size(), 1);
         QTRY_VERIFY(!view.isActivityIndicatorShown());
-        QTest::qWait(100);
+        // A picture asked for later comes from the server as the next request.
+        ImageView next;
+        loader.setImageWithURL(&next, server.url(QStringLiteral("/blue.png")));
+        QTRY_COMPARE(colorOf(next.image()), QColor(Qt::blue));
         QCOMPARE(colorOf(view.image()), QColor(Qt::gray));
-        QCOMPARE(server.paths.size(), requested ? 1 : 0);
+        QCOMPARE(server.paths.size(), requested ? 2 : 1);
     }
 
     void requestsCarryNoCredentials()
@@ -298,7 +307,10 @@ private slots:
             for (const char *credential : {"authentication", "authorization", "cookie"})
                 QVERIFY2(!other.headerNames.value(0).contains(credential), credential);
         } else {
-            QTest::qWait(300);
+            // A picture asked for later, from the first server, comes after the refused redirect.
+            ImageView next;
+            loader.setImageWithURL(&next, origin.url(QStringLiteral("/blue.png")));
+            QTRY_COMPARE(colorOf(next.image()), QColor(Qt::blue));
             QCOMPARE(colorOf(view.image()), QColor(Qt::gray));
             QCOMPARE(other.paths.size(), 0);
         }

@@ -1,6 +1,7 @@
 // URL sessions against a hostile server on loopback: redirects to another origin, answers larger
 // than the limit, and answers that trickle in forever.
 #include "platform/net/URLSession.h"
+#include "support/Waiting.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -151,7 +152,7 @@ private slots:
         QVERIFY(refused.done);
         QVERIFY(refused.error);
         QVERIFY(refused.data.isEmpty());
-        QTest::qWait(200);
+        harness::runQueuedWork(); // a followed redirect would have reached it before the completion
         QCOMPARE(other.requests.size(), 0);
 
         URLRequest within(origin.url(QStringLiteral("/here")));
@@ -234,7 +235,7 @@ private slots:
         for (const auto &session : sessions)
             QVERIFY(session.expired());
         QTRY_COMPARE(server.disconnections, 2);
-        QTest::qWait(200);
+        harness::runQueuedWork();
         QVERIFY(!completed);
     }
 };

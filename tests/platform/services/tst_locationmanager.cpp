@@ -101,7 +101,15 @@ private slots:
 
         manager.stopUpdatingLocation();
         const qsizetype seen = recorder.locations.size();
-        QTest::qWait(1500);
+        // The same track started now reports its second position a whole step later: by then the
+        // stopped replay would have reported again.
+        Recorder later;
+        LocationManager again;
+        again.setDelegate(&later);
+        again.setReplayFile(demoTrack());
+        again.setDistanceFilter(0);
+        again.startUpdatingLocation();
+        QTRY_VERIFY_WITH_TIMEOUT(later.locations.size() >= 2, 10000);
         QCOMPARE(recorder.locations.size(), seen);
     }
 
@@ -111,12 +119,20 @@ private slots:
         Recorder recorder;
         LocationManager manager;
         manager.setDelegate(&recorder);
-        manager.setReplayFile(writeTrack(dir, {0, 3, 6, 9, 12, 14}));
+        const QString track = writeTrack(dir, {0, 3, 6, 9, 12, 14});
+        manager.setReplayFile(track);
         manager.setDistanceFilter(5);
         manager.requestWhenInUseAuthorization();
         manager.startUpdatingLocation();
-        QTRY_COMPARE(recorder.locations.size(), 3);
-        QTest::qWait(500);   // past the end of the track
+        // The same track without a filter, started after it: once that has reported every
+        // position, the filtered replay is past the end of the track.
+        Recorder unfiltered;
+        LocationManager everyMove;
+        everyMove.setDelegate(&unfiltered);
+        everyMove.setReplayFile(track);
+        everyMove.setDistanceFilter(0);
+        everyMove.startUpdatingLocation();
+        QTRY_COMPARE(unfiltered.locations.size(), 6);
         QList<double> north;
         for (const Location &location : recorder.locations)
             north << qRound((location.coordinate.latitude() - 51.5) * 60 * 1852);
@@ -151,12 +167,12 @@ private slots:
             manager.requestWhenInUseAuthorization();
         manager.startUpdatingLocation();
         if (!askFirst) {
-            QTest::qWait(50);
+            QCoreApplication::processEvents();
             QVERIFY(recorder.errors.isEmpty());   // nothing before the person has answered
             manager.requestWhenInUseAuthorization();
         }
         QTRY_COMPARE(recorder.errors, QList<int>{code});
-        QTest::qWait(300);
+        QCoreApplication::processEvents();
         QCOMPARE(recorder.errors, QList<int>{code});
         QVERIFY(recorder.locations.isEmpty());
     }

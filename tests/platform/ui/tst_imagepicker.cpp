@@ -11,6 +11,7 @@
 #include "support/BareApplication.h"
 #include "support/ImagePickerDriver.h"
 #include "support/PresentedScreen.h"
+#include "support/Waiting.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -172,7 +173,7 @@ private slots:
             }
         }
         QTRY_VERIFY(Application::shared().window()->presentedViewControllers().isEmpty());
-        QTest::qWait(20); // nothing queued comes up afterwards
+        harness::runQueuedWork(); // nothing queued comes up afterwards
         QVERIFY(Application::shared().window()->presentedViewControllers().isEmpty());
         QVERIFY(m_screen->cropped.isNull());
     }

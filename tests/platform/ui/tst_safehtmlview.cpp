@@ -2,6 +2,7 @@
 // runs or shows, and a link opens nothing.
 #include "platform/ui/SafeHTMLView.h"
 #include "support/ForbiddenSources.h"
+#include "support/Waiting.h"
 
 #include <QDesktopServices>
 #include <QTest>
@@ -102,7 +103,7 @@ private slots:
         view.setFocus();
         QTest::keyClick(&view, Qt::Key_Tab);
         QTest::keyClick(&view, Qt::Key_Return);
-        QTest::qWait(50);
+        harness::runQueuedWork();
         QVERIFY(recorder.opened.isEmpty());
         QCOMPARE(anchors, 0);
         QCOMPARE(view.toHtml(), before); // still the same page

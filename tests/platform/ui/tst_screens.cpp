@@ -213,9 +213,12 @@ private slots:
             gone->show();
             gone->afterFirstFrame(&kept, [&] { journal.append("work of a gone window"); });
             delete gone;
-            QTest::qWait(100);
+            // Work given later, to a window made afterwards, runs after both would have.
+            Window after;
+            after.afterFirstFrame(&kept, [&] { journal.append("later work"); });
+            QTRY_COMPARE(journal, QStringList({"later work"}));
         }
-        QVERIFY(journal.isEmpty());
+        QCOMPARE(journal, QStringList({"later work"}));
     }
 
     void storyboardMakesScenesByIdentifier()
