@@ -1,6 +1,7 @@
 // Start-up: time from process start to the first frame of the first screen, next to an empty Qt
 // Widgets window of the same size, in the same run: once with nothing stored (the first screen of a
-// new user), once with a stored session (the home screen, its tokens read from the keyring). The
+// new user), once with a stored session (the home screen; its tokens are read from the keyring
+// meanwhile, on the secure store's own thread, and need not be in for the first frame). The
 // parent runs each child many times and prints the medians and their ratio. All children are this
 // binary, so they load the same libraries and differ only in what they do before their first frame.
 // The whole run happens in a private D-Bus session with a keyring of its own.
@@ -9,6 +10,7 @@
 #include "PrivateKeyring.h"
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
+#include "core/store/StoreManager.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -110,8 +113,14 @@ int describeFirstScreen(int argc, char *argv[])
     auto *navigation = qobject_cast<platform::NavigationController *>(application.window()->rootViewController());
     const QObject *first = navigation ? static_cast<QObject *>(navigation->topViewController())
                                       : static_cast<QObject *>(application.window()->rootViewController());
+    // The tokens arrive from the keyring after the launch, in the event loop.
+    StoreManager *store = StoreManager::shared();
+    QElapsedTimer waited;
+    waited.start();
+    while (store->tokensLoading() && waited.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     std::printf("%s %s\n", first ? first->metaObject()->className() : "none",
-                platform::SecureStore::shared().stringForKey(QStringLiteral("auth_key")).isEmpty() ? "no-tokens" : "tokens");
+                store->hasSessionTokens() ? "tokens" : "no-tokens");
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -2,6 +2,7 @@
 
 #include "core/location/QmMapLocations.h"
 #include "core/net/ImageURL.h"
+#include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
 #include "home/SliderVC.h"
 #include "platform/foundation/DebugLog.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Window.h"
 
 #include <QMetaObject>
+#include <QTimer>
 #include <cstdlib>
 
 using namespace platform;
@@ -28,6 +30,8 @@ using namespace platform;
 namespace {
 constexpr double kMenuAnimationSeconds = 0.5;
 const QStringList kSecureKeys = {QStringLiteral("auth_key"), QStringLiteral("refresh_token")};
+// The tag of the end of a stored session that came back without its tokens.
+const QString kStoredSessionTag = QStringLiteral("StoredSession");
 
 // A persistent store that cannot be opened or saved ends the process at once. The session is kept
 // first: the tokens on their way to the secure store and the user defaults still land. No static
@@ -63,7 +67,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const 
 {
     Storyboard &main = Storyboard::named(QStringLiteral("Main"));
     // A stored session's tokens come from the keyring on the secure store's own thread while the
-    // launch goes on; the first token read (step 8) waits for them.
+    // launch goes on and the first frame is painted; they are taken into the session when they
+    // arrive, and requests made before then wait for them (see UpdateUserDetailsOnLogin).
     if (UserDefaults::standard().hasObjectForKey(QStringLiteral("userDetails")))
         SecureStore::shared().beginLoad(kSecureKeys);
 
@@ -104,7 +109,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const 
     if (defaults.hasObjectForKey(QStringLiteral("userDetails"))) {
         const QJsonObject record = defaults.dictionaryForKey(QStringLiteral("userDetails"));
         DebugLog::log([&record] { return QStringLiteral("User Profile : %1").arg(DebugLog::describe(record)); });
-        // The home screen is built before the tokens are copied: its build reads none of them.
+        // The home screen is built and shown without the tokens: it reads none of them to show.
         NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GeoUpdateLocation"),
                                                         [this](const Notification &) { locationNotification(); });
         ViewController *home = main.instantiateViewControllerWithIdentifier(QStringLiteral("HomeVC"));
@@ -112,6 +117,16 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const 
         navigation->setNavigationBarHidden(true);
         navigation->view();
         UpdateUserDetailsOnLogin(record);
+        // A record whose tokens did not come back (a keyring that could not keep them, or that is
+        // gone) is a session that cannot run: it ends as an expired one does, before any request.
+        store->whenTokensLoaded(this, [this] {
+            QTimer::singleShot(0, this, [] {
+                if (UserDefaults::standard().hasObjectForKey(QStringLiteral("userDetails"))
+                    && !StoreManager::shared()->hasSessionTokens())
+                    NotificationCenter::defaultCenter().postNotification(TokenNotifications::TokenExpired,
+                                                                         kStoredSessionTag);
+            });
+        });
         // Push registration and the position updates wait for the first frame: the home screen
         // needs neither to show.
         window()->afterFirstFrame(this, [this] {
@@ -151,14 +166,20 @@ void AppDelegate::UpdateUserDetailsOnLogin(const QJsonObject &record)
     str_user_id = describe(record.value(QLatin1String("customer_id")));
     store->str_user_id = str_user_id;
 
-    store->global_refresh_token = SecureStore::shared().stringForKey(QStringLiteral("refresh_token"));
-    store->global_auth_key = SecureStore::shared().stringForKey(QStringLiteral("auth_key"));
+    store->restoreTokensFromSecureStore();
 
     store->setPassword_Yes_No = integerValue(record.value(QLatin1String("is_password_set"))) != 0;
 }
 
 void AppDelegate::applicationWillTerminate(Application *)
 {
+    // Tokens the secure store could not keep end with this run; the user record goes with them, or
+    // the next start would look signed in with nothing to sign its requests.
+    UserDefaults &defaults = UserDefaults::standard();
+    if (!SecureStore::shared().isPersistent() && defaults.hasObjectForKey(QStringLiteral("userDetails"))) {
+        defaults.removeObjectForKey(QStringLiteral("userDetails"));
+        defaults.synchronize();
+    }
     saveContext();
 }
 

@@ -142,6 +142,8 @@ private:
     bool m_channelRefreshPending = false;
     // One refresh per sign-on: a channel refused again with a fresh token stays closed.
     bool m_channelRefreshUsed = false;
+    // The channel was asked to open while the stored session's tokens were still loading.
+    bool m_openWhenTokensLoaded = false;
 
     QMutex m_containerLock;
     std::unique_ptr<platform::PersistentContainer> m_persistentContainer;

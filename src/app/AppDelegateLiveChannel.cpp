@@ -49,6 +49,17 @@ void AppDelegate::dropClient(QPointer<WebSocketClient> &client)
 
 void AppDelegate::connectWebSocket()
 {
+    // The upgrade carries the access token: while a stored session's tokens are still on their way
+    // from the keyring, the channel opens when they come (and not at all without them).
+    StoreManager *store = StoreManager::shared();
+    if (store->tokensLoading()) {
+        if (!std::exchange(m_openWhenTokensLoaded, true))
+            store->whenTokensLoaded(this, [this] {
+                if (std::exchange(m_openWhenTokensLoaded, false) && StoreManager::shared()->hasSessionTokens())
+                    connectWebSocket();
+            });
+        return;
+    }
     if (webSocketServer)
         webSocketServer->setDelegate(nullptr);
     webSocketServer = nullptr;
@@ -71,6 +82,7 @@ void AppDelegate::stopSocket()
         *client = nullptr;
     }
     isSocketConnected = false;
+    m_openWhenTokensLoaded = false;
     delete socketConnectTimer.data();
     m_channelRefreshPending = false;
     m_channelRefreshUsed = false;

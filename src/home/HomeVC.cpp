@@ -19,7 +19,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/storage/SecureStore.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/Switch.h"
@@ -210,8 +209,7 @@ void HomeVC::UpdateUserDetailsOnLogin(const QJsonObject &record)
     store->str_user_id = describe(record.value(QLatin1String("customer_id")));
     default_profile_id = flagOf(record, "default_profile");
     store->set_default_profile = default_profile_id;
-    store->global_refresh_token = SecureStore::shared().stringForKey(QStringLiteral("refresh_token"));
-    store->global_auth_key = SecureStore::shared().stringForKey(QStringLiteral("auth_key"));
+    store->restoreTokensFromSecureStore();
     store->setPassword_Yes_No = flagOf(record, "is_password_set") != 0;
 }
 

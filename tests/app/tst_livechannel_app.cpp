@@ -4,6 +4,8 @@
 #include "core/location/QmMapLocations.h"
 #include "core/store/StoreManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/ContactStore.h"
+#include "platform/services/ContactsAccess.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/ui/Toast.h"
 #include "platform/storage/UserDefaults.h"
@@ -16,7 +18,10 @@
 #include "support/NestedJson.h"
 #include "platform/foundation/DebugLog.h"
 
+#include <QDir>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
@@ -127,6 +132,7 @@ private slots:
     {
         m_delegate->stopSocket();
         harness::terminate();
+        qunsetenv("QUORVANTEL_ADDRESS_BOOK");
     }
 
     void signsOnThenPollsWithThePositionTexts()
@@ -252,6 +258,54 @@ private slots:
                                                         [&](const Notification &n) { forwarded = n.userInfo; });
         m_delegate->didReceiveMessageWithString(nullptr, R"({"key":"near_by_customer","response":{"customer_info":[]}})");
         QCOMPARE(forwarded.value("key").toString(), QString("near_by_customer"));
+    }
+
+    // The requester's side of the address-book road: the card a person sends back with the accept
+    // is saved from the live channel, with no overlay up and access to the address book not asked
+    // yet; a plain accept saves nobody on this side.
+    void theRequesterSavesOnlyACardSentBack_data()
+    {
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("accepted and sent back") << "202" << "Tomás Rivera accepted your request and shared a card with you"
+                                                << QStringList{"FN:Tomás Rivera"};
+        QTest::newRow("accepted") << "201" << "Maya Okafor accepted your request" << QStringList{};
+    }
+
+    void theRequesterSavesOnlyACardSentBack()
+    {
+        QFETCH(QString, recipient);
+        QFETCH(QString, toast);
+        QFETCH(QStringList, saved);
+        QTemporaryDir book;
+        qputenv("QUORVANTEL_ADDRESS_BOOK", book.filePath("book").toUtf8());
+        ContactsAccess::shared().setStatus(ContactsAccess::Status::NotDetermined);
+        m_delegate->window()->show();
+        openChannel();
+
+        m_delegate->str_to_customer_id = recipient;
+        m_delegate->str_card_type = "1";
+        QVERIFY(m_delegate->ShareContactsToBusinessOrFriendly());
+        QTRY_COMPARE_WITH_TIMEOUT(Toast::lastText(), toast, 5000);
+        QVERIFY(!viewWithTag(m_delegate->window(), AppDelegate::kRequestOverlayTag));
+        if (!saved.isEmpty()) {
+            QTRY_VERIFY(ContactsAccess::shared().prompt());
+            QVERIFY(ContactsAccess::shared().prompt()->tapAction("OK"));
+        } else {
+            QVERIFY(!ContactsAccess::shared().prompt());
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QStringList names;
+        const QDir folder(ContactStore::addressBookFolder());
+        for (const QString &file : folder.entryList({"*.vcf"}, QDir::Files)) {
+            QFile card(folder.filePath(file));
+            QVERIFY(card.open(QIODevice::ReadOnly));
+            for (const QString &line : QString::fromUtf8(card.readAll()).split("\r\n"))
+                if (line.startsWith("FN:"))
+                    names << line;
+        }
+        QCOMPARE(names, saved);
     }
 
     void aFailureReconnectsUntilTheUserStops()

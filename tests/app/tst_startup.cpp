@@ -188,6 +188,27 @@ private slots:
         QVERIFY(!UserDefaults::standard().dictionaryForKey("userDetails").contains("auth_key"));
     }
 
+    // A keyring that will not keep the tokens (its owner would not create it): the sign-in lasts for
+    // this run only, and the next start is signed out instead of half signed in.
+    void aSessionTheSecureStoreCouldNotKeepEndsWithTheRun()
+    {
+        harness::launch();
+        SecureStore::shared().refuseWritesForTesting();
+        storeSession(userRecord(), "access-in-memory", "refresh-in-memory");
+        QVERIFY(!SecureStore::shared().isPersistent());
+        // This run goes on with the tokens in memory.
+        QCOMPARE(SecureStore::shared().stringForKey("auth_key"), QString("access-in-memory"));
+        QVERIFY(UserDefaults::standard().hasObjectForKey("userDetails"));
+
+        harness::terminate();
+        QVERIFY(!UserDefaults::standard().hasObjectForKey("userDetails"));
+        harness::launch();
+        auto *root = qobject_cast<NavigationController *>(harness::rootViewController());
+        QVERIFY(root);
+        QCOMPARE(root->topViewController()->storyboardIdentifier(), QString("ViewController"));
+        QCOMPARE(StoreManager::shared()->str_user_id, QString(""));
+    }
+
     void deviceIdStaysTheLaunchValue()
     {
         AppDelegate *delegate = harness::launch();

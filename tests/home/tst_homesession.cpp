@@ -27,6 +27,24 @@ QStringList endpointsCalled(LocalBackend &backend)
     return endpoints;
 }
 
+// The API requests that reached the backend with this endpoint.
+QList<ReceivedRequest> requestsTo(LocalBackend &backend, const QString &endpoint)
+{
+    QList<ReceivedRequest> found;
+    for (const ReceivedRequest &request : backend.journal())
+        if (request.endpoint == endpoint)
+            found << request;
+    return found;
+}
+
+QByteArray headerOf(const ReceivedRequest &request, const QByteArray &name)
+{
+    for (const auto &[field, value] : request.headers)
+        if (field.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return QByteArray();
+}
+
 QWidget *menuView()
 {
     return viewWithTag(AppDelegate::shared()->window(), 5676);
@@ -54,6 +72,20 @@ class HomeSessionTest : public QObject
         QVERIFY(!AppDelegate::shared()->sliderHide);
         QVERIFY(tapRowAtIndexPath(m_home->sliderVC->tbl_list, IndexPath::forRow(row)));
         QVERIFY(AppDelegate::shared()->sliderHide);
+    }
+
+    // A new run over the stored session, returning as soon as the launch does: the tokens may
+    // still be on their way from the keyring.
+    HomeVC *relaunchWhileTokensLoad()
+    {
+        if (!SecureStore::shared().waitForPendingWrites())
+            return nullptr;
+        harness::terminate();
+        m_backend->clearJournal();
+        m_backend->clearLiveJournal();
+        harness::launchWhileTokensLoad();
+        NavigationController *navigation = rootNavigation();
+        return navigation ? qobject_cast<HomeVC *>(navigation->viewControllers().value(0)) : nullptr;
     }
 
     void verifySignedOut()
@@ -329,6 +361,51 @@ private slots:
         QVERIFY(AlertController::visibleAlerts().value(0)->tapAction("Yes"));
         verifySignedOut();
         QVERIFY(AppDelegate::shared()->sliderHide);
+    }
+
+    // The home screen is up before the keyring has answered; a request made meanwhile waits for
+    // the tokens and goes out once, with the access token that came.
+    void aRequestMadeWhileTheTokensLoadGoesOnceWithThem()
+    {
+        const TokenStore::Pair tokens = backendfixture::signIn(*m_backend, "101");
+        HomeVC *home = relaunchWhileTokensLoad();
+        QVERIFY(home);
+        QVERIFY(StoreManager::shared()->tokensLoading());
+        QCOMPARE(StoreManager::shared()->global_auth_key, QString(""));
+        home->GetDefaultProfile_HTTPConnaction(QString());
+
+        QTRY_VERIFY(shown(home->view_default_profile));
+        QCOMPARE(StoreManager::shared()->global_auth_key, tokens.accessToken);
+        const QList<ReceivedRequest> sent = requestsTo(*m_backend, "getDefaultprofile");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(headerOf(sent.first(), "authentication"), tokens.accessToken.toUtf8());
+        QVERIFY(requestsTo(*m_backend, "getToken").isEmpty());
+    }
+
+    // A stored session whose tokens the keyring does not give back (they were never kept, or are
+    // gone) ends as an expired one does, and nothing reaches the backend, not even a request made
+    // while the keyring was read.
+    void aStoredSessionWithoutTokensEndsWithoutARequest()
+    {
+        backendfixture::signIn(*m_backend, "101");
+        SecureStore::shared().setString(QString(), "auth_key");
+        SecureStore::shared().setString(QString(), "refresh_token");
+        HomeVC *home = relaunchWhileTokensLoad();
+        QVERIFY(home);
+        home->GetDefaultProfile_HTTPConnaction(QString());
+        AppDelegate::shared()->connectWebSocket();
+
+        QTRY_COMPARE(AlertController::visibleAlerts().size(), 1);
+        AlertController *alert = AlertController::visibleAlerts().first();
+        QCOMPARE(alert->message(), QString("Your session has been expired, please login again to proceed"));
+        QVERIFY(!shown(home->view_default_profile));
+        QVERIFY(alert->tapAction("Yes"));
+        verifySignedOut();
+        QStringList endpoints = endpointsCalled(*m_backend);
+        endpoints.removeAll(QString()); // pictures, not API requests
+        QVERIFY2(endpoints.isEmpty(), qPrintable(endpoints.join(",")));
+        QVERIFY(m_backend->liveJournal("101").isEmpty());
+        QVERIFY(!AppDelegate::shared()->isSocketConnected);
     }
 
     void expiryAlertGoesWithItsScreen()

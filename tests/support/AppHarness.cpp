@@ -44,6 +44,16 @@ void initTestEnvironment()
 
 AppDelegate *launch()
 {
+    AppDelegate *delegate = launchWhileTokensLoad();
+    // A stored session's tokens come from the keyring after the launch; suites start from a
+    // session that has them.
+    if (!QTest::qWaitFor([] { return !StoreManager::shared()->tokensLoading(); }, 15000))
+        qWarning("harness: the stored session's tokens did not arrive");
+    return delegate;
+}
+
+AppDelegate *launchWhileTokensLoad()
+{
     auto *delegate = new AppDelegate;
     platform::Application::shared().launch(delegate, QVariantMap(), false);
     return delegate;

@@ -17,10 +17,14 @@ namespace harness {
 // Call once per test process (initTestCase): isolated settings and data folders.
 void initTestEnvironment();
 
-// A run of the application: launch() does what the program entry does, terminate() what the
-// platform does when the application ends; the next launch() is a new run with the same stored
-// state (user defaults and secure store) and nothing else.
+// A run of the application: launch() does what the program entry does and waits for a stored
+// session's tokens to come in, terminate() what the platform does when the application ends; the
+// next launch() is a new run with the same stored state (user defaults and secure store) and
+// nothing else.
 AppDelegate *launch();
+// The launch alone, as the platform runs it: returns while a stored session's tokens may still be
+// on their way from the keyring.
+AppDelegate *launchWhileTokensLoad();
 void terminate();
 
 // Drops the stored state: user defaults and the secure store's entries.

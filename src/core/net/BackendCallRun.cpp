@@ -29,6 +29,29 @@ void BackendCallRun::start()
 {
     if (m_call.m_showOverlay)
         platform::ProgressHUD::show(m_call.m_view, true);
+    StoreManager *store = StoreManager::shared();
+    if (!store->tokensLoading()) {
+        send();
+        return;
+    }
+    // A stored session's tokens are still on their way from the keyring: the request waits for
+    // them in the event loop, then goes once with the token that came. Without tokens the session
+    // is over (the start ends it) and nothing goes out.
+    store->whenTokensLoaded(this, [this] {
+        const StoreManager *session = StoreManager::shared();
+        if (!session->hasSessionTokens()) {
+            hideOverlay();
+            deleteLater();
+            return;
+        }
+        if (m_call.m_request.hasHTTPHeaderField("authentication"))
+            m_call.m_request.setValue(session->global_auth_key.toUtf8(), "authentication");
+        send();
+    });
+}
+
+void BackendCallRun::send()
+{
     DataStoreClass &builder = DataStoreClass::sharedInstance();
     QPointer<BackendCallRun> self(this);
     auto task = builder.gettingURLSession()->dataTaskWithRequest(

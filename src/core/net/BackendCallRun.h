@@ -16,6 +16,7 @@ public:
     void start();
 
 private:
+    void send();
     void handleCompletion(QByteArray data, const std::optional<platform::URLError> &error);
     // True when a refresh was started.
     bool handleAnswer(BackendAnswer &answer);

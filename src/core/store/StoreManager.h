@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,17 @@ public:
     // Fetches new tokens with the stored refresh token, then posts "UpdateToken" (or
     // "TokenExpired", or "TokenRefreshFailed") with the tag as object.
     void AuthenticationRefreshAPIAndType(const QString &tag);
+
+    // Takes the tokens kept in the secure store into the session. While the store is still reading
+    // them (a start with a stored session), they are taken when they arrive.
+    void restoreTokensFromSecureStore();
+    // The stored session's tokens are still on their way from the secure store.
+    bool tokensLoading() const { return m_tokensPending; }
+    // Runs `ready` once the tokens being restored are in the session (at once when none are on
+    // their way), from the event loop and within the secure store's time bound.
+    void whenTokensLoaded(QObject *context, std::function<void()> ready);
+    // Both tokens are in the session: a signed-in session can run.
+    bool hasSessionTokens() const { return !global_auth_key.isEmpty() && !global_refresh_token.isEmpty(); }
 
     // Fields, in the order the session is described.
     QList<QJsonObject> global_requests_list;
@@ -85,4 +97,7 @@ public:
 
 private:
     StoreManager();
+    void takeRestoredTokens();
+
+    bool m_tokensPending = false;
 };

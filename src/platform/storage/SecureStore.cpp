@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 
 namespace platform {
@@ -47,10 +48,17 @@ QString SecureStore::serviceName()
     return override.isEmpty() ? QStringLiteral("Quorvantel") : override;
 }
 
+QObject *SecureStore::mainContext()
+{
+    if (!m_mainContext)
+        m_mainContext = new QObject;
+    return m_mainContext;
+}
+
 void SecureStore::runOnKeychainThread(std::function<void()> work)
 {
     if (!m_thread) {
-        m_mainContext = new QObject;
+        mainContext();
         m_thread = new QThread;
         m_thread->setObjectName(QStringLiteral("SecureStore"));
         m_keychainContext = new QObject;
@@ -69,17 +77,21 @@ void SecureStore::beginLoad(const QStringList &keys, int timeoutMs)
     m_load = load;
     m_loadDeadline = QDeadlineTimer(timeoutMs);
     m_loadTimeoutMs = timeoutMs;
+    QObject *answers = mainContext();
+    // Waiters hear of the end from the event loop: when the last answer is in, or at the deadline.
+    QTimer::singleShot(timeoutMs, answers, [this, load] { loadEnded(load); });
     if (keys.isEmpty()) {
         load->done.release();
+        QMetaObject::invokeMethod(answers, [this, load] { loadEnded(load); }, Qt::QueuedConnection);
         return;
     }
-    runOnKeychainThread([load, keys, service = serviceName()] {
+    runOnKeychainThread([this, load, keys, answers, service = serviceName()] {
         for (const QString &key : keys) {
             auto *job = new QKeychain::ReadPasswordJob(service);
             job->setAutoDelete(true);
             job->setInsecureFallback(false);
             job->setKey(key);
-            QObject::connect(job, &QKeychain::Job::finished, [load, key](QKeychain::Job *finished) {
+            QObject::connect(job, &QKeychain::Job::finished, [this, load, key, answers](QKeychain::Job *finished) {
                 const auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
                 QMutexLocker locker(&load->mutex);
                 if (read->error() == QKeychain::NoError)
@@ -88,8 +100,10 @@ void SecureStore::beginLoad(const QStringList &keys, int timeoutMs)
                     load->answered = false;
                     load->failure = read->errorString();
                 }
-                if (--load->outstanding == 0)
+                if (--load->outstanding == 0) {
                     load->done.release();
+                    QMetaObject::invokeMethod(answers, [this, load] { loadEnded(load); }, Qt::QueuedConnection);
+                }
             });
             job->start();
         }
@@ -124,7 +138,38 @@ bool SecureStore::finishLoad()
     if (!answered)
         reportUnavailable(failure);
     m_persistent = answered;
+    // Whoever waits for the end hears of it from the event loop, never from inside this read.
+    if (!m_loadWaiters.isEmpty())
+        QMetaObject::invokeMethod(mainContext(), [this] { runLoadWaiters(); }, Qt::QueuedConnection);
     return answered;
+}
+
+void SecureStore::loadEnded(const std::shared_ptr<PendingLoad> &load)
+{
+    if (m_load != load)
+        return; // ended already, by a reader that waited for it
+    finishLoad();
+    runLoadWaiters();
+}
+
+void SecureStore::whenLoaded(QObject *context, std::function<void()> loaded)
+{
+    if (!isLoading()) {
+        loaded();
+        return;
+    }
+    m_loadWaiters.append({QPointer<QObject>(context), std::move(loaded)});
+}
+
+void SecureStore::runLoadWaiters()
+{
+    if (isLoading())
+        return; // a newer load began meanwhile: they wait for that one
+    const auto waiters = std::exchange(m_loadWaiters, {});
+    for (const auto &waiter : waiters) {
+        if (waiter.first)
+            waiter.second();
+    }
 }
 
 QString SecureStore::stringForKey(const QString &key)
@@ -158,6 +203,12 @@ void SecureStore::writeNext()
     }
     m_writing = true;
     const QPair<QString, QString> write = m_pending.dequeue();
+    if (m_refuseWrites) {
+        QMetaObject::invokeMethod(
+            mainContext(), [this] { writeFinished(true, QStringLiteral("the write was refused")); },
+            Qt::QueuedConnection);
+        return;
+    }
     runOnKeychainThread([this, key = write.first, value = write.second, service = serviceName()] {
         auto *job = new QKeychain::WritePasswordJob(service);
         job->setAutoDelete(true);
@@ -211,6 +262,7 @@ void SecureStore::forgetMemoryForTesting()
     m_values.clear();
     m_persistent = true;
     m_reportedUnavailable = false;
+    m_refuseWrites = false;
 }
 
 } // namespace platform

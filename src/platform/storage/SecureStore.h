@@ -4,9 +4,12 @@
 // and reach the Secret Service in the order they were made. There is no plain-text fallback: when
 // no Secret Service answers, values live in memory for this run only and the log says why.
 // Every keychain job runs on the store's own thread, so a load can go on while the main thread
-// builds the first screen; the first use of the store waits for that load.
+// builds and paints the first screen; a reader that cannot wait asks to be told when it is over
+// (whenLoaded), and only a plain read in the meantime waits for it.
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
@@ -24,12 +27,18 @@ class SecureStore
 public:
     static SecureStore &shared();
 
-    // Starts loading the given keys from the Secret Service and returns at once. The first use of
-    // the store afterwards waits for the answer, at most timeoutMs from now.
+    // Starts loading the given keys from the Secret Service and returns at once. A plain use of
+    // the store afterwards waits for the answer, at most timeoutMs from now; whenLoaded does not.
     void beginLoad(const QStringList &keys, int timeoutMs = 10000);
     // Loads the given keys from the Secret Service, waiting at most timeoutMs. Returns whether the
     // Secret Service answered.
     bool load(const QStringList &keys, int timeoutMs = 10000);
+    // A load begun with beginLoad has not ended yet (no answer, time not up, nobody waited for it).
+    bool isLoading() const { return m_load != nullptr; }
+    // Runs `loaded` on the main thread, from the event loop, once the load ends: its answers are in
+    // or its time is up. Runs it at once when no load is going on; drops it when `context` goes
+    // first. Waiters run in the order they asked.
+    void whenLoaded(QObject *context, std::function<void()> loaded);
 
     QString stringForKey(const QString &key);   // "" when absent
     void setString(const QString &value, const QString &key);
@@ -41,6 +50,9 @@ public:
 
     // Forgets the in-memory copy, as a new run of the application starts without it.
     void forgetMemoryForTesting();
+    // Every write from now on fails as a Secret Service that refuses it does (a keyring the user
+    // would not create): the values stay in memory for this run. Off again at forgetMemoryForTesting.
+    void refuseWritesForTesting() { m_refuseWrites = true; }
 
     static QString serviceName();
 
@@ -54,6 +66,10 @@ private:
     void writeNext();
     void writeFinished(bool failed, const QString &error);
     void runOnKeychainThread(std::function<void()> work);
+    QObject *mainContext();
+    // The load's answers are in, or its time is up: ends it, then runs the waiters.
+    void loadEnded(const std::shared_ptr<PendingLoad> &load);
+    void runLoadWaiters();
     void reportUnavailable(const QString &reason);
 
     QHash<QString, QString> m_values;
@@ -61,6 +77,8 @@ private:
     bool m_writing = false;
     bool m_persistent = true;
     bool m_reportedUnavailable = false;
+    bool m_refuseWrites = false;
+    QList<QPair<QPointer<QObject>, std::function<void()>>> m_loadWaiters;
     std::shared_ptr<PendingLoad> m_load;
     QDeadlineTimer m_loadDeadline;
     int m_loadTimeoutMs = 0;
