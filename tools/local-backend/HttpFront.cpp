@@ -8,6 +8,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include <sys/socket.h>
 
 namespace {
