@@ -692,8 +692,14 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread()
         QCOMPARE(QJsonDocument::fromJson(envelope).object().value(QStringLiteral("status")), QJsonValue(false));
         QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
     }
-    // A refused request never reaches an endpoint.
+    // A refused request never reaches an endpoint; the request log has its line.
     QCOMPARE(m_backend->journal().size(), statuses.count(200));
+    if (statuses.last() != 200) {
+        QFile log(QDir(m_backend->state().folder()).filePath(LocalBackend::requestLogName()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY2(log.readAll().trimmed().endsWith(QByteArray::number(statuses.last()) + " code 413000"),
+                 "no line for the refusal");
+    }
 }
 
 void TestLocalBackend::servesImages()

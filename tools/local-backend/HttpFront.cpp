@@ -25,8 +25,8 @@ constexpr int kDrainMs = 2000;
 class RequestGuard : public QObject
 {
 public:
-    RequestGuard(QTcpSocket *socket, HttpFront::BodyLimit limit)
-        : QObject(socket), m_socket(socket), m_limit(std::move(limit))
+    RequestGuard(QTcpSocket *socket, const HttpFront::BodyLimit &limit, const HttpFront::Refused &refused)
+        : QObject(socket), m_socket(socket), m_limit(limit), m_onRefusal(refused)
     {
     }
 
@@ -98,8 +98,10 @@ private:
     {
         const QList<QByteArray> lines = head.split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        const QByteArray method = requestLine.value(0);
-        const QByteArray target = requestLine.value(1);
+        m_method = requestLine.value(0).left(16);
+        m_target = requestLine.value(1);
+        const QByteArray &method = m_method;
+        const QByteArray &target = m_target;
         std::optional<qint64> length;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines.at(i);
@@ -130,6 +132,8 @@ private:
             return;
         }
         m_bodyLeft = length.value_or(0);
+        m_method.clear();
+        m_target.clear();
     }
 
     // Answers with the refusal and closes: the server never sees the request, and what the
@@ -139,6 +143,8 @@ private:
         m_refused = true;
         m_head.clear();
         m_head.squeeze();
+        if (m_onRefusal)
+            m_onRefusal(m_method, m_target, httpStatus);
         QObject::disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
         m_socket->skip(m_socket->bytesAvailable());
@@ -159,6 +165,8 @@ private:
 
     QTcpSocket *m_socket;
     HttpFront::BodyLimit m_limit;
+    HttpFront::Refused m_onRefusal;
+    QByteArray m_method, m_target; // of the head being judged
     QByteArray m_head;      // the head so far of the next request
     qint64 m_bodyLeft = 0;  // body bytes of the request under way still to come
     qint64 m_leftUnread = 0; // bytes the server left unread at its last turn
@@ -169,7 +177,10 @@ private:
 class GuardedTcpServer : public QTcpServer
 {
 public:
-    GuardedTcpServer(HttpFront::BodyLimit limit, QObject *parent) : QTcpServer(parent), m_limit(std::move(limit)) {}
+    GuardedTcpServer(const HttpFront::BodyLimit &limit, const HttpFront::Refused &refused, QObject *parent)
+        : QTcpServer(parent), m_limit(limit), m_refused(refused)
+    {
+    }
 
     // Once the HTTP server has taken the new sockets (it connects its reader then), the guard's
     // second look goes after that reader.
@@ -189,7 +200,7 @@ protected:
             delete socket;
             return;
         }
-        auto *guard = new RequestGuard(socket, m_limit);
+        auto *guard = new RequestGuard(socket, m_limit, m_refused);
         connect(socket, &QTcpSocket::readyRead, guard, &RequestGuard::beforeServer);
         m_fresh.append({socket, guard});
         addPendingConnection(socket);
@@ -197,19 +208,21 @@ protected:
 
 private:
     HttpFront::BodyLimit m_limit;
+    HttpFront::Refused m_refused;
     QList<std::pair<QPointer<QTcpSocket>, QPointer<RequestGuard>>> m_fresh;
 };
 
 } // namespace
 
-HttpFront::HttpFront(Handler handler, BodyLimit bodyLimit, QObject *parent)
-    : QAbstractHttpServer(parent), m_handler(std::move(handler)), m_bodyLimit(std::move(bodyLimit))
+HttpFront::HttpFront(Handler handler, BodyLimit bodyLimit, Refused refused, QObject *parent)
+    : QAbstractHttpServer(parent), m_handler(std::move(handler)), m_bodyLimit(std::move(bodyLimit)),
+      m_refused(std::move(refused))
 {
 }
 
 quint16 HttpFront::listenGuarded(const QHostAddress &address, quint16 port)
 {
-    auto *server = new GuardedTcpServer(m_bodyLimit, this);
+    auto *server = new GuardedTcpServer(m_bodyLimit, m_refused, this);
     if (!server->listen(address, port)) {
         delete server;
         return 0;

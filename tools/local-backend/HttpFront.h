@@ -17,10 +17,12 @@ public:
     using Handler = std::function<void(const QHttpServerRequest &, QTcpSocket *)>;
     // The most bytes the body of a request may have, by its method and target as sent.
     using BodyLimit = std::function<qint64(const QByteArray &method, const QByteArray &target)>;
+    // Told of each request the front refused (method and target empty when its head never ended).
+    using Refused = std::function<void(const QByteArray &method, const QByteArray &target, int httpStatus)>;
 
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 
-    HttpFront(Handler handler, BodyLimit bodyLimit, QObject *parent = nullptr);
+    HttpFront(Handler handler, BodyLimit bodyLimit, Refused refused, QObject *parent = nullptr);
 
     // Listens on the address (0: a free port) with the body limits applied; the port, 0 on failure.
     quint16 listenGuarded(const QHostAddress &address, quint16 port);
@@ -37,4 +39,5 @@ protected:
 private:
     Handler m_handler;
     BodyLimit m_bodyLimit;
+    Refused m_refused;
 };

@@ -32,7 +32,14 @@ LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, Q
     : QObject(parent),
       m_front(new HttpFront(
           [this](const QHttpServerRequest &request, QTcpSocket *socket) { handleHttp(request, socket); },
-          [this](const QByteArray &method, const QByteArray &target) { return bodyLimit(method, target); }, this)),
+          [this](const QByteArray &method, const QByteArray &target) { return bodyLimit(method, target); },
+          [this](const QByteArray &method, const QByteArray &target, int httpStatus) {
+              ReceivedRequest refused;
+              refused.method = method;
+              refused.path = QUrl::fromEncoded(target).path(QUrl::FullyDecoded);
+              logRequest(refused, httpStatus, BackendCode::PayloadTooLarge);
+          },
+          this)),
       m_live(std::make_unique<LiveChannel>(m_state))
 {
     QString folder = dataDir;
