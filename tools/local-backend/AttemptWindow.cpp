@@ -36,12 +36,6 @@ void AttemptWindow::record(const QString &key)
         attempts.remove(0, attempts.size() - m_limit);
 }
 
-int AttemptWindow::count(const QString &key)
-{
-    const QList<qint64> *attempts = recent(key, QDateTime::currentMSecsSinceEpoch());
-    return attempts ? int(attempts->size()) : 0;
-}
-
 int AttemptWindow::secondsToWait(const QString &key)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

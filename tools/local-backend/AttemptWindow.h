@@ -19,8 +19,6 @@ public:
     int limit() const { return m_limit; }
 
     void record(const QString &key);
-    // Attempts of the key still within the window.
-    int count(const QString &key);
     // Seconds until the key may try again (at least 1 while it waits); 0 when it may now.
     int secondsToWait(const QString &key);
     void forget(const QString &key) { m_attempts.remove(key); }
