@@ -4,9 +4,11 @@
 #include "LocalBackend.h"
 #include "support/BackendProcess.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -240,8 +242,14 @@ void TestBackendStorage::uploadedImagesAreKeptAndServed()
 {
     QTemporaryDir data;
     QVERIFY(data.isValid());
-    QByteArray image("\x89PNG\r\n\x1A\n", 8);
-    image += QByteArray("an image body");
+    QImage picture(12, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray image;
+    {
+        QBuffer buffer(&image);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
 
     QString path;
     {
@@ -253,7 +261,8 @@ void TestBackendStorage::uploadedImagesAreKeptAndServed()
         path = backend.state().uploads().store(QStringLiteral("101"), image, &error);
         QVERIFY2(path.startsWith(QLatin1String("uploads/")) && path.endsWith(QLatin1String(".png")), qPrintable(error));
     }
-    QCOMPARE(readFile(QDir(data.path()).filePath(path)), image);
+    const QByteArray kept = readFile(QDir(data.path()).filePath(path));
+    QCOMPARE(QImage::fromData(kept), picture);
 
     LocalBackend restarted(data.path());
     QVERIFY2(restarted.start(), qPrintable(restarted.errorString()));
@@ -261,7 +270,7 @@ void TestBackendStorage::uploadedImagesAreKeptAndServed()
     const Answer served =
         wait(manager.get(QNetworkRequest(QUrl(restarted.baseUrl().toString() + QStringLiteral("/quorvantel/") + path))));
     QCOMPARE(served.httpStatus, 200);
-    QCOMPARE(served.body, image);
+    QCOMPARE(served.body, kept);
 }
 
 // A new data folder, as the run command makes it, holds something for every list a person opens:

@@ -3,7 +3,9 @@
 // card image's removal, and refusals that change nothing.
 #include "LocalBackend.h"
 
+#include <QBuffer>
 #include <QEventLoop>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,14 +28,66 @@ QByteArray imageUploadBody(const QByteArray &partName, const QByteArray &bytes)
         + "\"; filename=\"../../etc/card.jpg\"\r\n\r\n" + bytes + "\r\n--" + kBoundary + "--\r\n";
 }
 
+QImage picture()
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(QColor(20, 90, 160));
+    image.setPixelColor(3, 4, Qt::yellow);
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 QByteArray png()
 {
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray("the rest of a picture");
+    return encoded(picture(), "PNG");
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The small PNG with a head that claims another size: a decoder that trusts it allocates that much.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray bytes = png();
+    // Signature (8), chunk length (4), "IHDR" (4), then width and height; the chunk's CRC after its 13 bytes.
+    QByteArray header = bytes.mid(12, 4 + 13);
+    for (int i = 0; i < 4; ++i) {
+        header[4 + i] = char(width >> (24 - 8 * i));
+        header[8 + i] = char(height >> (24 - 8 * i));
+    }
+    const quint32 crc = crc32(header);
+    bytes.replace(12, header.size(), header);
+    for (int i = 0; i < 4; ++i)
+        bytes[12 + header.size() + i] = char(crc >> (24 - 8 * i));
+    return bytes;
+}
+
+bool samePicture(const QByteArray &bytes, const QImage &expected)
+{
+    return QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32) == expected.convertToFormat(QImage::Format_RGB32);
 }
 
 struct Answer
 {
     int httpStatus = 0;
+    QByteArray contentType;
+    QByteArray noSniff;
     QByteArray body;
     QJsonObject envelope;
 };
@@ -47,6 +101,8 @@ Answer wait(QNetworkReply *reply)
         loop.exec();
     Answer answer;
     answer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.contentType = reply->rawHeader("Content-Type");
+    answer.noSniff = reply->rawHeader("X-Content-Type-Options");
     answer.body = reply->readAll();
     answer.envelope = QJsonDocument::fromJson(answer.body).object();
     reply->deleteLater();
@@ -167,7 +223,7 @@ private slots:
         QCOMPARE(card.value("business_card").toString(), cardPath);
         const Answer served = wait(m_manager.get(QNetworkRequest(QUrl(m_backend->baseUrl().toString() + "/quorvantel/" + cardPath))));
         QCOMPARE(served.httpStatus, 200);
-        QCOMPARE(served.body, png());
+        QVERIFY(samePicture(served.body, picture()));
 
         const QJsonObject removed = postForm("deleteBusinessCard", QByteArray());
         QVERIFY(removed.value("status").toBool());
@@ -205,6 +261,48 @@ private slots:
         QCOMPARE(answer.value("status").toBool(), false);
         QCOMPARE(answer.value("message").toString(), message);
         QCOMPARE(get("getBusinessProfile").value("data").toObject(), before);
+    }
+
+    // An upload is judged by decoding it: a head that claims a huge picture is refused before
+    // any decode, and what is kept and served is the picture encoded afresh, so bytes hidden after
+    // it go nowhere; it is served as the type it is, which no client is to second-guess.
+    void uploadsAreDecodedWithinBoundsAndKeptEncodedAfresh_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal"); // empty: kept
+        QTest::addColumn<QByteArray>("servedType");
+        const QString tooLarge = "The image is larger than 8192 × 8192 pixels or 40 megapixels";
+        QTest::newRow("20000 x 20000 PNG") << pngClaiming(20000, 20000) << tooLarge << QByteArray();
+        QTest::newRow("one side too long") << pngClaiming(9000, 10) << tooLarge << QByteArray();
+        QTest::newRow("too many pixels") << pngClaiming(7000, 7000) << tooLarge << QByteArray();
+        QTest::newRow("PNG with a page after it") << png() + "<html><script>alert(1)</script></html>" << QString()
+                                                  << QByteArray("image/png");
+        QTest::newRow("JPEG with a page after it") << encoded(picture(), "JPEG") + "<html><script>alert(1)</script></html>"
+                                                   << QString() << QByteArray("image/jpeg");
+        QTest::newRow("GIF head, no picture") << QByteArray("GIF89a<html></html>") << "The image could not be read"
+                                              << QByteArray();
+    }
+    void uploadsAreDecodedWithinBoundsAndKeptEncodedAfresh()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        QFETCH(QByteArray, servedType);
+        const QJsonObject before = get("getBusinessProfile").value("data").toObject();
+        const QJsonObject answer = upload("updateBusinessCard", "image", bytes);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(answer.value("status").toBool(), false);
+            QCOMPARE(answer.value("message").toString(), refusal);
+            QCOMPARE(get("getBusinessProfile").value("data").toObject(), before);
+            return;
+        }
+        QVERIFY2(answer.value("status").toBool(), qPrintable(jsonText(answer)));
+        const QString path = answer.value("data").toObject().value("business_card").toString();
+        const Answer served = wait(m_manager.get(QNetworkRequest(QUrl(m_backend->baseUrl().toString() + "/quorvantel/" + path))));
+        QCOMPARE(served.httpStatus, 200);
+        QCOMPARE(served.contentType, servedType);
+        QCOMPARE(served.noSniff, QByteArray("nosniff"));
+        QVERIFY(!served.body.contains("<html"));
+        QCOMPARE(QImage::fromData(served.body).size(), picture().size());
     }
 
     void signedOutCallersGetTheExpiredTokenCode()

@@ -17,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -160,6 +161,9 @@ private slots:
     void answerOnceReplacesOneAnswer();
     void dropOnceClosesOneConnection();
     void delayHoldsTheAnswerAndSurvivesAGoneClient();
+
+    void bodiesOverTheLimitAreRefusedUnread_data();
+    void bodiesOverTheLimitAreRefusedUnread();
 
     void servesImages();
     void imageFolderStaysInsideRoot_data();
@@ -349,6 +353,7 @@ void TestLocalBackend::refreshRotatesAndRefusesReuse()
     const Answer login =
         m_client->form(QStringLiteral("login"), passwordLoginBody("9876543210", "Demo@1234", "91"));
     QVERIFY(login.status());
+    const TokenStore::Pair otherDevice = m_backend->issueTokens(QStringLiteral("101"));
     const QString first = login.data().value(QStringLiteral("refresh_token")).toString();
     auto refresh = [this](const QString &token, const QString &customerId) {
         return m_client->api(QStringLiteral("getToken?refresh_token=%1&customer_id=%2")
@@ -375,6 +380,11 @@ void TestLocalBackend::refreshRotatesAndRefusesReuse()
     QCOMPARE(data, loginRecord); // the same user record as the sign-in
 
     QVERIFY(m_client->api(QStringLiteral("echo"), access.toUtf8()).status());
+    // The access token of the replaced pair is refused from now on, as an expired one is; the
+    // pair of another sign-in of the same account is not touched.
+    const QByteArray replaced = login.data().value(QStringLiteral("auth_key")).toString().toUtf8();
+    QCOMPARE(m_client->api(QStringLiteral("echo"), replaced).code(), 410000);
+    QCOMPARE(m_client->api(QStringLiteral("echo"), otherDevice.accessToken.toUtf8()).code(), 200);
 
     for (const QString &spent : {first, QStringLiteral("not-a-token"), QString()}) {
         const Answer refused = refresh(spent, QStringLiteral("101"));
@@ -610,6 +620,86 @@ void TestLocalBackend::delayHoldsTheAnswerAndSurvivesAGoneClient()
 
     m_backend->setAnswerDelay(QStringLiteral("getCountries"), 0);
     QVERIFY(m_client->api(QStringLiteral("getCountries")).status());
+}
+
+// A raw HTTP/1.1 head, for what no well-behaved client sends.
+QByteArray rawHead(const QByteArray &method, const QByteArray &endpoint, const QList<QByteArray> &headers)
+{
+    QByteArray head = method + " /quorvantel/api/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (const QByteArray &header : headers)
+        head += header + "\r\n";
+    return head + "\r\n";
+}
+
+void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QList<int>>("statuses"); // of the answers, in order
+    const QByteArray form = "Content-Type: application/x-www-form-urlencoded";
+    const QByteArray someBody(64 * 1024, 'a');
+
+    // Only the start of the declared body is sent: the refusal comes without waiting for the rest.
+    QTest::newRow("form declaring 16 MB")
+        << rawHead("POST", "login", {form, "Content-Length: 16777216"}) + someBody << QList<int>{413};
+    QTest::newRow("upload declaring 200 MB")
+        << rawHead("POST", "updateBusinessCard", {"Content-Type: multipart/form-data; boundary=x", "Content-Length: 209715200"})
+               + someBody
+        << QList<int>{413};
+    QTest::newRow("upload declaring just over its limit")
+        << rawHead("POST", "updatePersonalImage",
+                   {"Content-Length: " + QByteArray::number(LocalBackend::kUploadBodyLimit + 1)})
+        << QList<int>{413};
+    // Bytes sent past a declared body are the next request's head: bounded as any head is.
+    QTest::newRow("a head that never ends") << "GET /quorvantel/api/echo HTTP/1.1\r\nX-Pad: " + QByteArray(100 * 1024, 'x')
+                                             << QList<int>{431};
+    QTest::newRow("a body of unknown length")
+        << rawHead("POST", "login", {form, "Transfer-Encoding: chunked"}) + "4\r\na=b&\r\n" << QList<int>{411};
+    QTest::newRow("two lengths") << rawHead("POST", "login", {form, "Content-Length: 3", "Content-Length: 30"}) + "a=b"
+                                 << QList<int>{400};
+
+    // Within the limits the requests go through, one after the other on the same connection.
+    const QByteArray atLimit = "login_type=1&pad=" + QByteArray(LocalBackend::kFormBodyLimit - 17, 'p');
+    QTest::newRow("a form at the limit, then another request")
+        << rawHead("POST", "login", {form, "Content-Length: " + QByteArray::number(atLimit.size())}) + atLimit
+               + rawHead("POST", "login", {form, "Content-Length: 3"}) + "a=b"
+        << QList<int>{200, 200};
+}
+
+void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QList<int>, statuses);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_backend->httpPort());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(sent);
+
+    QByteArray answer;
+    const auto statusesSoFar = [&answer] {
+        QList<int> seen;
+        for (qsizetype at = answer.indexOf("HTTP/1.1 "); at >= 0; at = answer.indexOf("HTTP/1.1 ", at + 1))
+            seen.append(answer.mid(at + 9, 3).toInt());
+        return seen;
+    };
+    QVERIFY(QTest::qWaitFor([&] {
+        answer += socket.readAll();
+        return statusesSoFar().size() >= statuses.size() && answer.endsWith('}');
+    }, 10000));
+    QCOMPARE(statusesSoFar(), statuses);
+    if (statuses.last() != 200) {
+        // The refusal is an envelope, and the connection ends after it.
+        const QByteArray envelope = answer.mid(answer.lastIndexOf("\r\n\r\n") + 4);
+        QCOMPARE(QJsonDocument::fromJson(envelope).object().value(QStringLiteral("status")), QJsonValue(false));
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    }
+    // A refused request never reaches an endpoint; the request log has its line.
+    QCOMPARE(m_backend->journal().size(), statuses.count(200));
+    if (statuses.last() != 200) {
+        QFile log(QDir(m_backend->state().folder()).filePath(LocalBackend::requestLogName()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY2(log.readAll().trimmed().endsWith(QByteArray::number(statuses.last()) + " code 413000"),
+                 "no line for the refusal");
+    }
 }
 
 void TestLocalBackend::servesImages()

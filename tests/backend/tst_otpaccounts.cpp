@@ -203,6 +203,98 @@ private slots:
                      .status());
     }
 
+    // The attack that took over an account: ask for code after code and guess each a few times.
+    // Codes and wrong tries are bounded per number, whatever codes the tries were for, so the
+    // guesser gets a handful of tries, then a refusal that says to wait, even for the right code.
+    void aGuesserAskingForNewCodesIsStoppedPerNumber()
+    {
+        const auto requestCode = [this] { return post("generateOtp", form({{"mobile", "9876543210"}, {"dial_code", "91"}})); };
+        const qsizetype smsBefore = m_backend->state().sms().sent().size();
+        int wrongTriesJudged = 0;
+        Answer last;
+        for (int round = 0; round < 40; ++round) {
+            last = requestCode();
+            const QString code = smsCode("91", "9876543210");
+            for (int guess = 0; guess < OneTimePasswords::kTries; ++guess) {
+                // Never the code itself: the bound, not luck, is under test.
+                QString typed = QString::number(1000 + round * 10 + guess);
+                if (typed == code)
+                    typed = QString::number(9999 - round);
+                last = post("verifyOtp", form({{"mobile_no", "9876543210"}, {"otp", typed}, {"dial_code", "91"}}));
+                QVERIFY(!last.status());
+                if (last.message().startsWith("Invalid OTP") || last.message().startsWith("Too many wrong attempts"))
+                    ++wrongTriesJudged;
+            }
+        }
+        QVERIFY2(wrongTriesJudged < OneTimePasswords::kWrongTriesPerWindow, qPrintable(QString::number(wrongTriesJudged)));
+        QVERIFY(m_backend->state().sms().sent().size() - smsBefore <= OneTimePasswords::kCodesPerWindow);
+        QCOMPARE(last.envelope().value("code").toInt(), 429001);
+        QCOMPARE(last.message(), QString("Too many attempts for this mobile number, please wait 60 minutes and try again"));
+
+        // The right code of the last code sent is refused as well, and no password changes.
+        const Answer right = post("verifyOtp", form({{"mobile_no", "9876543210"}, {"otp", smsCode("91", "9876543210")},
+                                                     {"dial_code", "91"}}));
+        QVERIFY(!right.status());
+        QVERIFY(right.data().value("otp_id").toString().isEmpty());
+        QCOMPARE(requestCode().envelope().value("code").toInt(), 429001);
+        QVERIFY(signsIn("9876543210", "Demo@1234", "91"));
+        // Another number is not held up.
+        QVERIFY(!verifiedOtpId("generateOtp", "44", "7400900123").isEmpty());
+    }
+
+    // A person who mistypes twice and asks for a new code gets in; once the window has passed, a
+    // number that had to wait gets codes again.
+    void aPersonWhoMistypesGetsInAndTheWindowPasses()
+    {
+        post("generateOtp", form({{"mobile", "9876543210"}, {"dial_code", "91"}}));
+        const QString first = smsCode("91", "9876543210");
+        for (const QString typed : {"1234", "4321"})
+            if (typed != first)
+                QCOMPARE(post("verifyOtp", form({{"mobile_no", "9876543210"}, {"otp", typed}, {"dial_code", "91"}})).message(),
+                         QString("Invalid OTP"));
+        const QString otpId = verifiedOtpId("generateOtp", "91", "9876543210");
+        QVERIFY(!otpId.isEmpty());
+        QVERIFY(post("updatePassword", form({{"password", "New#5678"}, {"confirm_password", "New#5678"}, {"otp_id", otpId}}))
+                    .status());
+        QVERIFY(signsIn("9876543210", "New#5678", "91"));
+
+        OneTimePasswords &codes = m_backend->state().oneTimePasswords();
+        codes.setLimits(2, 3, 1);
+        QVERIFY(post("sendOtp", form({{"mobile_no", "7400123456"}, {"dial_code", "44"}})).status());
+        QVERIFY(post("sendOtp", form({{"mobile_no", "7400123456"}, {"dial_code", "44"}})).status());
+        const Answer third = post("sendOtp", form({{"mobile_no", "7400123456"}, {"dial_code", "44"}}));
+        QCOMPARE(third.message(), QString("Too many attempts for this mobile number, please wait 1 minute and try again"));
+        QTRY_COMPARE_WITH_TIMEOUT(codes.secondsToWait("44", "7400123456"), 0, 5000);
+        QVERIFY(post("sendOtp", form({{"mobile_no", "7400123456"}, {"dial_code", "44"}})).status());
+        codes.setLimits(OneTimePasswords::kCodesPerWindow, OneTimePasswords::kWrongTriesPerWindow,
+                        OneTimePasswords::kWindowSeconds);
+    }
+
+    // Wrong passwords for one account: past the bound that account is refused, the right password
+    // too, with a message to wait; other accounts sign in; after the window the account does too.
+    void passwordSignInIsThrottledPerAccount()
+    {
+        AttemptWindow &failures = m_backend->state().signInFailures();
+        for (int i = 0; i < BackendState::kSignInFailuresPerWindow; ++i)
+            QCOMPARE(post("login", form({{"user_name", "9876543210"}, {"password", "Wrong#" + QString::number(i)},
+                                         {"login_type", "1"}, {"dial_code", "91"}}))
+                         .message(),
+                     QString("Invalid user name or password"));
+        for (const QString userName : {"9876543210", "demo@quorvantel.test"}) {
+            const Answer locked = post("login", form({{"user_name", userName}, {"password", "Demo@1234"}, {"login_type", "1"},
+                                                       {"dial_code", userName.contains('@') ? "" : "91"}}));
+            QVERIFY(!locked.status());
+            QVERIFY(!locked.body.contains("auth_key"));
+            QCOMPARE(locked.message(), QString("Too many attempts to sign in to this account, please wait 15 minutes and try again"));
+        }
+        QVERIFY(signsIn("asha.rao@quorvantel.test", "Asha#2024", ""));
+
+        failures.setLimit(2, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.secondsToWait("101"), 0, 5000);
+        QVERIFY(signsIn("9876543210", "Demo@1234", "91"));
+        failures.setLimit(BackendState::kSignInFailuresPerWindow, BackendState::kSignInWindowSeconds);
+    }
+
     void setThenChangeChecksTheCurrentPassword()
     {
         const QString facebookOnly = m_backend->issueTokens("103").accessToken;

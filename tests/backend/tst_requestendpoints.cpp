@@ -180,6 +180,7 @@ private slots:
             QVERIFY(db.open());
             QSqlQuery query(db);
             QVERIFY(query.exec(QStringLiteral("DROP TABLE information_pages")));
+            QVERIFY(query.exec(QStringLiteral("ALTER TABLE access_tokens DROP COLUMN refresh_sha256")));
             QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 1")));
             db.close();
         }

@@ -39,7 +39,7 @@ public:
 class Screen : public QObject
 {
 public:
-    Screen(const QString &tag) : m_tag(tag)
+    explicit Screen(const QString &tag, const QString &endpoint = "echo") : m_tag(tag), m_endpoint(endpoint)
     {
         view.resize(375, 667);
         NotificationCenter::defaultCenter().addObserver(this, "UpdateToken", [this](const platform::Notification &n) {
@@ -50,7 +50,7 @@ public:
     void fetch()
     {
         ++attempts;
-        BackendCall::get(&view, "echo")
+        BackendCall::get(&view, m_endpoint)
             .retryTag(m_tag)
             .overlay(BackendCall::OverlayHide::KeepWhileRefreshing)
             .onSuccess([this](const BackendAnswer &answer) { customerSeen = answer.data.toObject().value("customer_id").toString(); })
@@ -62,6 +62,7 @@ public:
 
 private:
     QString m_tag;
+    QString m_endpoint;
 };
 
 int refreshRequests(const LocalBackend &backend)
@@ -91,7 +92,15 @@ private:
     }
 
 private slots:
-    void initTestCase() { m_backend = backendfixture::startBackend(); }
+    void initTestCase()
+    {
+        m_backend = backendfixture::startBackend();
+        // The same answer as "echo", under a name of its own so that it can be held back alone.
+        m_backend->addEndpoint("slowEcho", QHttpServerRequest::Method::Get, LocalBackend::Access::SignedIn,
+                               [](const ReceivedRequest &request) {
+                                   return BackendReply::success(QJsonObject{{"customer_id", request.customerId}});
+                               });
+    }
 
     void init()
     {
@@ -106,6 +115,7 @@ private slots:
     void cleanup()
     {
         m_backend->setAnswerDelay("getToken", 0);
+        m_backend->setAnswerDelay("slowEcho", 0);
         m_backend->setAccessTokenLifetime(3600);
         const QString log = m_log->all();
         m_log.reset();
@@ -272,6 +282,32 @@ private slots:
         QCOMPARE(heard.seen, QStringList({"UpdateToken:AllConnectionList", "UpdateToken:RequestList"}));
         QVERIFY(!platform::ProgressHUD::isShown(&connections.view));
         QVERIFY(!platform::ProgressHUD::isShown(&requests.view));
+    }
+
+    // A request sent with the old token whose refusal comes back only after the refresh has ended
+    // (the backend refuses the token of a replaced pair): it is sent again with the new token,
+    // without a second refresh, which would retire the new pair under the requests using it.
+    void aRefusalThatArrivesAfterTheRefreshRepeatsWithTheNewToken()
+    {
+        m_backend->expireAccessToken(m_tokens.accessToken);
+        m_backend->setAnswerDelay("slowEcho", 600);
+        Screen slow(RetryTags::RequestList, "slowEcho"), quick(RetryTags::AllConnectionList);
+        Announcements heard;
+        slow.fetch();
+        quick.fetch();
+        QTRY_COMPARE(quick.customerSeen, QString("102"));
+        QCOMPARE(refreshRequests(*m_backend), 1);
+        const QString renewed = SecureStore::shared().stringForKey("auth_key");
+
+        QTRY_COMPARE_WITH_TIMEOUT(slow.customerSeen, QString("102"), 10000);
+        QCOMPARE(refreshRequests(*m_backend), 1);
+        QCOMPARE(quick.attempts, 2);
+        QCOMPARE(slow.attempts, 2);
+        QCOMPARE(SecureStore::shared().stringForKey("auth_key"), renewed);
+        QCOMPARE(m_backend->state().tokens().checkAccess(renewed, nullptr), TokenStore::AccessCheck::Valid);
+        heard.seen.sort();
+        QCOMPARE(heard.seen, QStringList({"UpdateToken:AllConnectionList", "UpdateToken:RequestList"}));
+        QVERIFY(!platform::ProgressHUD::isShown(&slow.view));
     }
 
     // A backend whose fresh tokens are refused again: the repeat does not refresh a second time

@@ -45,11 +45,19 @@ BackendReply passwordLogin(BackendState &state, const ReceivedRequest &request)
     // A dial code means phone mode; without one the user name is an e-mail address.
     Account *account = dialCode.isEmpty() ? state.accountByEmail(userName)
                                           : state.accountByMobile(dialCode, userName);
+    const BackendReply miss = BackendReply::failure(BackendCode::InvalidCredentials,
+                                                    QStringLiteral("Invalid user name or password"));
     // One message for every miss, so the answer does not tell which accounts exist.
-    if (!account || account->passwordHash.isEmpty()
-        || !PasswordHash::verify(password, account->passwordHash))
-        return BackendReply::failure(BackendCode::InvalidCredentials,
-                                     QStringLiteral("Invalid user name or password"));
+    if (!account || account->passwordHash.isEmpty())
+        return miss;
+    AttemptWindow &failures = state.signInFailures();
+    if (const int wait = failures.secondsToWait(account->customerId()); wait > 0)
+        return BackendReply::tooManyAttempts(QStringLiteral("to sign in to this account"), wait);
+    if (!PasswordHash::verify(password, account->passwordHash)) {
+        failures.record(account->customerId());
+        return miss;
+    }
+    failures.forget(account->customerId());
     return signedIn(state, *account);
 }
 

@@ -52,6 +52,11 @@ const QList<QStringList> &migrations()
             QStringLiteral("CREATE TABLE information_pages ("
                            " name TEXT PRIMARY KEY, content TEXT NOT NULL)"),
         },
+        // 3: each access token names the refresh token issued with it, so a refresh can retire
+        //    the access token of the pair it replaces. Tokens from before have none.
+        {
+            QStringLiteral("ALTER TABLE access_tokens ADD COLUMN refresh_sha256 TEXT NOT NULL DEFAULT ''"),
+        },
     };
     return steps;
 }

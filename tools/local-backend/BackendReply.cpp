@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 BackendReply BackendReply::success(const QJsonValue &data, const QString &message)
 {
     BackendReply reply;
@@ -28,4 +30,14 @@ QByteArray BackendReply::toJson() const
     envelope.insert(QStringLiteral("message"), message);
     envelope.insert(QStringLiteral("data"), data.isUndefined() ? QJsonValue(QJsonObject()) : data);
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
+BackendReply BackendReply::tooManyAttempts(const QString &what, int secondsToWait)
+{
+    const int minutes = std::max(1, (secondsToWait + 59) / 60);
+    return failure(BackendCode::TooManyAttempts,
+                   QStringLiteral("Too many attempts %1, please wait %2 %3 and try again")
+                       .arg(what)
+                       .arg(minutes)
+                       .arg(minutes == 1 ? QStringLiteral("minute") : QStringLiteral("minutes")));
 }

@@ -15,6 +15,8 @@ constexpr int RefreshRefused = 400005;
 constexpr int NotSignedIn = 401001;
 constexpr int UnknownEndpoint = 404000;
 constexpr int MethodNotAllowed = 405000;
+constexpr int PayloadTooLarge = 413000;
+constexpr int TooManyAttempts = 429001; // a number or account waits for its window to pass
 constexpr int AccessExpired = 410000;
 constexpr int StorageFailed = 500001; // the backend's database refused a write
 } // namespace BackendCode
@@ -29,6 +31,8 @@ struct BackendReply
 
     static BackendReply success(const QJsonValue &data, const QString &message = QString());
     static BackendReply failure(int code, const QString &message, int httpStatus = 200);
+    // The refusal while a number or account waits: says how long, in whole minutes.
+    static BackendReply tooManyAttempts(const QString &what, int secondsToWait);
 
     // {"status":..,"code":..,"message":..,"data":..}
     QByteArray toJson() const;

@@ -124,6 +124,9 @@ void registerBusinessCardEndpoints(LocalBackend &backend)
             QStringLiteral("Business card updated successfully"));
     });
 
+    backend.setBodyLimit(QStringLiteral("updateBusinessImage"), LocalBackend::kUploadBodyLimit);
+    backend.setBodyLimit(QStringLiteral("updateBusinessCard"), LocalBackend::kUploadBodyLimit);
+
     backend.addEndpoint(QStringLiteral("deleteBusinessCard"), post, signedIn, [&state](const ReceivedRequest &request) {
         return changeAccount(
             state, request.customerId,

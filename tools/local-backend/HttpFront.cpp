@@ -1,8 +1,235 @@
 #include "HttpFront.h"
 
-HttpFront::HttpFront(Handler handler, QObject *parent)
-    : QAbstractHttpServer(parent), m_handler(std::move(handler))
+#include "BackendReply.h"
+
+#include <QList>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include <sys/socket.h>
+
+namespace {
+
+// After a refusal the rest of what the client sends is thrown away for this long, so that closing
+// on unread bytes does not reset the connection before the client has read the refusal.
+constexpr int kDrainMs = 2000;
+
+// Follows one connection's byte stream, request by request: a head, then as many body bytes as it
+// declares. Looks at the bytes the server has not read yet, before and after the server's turn.
+class RequestGuard : public QObject
 {
+public:
+    RequestGuard(QTcpSocket *socket, const HttpFront::BodyLimit &limit, const HttpFront::Refused &refused)
+        : QObject(socket), m_socket(socket), m_limit(limit), m_onRefusal(refused)
+    {
+    }
+
+    // Before the server's own reader: judges the bytes that arrived since the last turn.
+    void beforeServer()
+    {
+        if (m_refused) {
+            m_socket->skip(m_socket->bytesAvailable());
+            return;
+        }
+        const qint64 available = m_socket->bytesAvailable();
+        qint64 fresh = available - m_leftUnread;
+        if (fresh <= 0)
+            return;
+        // Body bytes of the request under way need no look.
+        const qint64 body = std::min(fresh, m_bodyLeft);
+        m_bodyLeft -= body;
+        fresh -= body;
+        if (fresh == 0)
+            return;
+        const QByteArray bytes = m_socket->peek(available).last(fresh);
+        qsizetype at = 0;
+        while (at < bytes.size() && !m_refused) {
+            if (m_bodyLeft > 0) {
+                const qsizetype take = qsizetype(std::min<qint64>(m_bodyLeft, bytes.size() - at));
+                m_bodyLeft -= take;
+                at += take;
+                continue;
+            }
+            at += takeHead(bytes, at);
+        }
+    }
+
+    // After the server's reader: what it left is not new at the next turn.
+    void afterServer() { m_leftUnread = m_refused ? 0 : m_socket->bytesAvailable(); }
+
+private:
+    // Adds head bytes from `bytes` at `from`; judges the head once it is whole. The bytes used.
+    qsizetype takeHead(const QByteArray &bytes, qsizetype from)
+    {
+        const qsizetype oldSize = m_head.size();
+        m_head.append(bytes.constData() + from, bytes.size() - from);
+        qsizetype end = -1;
+        qsizetype endLength = 0;
+        for (const char *blank : {"\r\n\r\n", "\n\n"}) {
+            const qsizetype found = m_head.indexOf(blank);
+            if (found >= 0 && (end < 0 || found < end)) {
+                end = found;
+                endLength = qsizetype(qstrlen(blank));
+            }
+        }
+        if (end < 0) {
+            if (m_head.size() > HttpFront::kMaxHeadBytes)
+                refuse(431, "Request Header Fields Too Large", QStringLiteral("The request head is too large"));
+            return bytes.size() - from;
+        }
+        const qsizetype used = end + endLength - oldSize;
+        const QByteArray head = m_head.left(end);
+        m_head.clear();
+        if (head.size() > HttpFront::kMaxHeadBytes) {
+            refuse(431, "Request Header Fields Too Large", QStringLiteral("The request head is too large"));
+            return used;
+        }
+        judge(head);
+        return used;
+    }
+
+    void judge(const QByteArray &head)
+    {
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        m_method = requestLine.value(0).left(16);
+        m_target = requestLine.value(1);
+        const QByteArray &method = m_method;
+        const QByteArray &target = m_target;
+        std::optional<qint64> length;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i);
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "transfer-encoding") {
+                // A body of unknown length cannot be held to a limit before it is read.
+                refuse(411, "Length Required", QStringLiteral("A request body needs a Content-Length"));
+                return;
+            }
+            if (name == "content-length") {
+                bool ok = false;
+                const qint64 declared = value.toLongLong(&ok);
+                if (!ok || declared < 0 || (length && *length != declared)) {
+                    refuse(400, "Bad Request", QStringLiteral("The request's Content-Length is not valid"));
+                    return;
+                }
+                length = declared;
+            }
+        }
+        const qint64 limit = m_limit(method, target);
+        if (length.value_or(0) > limit) {
+            refuse(413, "Payload Too Large",
+                   QStringLiteral("The request is too large: at most %1 KB may be sent here").arg(limit / 1024));
+            return;
+        }
+        m_bodyLeft = length.value_or(0);
+        m_method.clear();
+        m_target.clear();
+    }
+
+    // Answers with the refusal and closes: the server never sees the request, and what the
+    // client still sends is thrown away unread until it stops or the drain time is over.
+    void refuse(int httpStatus, const char *reason, const QString &message)
+    {
+        m_refused = true;
+        m_head.clear();
+        m_head.squeeze();
+        if (m_onRefusal)
+            m_onRefusal(m_method, m_target, httpStatus);
+        QObject::disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
+        m_socket->skip(m_socket->bytesAvailable());
+
+        const QByteArray body = BackendReply::failure(BackendCode::PayloadTooLarge, message, httpStatus).toJson();
+        m_socket->write("HTTP/1.1 " + QByteArray::number(httpStatus) + ' ' + reason
+                        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                        + "\r\nConnection: close\r\n\r\n" + body);
+        const auto endWriting = [socket = QPointer<QTcpSocket>(m_socket)] {
+            if (socket && socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0)
+                ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+        };
+        connect(m_socket, &QTcpSocket::bytesWritten, this, endWriting);
+        m_socket->flush();
+        endWriting();
+        QTimer::singleShot(kDrainMs, m_socket, [socket = m_socket] { socket->abort(); });
+    }
+
+    QTcpSocket *m_socket;
+    HttpFront::BodyLimit m_limit;
+    HttpFront::Refused m_onRefusal;
+    QByteArray m_method, m_target; // of the head being judged
+    QByteArray m_head;      // the head so far of the next request
+    qint64 m_bodyLeft = 0;  // body bytes of the request under way still to come
+    qint64 m_leftUnread = 0; // bytes the server left unread at its last turn
+    bool m_refused = false;
+};
+
+// Hands the server sockets whose bytes the guard sees first.
+class GuardedTcpServer : public QTcpServer
+{
+public:
+    GuardedTcpServer(const HttpFront::BodyLimit &limit, const HttpFront::Refused &refused, QObject *parent)
+        : QTcpServer(parent), m_limit(limit), m_refused(refused)
+    {
+    }
+
+    // Once the HTTP server has taken the new sockets (it connects its reader then), the guard's
+    // second look goes after that reader.
+    void afterServerTookSockets()
+    {
+        for (const auto &[socket, guard] : std::exchange(m_fresh, {})) {
+            if (socket && guard)
+                connect(socket, &QTcpSocket::readyRead, guard, &RequestGuard::afterServer);
+        }
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        auto *guard = new RequestGuard(socket, m_limit, m_refused);
+        connect(socket, &QTcpSocket::readyRead, guard, &RequestGuard::beforeServer);
+        m_fresh.append({socket, guard});
+        addPendingConnection(socket);
+    }
+
+private:
+    HttpFront::BodyLimit m_limit;
+    HttpFront::Refused m_refused;
+    QList<std::pair<QPointer<QTcpSocket>, QPointer<RequestGuard>>> m_fresh;
+};
+
+} // namespace
+
+HttpFront::HttpFront(Handler handler, BodyLimit bodyLimit, Refused refused, QObject *parent)
+    : QAbstractHttpServer(parent), m_handler(std::move(handler)), m_bodyLimit(std::move(bodyLimit)),
+      m_refused(std::move(refused))
+{
+}
+
+quint16 HttpFront::listenGuarded(const QHostAddress &address, quint16 port)
+{
+    auto *server = new GuardedTcpServer(m_bodyLimit, m_refused, this);
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    connect(server, &QTcpServer::newConnection, server, &GuardedTcpServer::afterServerTookSockets);
+    return server->serverPort();
 }
 
 bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)

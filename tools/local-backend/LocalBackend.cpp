@@ -26,24 +26,19 @@ const QString kBasePrefix = QStringLiteral("/quorvantel/");
 // A request log past this size starts afresh at the next start, the old one kept as ".1".
 constexpr qint64 kRequestLogLimit = 10 * 1024 * 1024;
 
-QByteArray mimeTypeOf(const QString &fileName)
-{
-    const QString lower = fileName.toLower();
-    if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg")))
-        return "image/jpeg";
-    if (lower.endsWith(QLatin1String(".png")))
-        return "image/png";
-    if (lower.endsWith(QLatin1String(".gif")))
-        return "image/gif";
-    return "application/octet-stream";
-}
-
 } // namespace
 
 LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, QObject *parent)
     : QObject(parent),
       m_front(new HttpFront(
           [this](const QHttpServerRequest &request, QTcpSocket *socket) { handleHttp(request, socket); },
+          [this](const QByteArray &method, const QByteArray &target) { return bodyLimit(method, target); },
+          [this](const QByteArray &method, const QByteArray &target, int httpStatus) {
+              ReceivedRequest refused;
+              refused.method = method;
+              refused.path = QUrl::fromEncoded(target).path(QUrl::FullyDecoded);
+              logRequest(refused, httpStatus, BackendCode::PayloadTooLarge);
+          },
           this)),
       m_live(std::make_unique<LiveChannel>(m_state))
 {
@@ -101,6 +96,9 @@ bool LocalBackend::loadFixture(const QString &path)
         return false;
     }
     m_live->stateReplaced();
+    // The counts belong to the accounts and numbers just replaced.
+    m_state.oneTimePasswords().clear();
+    m_state.signInFailures().clear();
     return true;
 }
 
@@ -119,7 +117,7 @@ bool LocalBackend::start(quint16 httpPort, quint16 webSocketPort)
         m_error = m_live->errorString();
         return false;
     }
-    const quint16 port = m_front->listen(QHostAddress::LocalHost, httpPort);
+    const quint16 port = m_front->listenGuarded(QHostAddress::LocalHost, httpPort);
     if (port == 0) {
         m_live->close();
         m_error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(httpPort);
@@ -163,6 +161,15 @@ QList<LiveMessage> LocalBackend::liveJournal(const QString &customerId) const
 void LocalBackend::clearLiveJournal()
 {
     m_live->clearJournal();
+}
+
+qint64 LocalBackend::bodyLimit(const QByteArray &, const QByteArray &target) const
+{
+    const QString path = QUrl::fromEncoded(target).path(QUrl::FullyDecoded);
+    const QString api = kBasePrefix + QStringLiteral("api/");
+    if (!path.startsWith(api))
+        return m_formBodyLimit;
+    return m_bodyLimits.value(path.mid(api.size()), m_formBodyLimit);
 }
 
 void LocalBackend::addEndpoint(const QString &name, QHttpServerRequest::Methods methods,
@@ -331,7 +338,10 @@ void LocalBackend::answerImage(const QHttpServerRequest &httpRequest, QTcpSocket
         return;
     }
     logRequest(request, 200);
-    send(httpRequest, socket, 200, mimeTypeOf(file), image.readAll(), 0);
+    // The type the bytes are, never what the name says, so that a file is not taken for a page.
+    const QByteArray bytes = image.readAll();
+    const QByteArray type = UploadedImages::contentTypeOf(bytes);
+    send(httpRequest, socket, 200, type.isEmpty() ? QByteArray("application/octet-stream") : type, bytes, 0);
 }
 
 void LocalBackend::send(const QHttpServerRequest &httpRequest, QTcpSocket *socket, int httpStatus,
@@ -342,7 +352,9 @@ void LocalBackend::send(const QHttpServerRequest &httpRequest, QTcpSocket *socke
     auto write = [responder, socket, httpStatus, mimeType, body] {
         if (socket->state() != QAbstractSocket::ConnectedState)
             return;
-        responder->write(body, mimeType, QHttpServerResponder::StatusCode(httpStatus));
+        // No client is to guess a type other than the one given.
+        responder->write(body, {{"Content-Type", mimeType}, {"X-Content-Type-Options", "nosniff"}},
+                         QHttpServerResponder::StatusCode(httpStatus));
     };
     if (delayMs <= 0)
         write();

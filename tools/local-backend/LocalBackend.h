@@ -57,6 +57,14 @@ public:
     quint16 webSocketPort() const;
     QUrl webSocketUrl() const; // ws://127.0.0.1:<port>, no path
 
+    // The most a request body may have: a form anywhere, unless its endpoint takes an upload.
+    static constexpr qint64 kFormBodyLimit = 1024 * 1024;
+    static constexpr qint64 kUploadBodyLimit = UploadedImages::kMaxBytes + kFormBodyLimit;
+    // A larger body is refused before it is read (tests lower the limits).
+    void setBodyLimit(const QString &endpoint, qint64 bytes) { m_bodyLimits.insert(endpoint, bytes); }
+    void setFormBodyLimit(qint64 bytes) { m_formBodyLimit = bytes; }
+    qint64 bodyLimit(const QByteArray &method, const QByteArray &target) const;
+
     // Serves "/quorvantel/api/<name>".
     void addEndpoint(const QString &name, QHttpServerRequest::Methods methods, Access access,
                      Handler handler);
@@ -146,4 +154,6 @@ private:
     QList<ReceivedRequest> m_journal;
     QHash<QString, QList<Fault>> m_faults;
     QHash<QString, int> m_delays;
+    QHash<QString, qint64> m_bodyLimits;
+    qint64 m_formBodyLimit = kFormBodyLimit;
 };

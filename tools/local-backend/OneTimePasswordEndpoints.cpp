@@ -36,6 +36,12 @@ std::optional<BackendReply> numberRefusal(const QString &dialCode, const QString
 const QString kSent = QStringLiteral("OTP sent to your mobile number");
 const QString kNotStored = QStringLiteral("Something went wrong, please try again");
 
+BackendReply numberWaits(BackendState &state, const QString &dialCode, const QString &mobile)
+{
+    return BackendReply::tooManyAttempts(QStringLiteral("for this mobile number"),
+                                         state.oneTimePasswords().secondsToWait(dialCode, mobile));
+}
+
 BackendReply sendOtp(BackendState &state, const ReceivedRequest &request)
 {
     const QString mobile = request.field(QStringLiteral("mobile_no")).trimmed();
@@ -49,8 +55,9 @@ BackendReply sendOtp(BackendState &state, const ReceivedRequest &request)
         return invalidInput(QStringLiteral("This mobile number is already registered"));
     if (!customerId.isEmpty() && !state.accountById(customerId))
         return invalidInput(QStringLiteral("Unknown customer"));
-    state.oneTimePasswords().send(customerId.isEmpty() ? Purpose::Register : Purpose::ChangePhone, dialCode, mobile,
-                                  customerId);
+    if (!state.oneTimePasswords().send(customerId.isEmpty() ? Purpose::Register : Purpose::ChangePhone, dialCode,
+                                       mobile, customerId))
+        return numberWaits(state, dialCode, mobile);
     return BackendReply::success(QJsonObject(), kSent);
 }
 
@@ -62,16 +69,17 @@ BackendReply generateOtp(BackendState &state, const ReceivedRequest &request)
         return *refusal;
     if (!state.accountByMobile(dialCode, mobile))
         return invalidInput(QStringLiteral("This mobile number is not registered"));
-    state.oneTimePasswords().send(Purpose::ForgotPassword, dialCode, mobile);
+    if (!state.oneTimePasswords().send(Purpose::ForgotPassword, dialCode, mobile))
+        return numberWaits(state, dialCode, mobile);
     return BackendReply::success(QJsonObject(), kSent);
 }
 
 BackendReply verifyOtp(BackendState &state, const ReceivedRequest &request)
 {
     QString otpId;
-    switch (state.oneTimePasswords().verify(request.field(QStringLiteral("dial_code")).trimmed(),
-                                            request.field(QStringLiteral("mobile_no")).trimmed(),
-                                            request.field(QStringLiteral("otp")), &otpId)) {
+    const QString dialCode = request.field(QStringLiteral("dial_code")).trimmed();
+    const QString mobile = request.field(QStringLiteral("mobile_no")).trimmed();
+    switch (state.oneTimePasswords().verify(dialCode, mobile, request.field(QStringLiteral("otp")), &otpId)) {
     case OneTimePasswords::Check::Verified:
         return BackendReply::success(QJsonObject{{QStringLiteral("otp_id"), otpId}},
                                      QStringLiteral("OTP verified successfully"));
@@ -81,6 +89,8 @@ BackendReply verifyOtp(BackendState &state, const ReceivedRequest &request)
         return invalidInput(QStringLiteral("OTP has expired, please request a new one"));
     case OneTimePasswords::Check::TooManyTries:
         return invalidInput(QStringLiteral("Too many wrong attempts, please request a new OTP"));
+    case OneTimePasswords::Check::Throttled:
+        return numberWaits(state, dialCode, mobile);
     case OneTimePasswords::Check::NoneSent:
         break;
     }

@@ -3,6 +3,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 
 QString newOtpId()
@@ -13,7 +15,41 @@ QString newOtpId()
     return id;
 }
 
+// Takes the same time wherever the first difference is, so the time of an answer says nothing
+// about how much of a guess was right.
+bool sameCode(const QString &typed, const QString &sent)
+{
+    const QByteArray a = typed.toUtf8();
+    const QByteArray b = sent.toUtf8();
+    const qsizetype length = std::max(a.size(), b.size());
+    unsigned difference = a.size() == b.size() ? 0u : 1u;
+    for (qsizetype i = 0; i < length; ++i) {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a.at(i)) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b.at(i)) : 0;
+        difference |= unsigned(x ^ y);
+    }
+    return difference == 0 && !b.isEmpty();
+}
+
 } // namespace
+
+QString OneTimePasswords::numberKey(const QString &dialCode, const QString &mobile)
+{
+    return digitsOf(dialCode) + QLatin1Char('-') + digitsOf(mobile);
+}
+
+int OneTimePasswords::secondsToWait(const QString &dialCode, const QString &mobile)
+{
+    const QString key = numberKey(dialCode, mobile);
+    return std::max(m_codesSent.secondsToWait(key), m_wrongTries.secondsToWait(key));
+}
+
+void OneTimePasswords::clear()
+{
+    m_entries.clear();
+    m_codesSent.clear();
+    m_wrongTries.clear();
+}
 
 QList<OneTimePasswords::Entry>::iterator OneTimePasswords::pendingFor(const QString &dialCode, const QString &mobile)
 {
@@ -24,8 +60,11 @@ QList<OneTimePasswords::Entry>::iterator OneTimePasswords::pendingFor(const QStr
     });
 }
 
-void OneTimePasswords::send(Purpose purpose, const QString &dialCode, const QString &mobile, const QString &customerId)
+bool OneTimePasswords::send(Purpose purpose, const QString &dialCode, const QString &mobile, const QString &customerId)
 {
+    if (secondsToWait(dialCode, mobile) > 0)
+        return false;
+    m_codesSent.record(numberKey(dialCode, mobile));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     m_entries.removeIf([&now](const Entry &entry) { return entry.expires <= now; });
     auto earlier = pendingFor(dialCode, mobile);
@@ -36,11 +75,15 @@ void OneTimePasswords::send(Purpose purpose, const QString &dialCode, const QStr
     entry.code = m_sms.sendOneTimePassword(dialCode, mobile);
     entry.expires = now.addSecs(m_lifetimeSeconds);
     m_entries.append(entry);
+    return true;
 }
 
 OneTimePasswords::Check OneTimePasswords::verify(const QString &dialCode, const QString &mobile, const QString &code,
                                                  QString *otpId)
 {
+    const QString key = numberKey(dialCode, mobile);
+    if (m_wrongTries.secondsToWait(key) > 0)
+        return Check::Throttled;
     auto entry = pendingFor(dialCode, mobile);
     if (entry == m_entries.end() || digitsOf(mobile).isEmpty())
         return Check::NoneSent;
@@ -48,7 +91,12 @@ OneTimePasswords::Check OneTimePasswords::verify(const QString &dialCode, const 
         m_entries.erase(entry);
         return Check::Expired;
     }
-    if (entry->code != code) {
+    if (!sameCode(code, entry->code)) {
+        m_wrongTries.record(key);
+        if (m_wrongTries.secondsToWait(key) > 0) {
+            m_entries.erase(entry);
+            return Check::Throttled;
+        }
         if (--entry->triesLeft > 0)
             return Check::Wrong;
         m_entries.erase(entry);

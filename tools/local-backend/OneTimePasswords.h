@@ -2,7 +2,10 @@
 // The one-time passwords the backend sends by SMS, and the verifications they lead to. A code is
 // bound to the dial code and number it went to and to what it was asked for; it holds for a few
 // minutes and a few tries. A right code gives an otp_id, which one later request (registration,
-// a new password, a phone change) spends for the same number and purpose. Kept for one run only.
+// a new password, a phone change) spends for the same number and purpose. A number gets a few codes
+// and a few wrong tries within a window, whatever codes the tries were for, so that asking for new
+// codes does not give a guesser new tries. Kept for one run only.
+#include "AttemptWindow.h"
 #include "SmsOutbox.h"
 
 #include <QDateTime>
@@ -25,14 +28,22 @@ public:
         QString customerId; // who asked, for a phone change
     };
 
-    enum class Check { Verified, Wrong, Expired, TooManyTries, NoneSent };
+    // Throttled: the number has had its wrong tries for the window; not even the right code counts.
+    enum class Check { Verified, Wrong, Expired, TooManyTries, NoneSent, Throttled };
 
-    static constexpr int kTries = 5;
+    static constexpr int kTries = 5; // per code
+    // Per number within the window.
+    static constexpr int kCodesPerWindow = 5;
+    static constexpr int kWrongTriesPerWindow = 10;
+    static constexpr int kWindowSeconds = 3600;
 
     explicit OneTimePasswords(SmsOutbox &sms) : m_sms(sms) {}
 
-    // Sends a new code to the number; an earlier code for it stops counting.
-    void send(Purpose purpose, const QString &dialCode, const QString &mobile, const QString &customerId = QString());
+    // Sends a new code to the number; an earlier code for it stops counting. False, sending
+    // nothing, while the number waits (secondsToWait).
+    bool send(Purpose purpose, const QString &dialCode, const QString &mobile, const QString &customerId = QString());
+    // Seconds until the number may have a new code; 0 when it may now.
+    int secondsToWait(const QString &dialCode, const QString &mobile);
     // Checks a code typed for the number; on success *otpId is the new verification's id.
     Check verify(const QString &dialCode, const QString &mobile, const QString &code, QString *otpId);
     // Spends a verification: only once, only within its lifetime, only for that purpose. When a
@@ -45,6 +56,14 @@ public:
 
     // How long a code, and then its verification, holds (tests shorten it).
     void setLifetimeSeconds(int seconds) { m_lifetimeSeconds = seconds; }
+    // The bounds per number (tests shorten the window).
+    void setLimits(int codesPerWindow, int wrongTriesPerWindow, int windowSeconds)
+    {
+        m_codesSent.setLimit(codesPerWindow, windowSeconds);
+        m_wrongTries.setLimit(wrongTriesPerWindow, windowSeconds);
+    }
+    // Forgets every code, verification and count.
+    void clear();
 
 private:
     struct Entry
@@ -58,7 +77,11 @@ private:
 
     QList<Entry>::iterator pendingFor(const QString &dialCode, const QString &mobile);
 
+    static QString numberKey(const QString &dialCode, const QString &mobile);
+
     SmsOutbox &m_sms;
     QList<Entry> m_entries;
+    AttemptWindow m_codesSent{kCodesPerWindow, kWindowSeconds};
+    AttemptWindow m_wrongTries{kWrongTriesPerWindow, kWindowSeconds};
     int m_lifetimeSeconds = 300;
 };

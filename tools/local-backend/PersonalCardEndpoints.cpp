@@ -211,4 +211,6 @@ void registerPersonalCardEndpoints(LocalBackend &backend)
     add(QStringLiteral("updateMobile"), updateMobile);
     add(QStringLiteral("updatePersonalImage"), updatePersonalImage);
     add(QStringLiteral("updateFriendlyCard"), updateFriendlyCard);
+    backend.setBodyLimit(QStringLiteral("updatePersonalImage"), LocalBackend::kUploadBodyLimit);
+    backend.setBodyLimit(QStringLiteral("updateFriendlyCard"), LocalBackend::kUploadBodyLimit);
 }

@@ -30,9 +30,9 @@ TokenStore::Pair TokenStore::issue(const QString &customerId)
     Pair pair{newToken(), newToken()};
     const qint64 expiresAt = QDateTime::currentMSecsSinceEpoch() + qint64(m_accessLifetimeSeconds) * 1000;
     const bool stored = m_db.inTransaction([&] {
-        return m_db.run(QStringLiteral("INSERT INTO access_tokens (token_sha256, customer_id, expires_at)"
-                                       " VALUES (?, ?, ?)"),
-                        {hashOf(pair.accessToken), customerId, expiresAt})
+        return m_db.run(QStringLiteral("INSERT INTO access_tokens (token_sha256, customer_id, expires_at, refresh_sha256)"
+                                       " VALUES (?, ?, ?, ?)"),
+                        {hashOf(pair.accessToken), customerId, expiresAt, hashOf(pair.refreshToken)})
             && m_db.run(QStringLiteral("INSERT INTO refresh_tokens (token_sha256, customer_id) VALUES (?, ?)"),
                         {hashOf(pair.refreshToken), customerId});
     });
@@ -72,6 +72,10 @@ std::optional<TokenStore::Pair> TokenStore::rotate(const QString &refreshToken,
             QStringLiteral("DELETE FROM refresh_tokens WHERE token_sha256 = ? AND customer_id = ?"),
             {hashOf(refreshToken), customerId});
         if (!spent || spent->numRowsAffected() != 1)
+            return false;
+        // The pair it replaces is over: its access token is refused from now on, as a stolen
+        // copy of it would be.
+        if (!m_db.run(QStringLiteral("DELETE FROM access_tokens WHERE refresh_sha256 = ?"), {hashOf(refreshToken)}))
             return false;
         pair = issue(customerId);
         return !pair.accessToken.isEmpty();

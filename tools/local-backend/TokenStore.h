@@ -29,7 +29,8 @@ public:
     void expireAccess(const QString &accessToken);
 
     // A refresh token works once, and only for the customer it was issued to. On success the old
-    // one is spent and a new pair is issued; a refused attempt spends nothing.
+    // one is spent, the access token issued with it stops working, and a new pair is issued; a
+    // refused attempt spends nothing.
     std::optional<Pair> rotate(const QString &refreshToken, const QString &customerId);
 
     // Signs the customer out: every access and refresh token issued to them stops working.

@@ -2,11 +2,16 @@
 
 #include "BackendDatabase.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
+#include <QImageReader>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QUuid>
+
+#include <optional>
 
 namespace {
 
@@ -33,7 +38,62 @@ const ImageKind *kindOf(const QByteArray &bytes)
     return nullptr;
 }
 
+struct Encoded
+{
+    QByteArray bytes;
+    QString suffix;
+    QString mimeType;
+};
+
+// Decodes the picture within the bounds (its size is read from its head first, so a huge one is
+// never decoded) and encodes it afresh in its own format, a GIF as PNG (no GIF writer here).
+std::optional<Encoded> reencode(const QByteArray &bytes, const ImageKind *kind, QString *error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        *error = QStringLiteral("The image could not be read");
+        return std::nullopt;
+    }
+    if ((size.width() > UploadedImages::kMaxSide || size.height() > UploadedImages::kMaxSide
+            || qint64(size.width()) * size.height() > UploadedImages::kMaxPixels)) {
+        *error = QStringLiteral("The image is larger than %1 × %1 pixels or %2 megapixels")
+                     .arg(UploadedImages::kMaxSide)
+                     .arg(UploadedImages::kMaxPixels / 1'000'000);
+        return std::nullopt;
+    }
+    // The decoder's own allocation limit (see allocationLimitMegabytes) holds should the data
+    // disagree with the head.
+    const QImage image = reader.read();
+    if (image.isNull() || image.width() > UploadedImages::kMaxSide || image.height() > UploadedImages::kMaxSide
+        || qint64(image.width()) * image.height() > UploadedImages::kMaxPixels) {
+        *error = QStringLiteral("The image could not be read");
+        return std::nullopt;
+    }
+    const bool jpeg = kind->suffix == QLatin1String("jpg");
+    Encoded encoded{QByteArray(), jpeg ? QStringLiteral("jpg") : QStringLiteral("png"),
+                    jpeg ? QStringLiteral("image/jpeg") : QStringLiteral("image/png")};
+    QBuffer out(&encoded.bytes);
+    out.open(QIODevice::WriteOnly);
+    if (!image.save(&out, jpeg ? "JPEG" : "PNG", jpeg ? 90 : -1)) {
+        *error = QStringLiteral("The image could not be saved");
+        return std::nullopt;
+    }
+    return encoded;
+}
+
 } // namespace
+
+QByteArray UploadedImages::contentTypeOf(const QByteArray &bytes)
+{
+    const ImageKind *kind = kindOf(bytes);
+    return kind ? kind->mimeType.toLatin1() : QByteArray();
+}
 
 QString UploadedImages::store(const QString &customerId, const QByteArray &bytes, QString *error)
 {
@@ -46,18 +106,22 @@ QString UploadedImages::store(const QString &customerId, const QByteArray &bytes
         *error = QStringLiteral("The image is larger than %1 MB").arg(kMaxBytes / (1024 * 1024));
         return QString();
     }
+    std::optional<Encoded> encoded = reencode(bytes, kind, error);
+    if (!encoded)
+        return QString();
     const QString fileName =
-        QStringLiteral("%1.%2").arg(QUuid::createUuid().toString(QUuid::WithoutBraces), kind->suffix);
+        QStringLiteral("%1.%2").arg(QUuid::createUuid().toString(QUuid::WithoutBraces), encoded->suffix);
     const QString filePath = QDir(m_folder).filePath(fileName);
     QSaveFile file(filePath);
-    if (!QDir().mkpath(m_folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
+    if (!QDir().mkpath(m_folder) || !file.open(QIODevice::WriteOnly)
+        || file.write(encoded->bytes) != encoded->bytes.size() || !file.commit()) {
         *error = QStringLiteral("The image could not be saved");
         return QString();
     }
     if (!m_db.run(QStringLiteral("INSERT INTO uploaded_images (file_name, customer_id, mime_type, byte_count, created_on)"
                                  " VALUES (?, ?, ?, ?, ?)"),
-                  {fileName, customerId, kind->mimeType, qint64(bytes.size()), QDateTime::currentMSecsSinceEpoch()})) {
+                  {fileName, customerId, encoded->mimeType, qint64(encoded->bytes.size()),
+                   QDateTime::currentMSecsSinceEpoch()})) {
         QFile::remove(filePath);
         *error = QStringLiteral("The image could not be saved");
         return QString();

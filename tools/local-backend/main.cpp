@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImageReader>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -84,6 +85,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    QImageReader::setAllocationLimit(UploadedImages::allocationLimitMegabytes());
     LocalBackend backend(parser.value(QStringLiteral("data")), parser.value(QStringLiteral("fixture")));
     backend.setImagesDir(parser.value(QStringLiteral("images")));
     if (!backend.start(port, wsPort)) {

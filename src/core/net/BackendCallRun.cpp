@@ -115,7 +115,9 @@ bool BackendCallRun::handleAnswer(BackendAnswer &answer)
             return false;
         }
         waitForRefresh();
-        StoreManager::shared()->AuthenticationRefreshAPIAndType(m_call.m_retryTag);
+        TokenRefresh::of(StoreManager::shared())
+            ->refreshAfterRefusal(m_call.m_retryTag,
+                                  QString::fromUtf8(m_call.m_request.valueForHTTPHeaderField("authentication")));
         return true;
     }
     platform::Toast::show(m_call.m_view, refusalText(answer), BackendCall::kToastDelay);

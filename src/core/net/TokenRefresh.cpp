@@ -69,6 +69,23 @@ void TokenRefresh::refresh(const QString &tag)
     task->resume();
 }
 
+void TokenRefresh::refreshAfterRefusal(const QString &tag, const QString &sentAccessToken)
+{
+    if (m_running || sentAccessToken.isEmpty() || m_store->global_auth_key.isEmpty()
+        || !m_replacedAccessTokens.contains(sentAccessToken)) {
+        m_store->AuthenticationRefreshAPIAndType(tag);
+        return;
+    }
+    if (!m_waitingTags.contains(tag))
+        m_waitingTags.append(tag);
+    // After the caller's handler has returned, as a refresh's answer would be; a refresh started
+    // meanwhile announces the tag itself.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_running)
+            announce(TokenNotifications::UpdateToken);
+    });
+}
+
 void TokenRefresh::handleAnswer(const BackendAnswer &answer)
 {
     if (answer.status && storeTokens(answer))
@@ -88,6 +105,11 @@ bool TokenRefresh::storeTokens(const BackendAnswer &answer)
     if (accessToken.isEmpty() || refreshToken.isEmpty())
         return false;
 
+    constexpr qsizetype kReplacedKept = 8;
+    if (!m_store->global_auth_key.isEmpty())
+        m_replacedAccessTokens.append(m_store->global_auth_key);
+    if (m_replacedAccessTokens.size() > kReplacedKept)
+        m_replacedAccessTokens.removeFirst();
     m_store->global_auth_key = accessToken;
     m_store->global_refresh_token = refreshToken;
     platform::SecureStore &secure = platform::SecureStore::shared();

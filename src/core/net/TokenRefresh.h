@@ -21,6 +21,10 @@ public:
     static TokenRefresh *of(StoreManager *store);
 
     void refresh(const QString &tag);
+    // For a request refused with 410000 that was sent with `sentAccessToken`: when a refresh has
+    // already replaced that token, "UpdateToken" is announced for the tag without another refresh
+    // (which would retire the new pair under the requests using it); else a refresh as above.
+    void refreshAfterRefusal(const QString &tag, const QString &sentAccessToken);
     bool isRunning() const { return m_running; }
 
     // True while "UpdateToken" for the tag is being announced: a request a screen starts then is
@@ -42,6 +46,7 @@ private:
 
     StoreManager *m_store;
     QStringList m_waitingTags;
+    QStringList m_replacedAccessTokens; // the last few that refreshes replaced, newest last
     QString m_announcedTag;
     bool m_running = false;
 };

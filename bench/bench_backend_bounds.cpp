@@ -1,0 +1,210 @@
+// The local backend program as a person leaves it running, probed as a client on loopback could:
+// oversized request bodies (time to the refusal, the backend's peak and settled memory from /proc,
+// next to a small form and the idle backend), a scripted one-time-code guesser and a password
+// guesser (what they get judged before they are stopped, next to the bounds). The program is the
+// one built beside this probe, or QV_BACKEND_PROGRAM.
+#include "BenchTable.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kGuessSeconds = 20;
+
+QString program()
+{
+    const QString chosen = qEnvironmentVariable("QV_BACKEND_PROGRAM");
+    return chosen.isEmpty()
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/local-backend/quorvantel-local-backend")
+        : chosen;
+}
+
+// A kB figure of the process from /proc ("VmHWM", "VmRSS").
+long procKilobytes(qint64 pid, const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+struct Backend
+{
+    QTemporaryDir data;
+    QProcess process;
+    quint16 port = 0;
+
+    bool start()
+    {
+        process.start(program(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ws-port"),
+                                  QStringLiteral("0"), QStringLiteral("--data"), data.path()});
+        if (!process.waitForStarted() || !process.waitForReadyRead(20000))
+            return false;
+        const QByteArray line = process.readLine().trimmed();
+        port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
+        process.setStandardErrorFile(QProcess::nullDevice()); // the SMS lines
+        return port != 0;
+    }
+    ~Backend()
+    {
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+    }
+};
+
+// One request on a connection of its own; the answer's body (empty when none came).
+QByteArray call(quint16 port, const QByteArray &endpoint, const QByteArray &form)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("POST /quorvantel/api/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                 "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                 + QByteArray::number(form.size()) + "\r\n\r\n" + form);
+    // Read up to the end of the answer's declared body: the server may keep the connection open.
+    QByteArray answer;
+    const auto whole = [&answer] {
+        const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return false;
+        const QByteArray head = answer.left(headEnd).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const qint64 length = at < 0 ? 0 : head.mid(at + 15).split('\r').value(0).trimmed().toLongLong();
+        return answer.size() - (headEnd + 4) >= length;
+    };
+    while (!whole() && socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+}
+
+QJsonObject envelope(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+// Sends a body of the size as fast as the connection takes it and stops at the first answer byte;
+// the milliseconds to that byte (-1: none within the time).
+double timeToAnswer(quint16 port, const QByteArray &endpoint, const QByteArray &contentType, qint64 size)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    socket.write("POST /quorvantel/api/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + contentType
+                 + "\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n");
+    const QByteArray chunk(qMin<qint64>(size, 1024 * 1024), 'a');
+    qint64 sent = 0;
+    while (sent < size && socket.bytesAvailable() == 0 && clock.elapsed() < 120000) {
+        const qint64 part = qMin<qint64>(chunk.size(), size - sent);
+        socket.write(chunk.constData(), part);
+        sent += part;
+        if (!socket.waitForBytesWritten(30000))
+            break;
+        socket.waitForReadyRead(0);
+    }
+    while (socket.bytesAvailable() == 0 && clock.elapsed() < 120000 && socket.waitForReadyRead(1000)) {
+    }
+    return socket.bytesAvailable() > 0 ? double(clock.elapsed()) : -1;
+}
+
+void bodyRows(Backend &backend)
+{
+    const qint64 pid = backend.process.processId();
+    const double small = timeToAnswer(backend.port, "login", "application/x-www-form-urlencoded", 1024);
+    QThread::msleep(500);
+    const double idle = procKilobytes(pid, "VmRSS") / 1024.0;
+    const double form16 = timeToAnswer(backend.port, "login", "application/x-www-form-urlencoded", 16 * 1024 * 1024);
+    const double peak16 = procKilobytes(pid, "VmHWM") / 1024.0;
+    const double upload200 =
+        timeToAnswer(backend.port, "updateBusinessCard", "multipart/form-data; boundary=x", 200 * 1024 * 1024);
+    const double peak200 = procKilobytes(pid, "VmHWM") / 1024.0;
+    QThread::msleep(3000);
+    const double settled = procKilobytes(pid, "VmRSS") / 1024.0;
+    benchtable::row("backend: 16 MB form, time to refusal", form16, small, "ms", "at once");
+    benchtable::row("backend: 200 MB upload, time to refusal", upload200, small, "ms", "at once");
+    benchtable::row("backend: peak memory after 16 MB", peak16, idle, "MB", "~idle");
+    benchtable::row("backend: peak memory after 200 MB", peak200, idle, "MB", "~idle");
+    benchtable::row("backend: memory 3 s after the refusals", settled, idle, "MB", "~idle");
+}
+
+// Asks for code after code for the demo account's number and guesses each five times.
+void guesserRows(Backend &backend)
+{
+    const QByteArray number = "mobile=9876543210&dial_code=91";
+    int codes = 0;
+    int judged = 0;
+    bool found = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!found && clock.elapsed() < kGuessSeconds * 1000) {
+        if (envelope(call(backend.port, "generateOtp", number)).value(QStringLiteral("status")).toBool())
+            ++codes;
+        for (int guess = 0; guess < 5 && !found; ++guess) {
+            const QByteArray code = QByteArray::number(QRandomGenerator::global()->bounded(10000)).rightJustified(4, '0');
+            const QJsonObject answer =
+                envelope(call(backend.port, "verifyOtp", "mobile_no=9876543210&dial_code=91&otp=" + code));
+            const QString message = answer.value(QStringLiteral("message")).toString();
+            found = answer.value(QStringLiteral("status")).toBool();
+            judged += found || message.startsWith(QLatin1String("Invalid OTP"))
+                || message.startsWith(QLatin1String("Too many wrong"));
+        }
+    }
+    benchtable::row("otp guesser: codes sent in 20 s", codes, 5, "", "<= 5/hour");
+    benchtable::row("otp guesser: guesses judged in 20 s", judged, 10, "", "<= 10/hour");
+    benchtable::row("otp guesser: found a code (1 yes)", found ? 1 : 0, 0, "", "0");
+}
+
+void passwordRows(Backend &backend)
+{
+    int judged = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QJsonObject answer = envelope(call(
+            backend.port, "login", "user_name=7400900123&dial_code=44&login_type=1&password=Wrong" + QByteArray::number(i)));
+        judged += answer.value(QStringLiteral("message")).toString() == QLatin1String("Invalid user name or password");
+    }
+    const bool rightAccepted =
+        envelope(call(backend.port, "login", "user_name=7400900123&dial_code=44&login_type=1&password=Asha%232024"))
+            .value(QStringLiteral("status"))
+            .toBool();
+    const bool otherAccepted =
+        envelope(call(backend.port, "login", "user_name=9876543210&dial_code=91&login_type=1&password=Demo%401234"))
+            .value(QStringLiteral("status"))
+            .toBool();
+    benchtable::row("sign-in: of 300 wrong passwords, judged", judged, 5, "", "<= 5/15 min");
+    benchtable::row("sign-in: right one after them (1 in)", rightAccepted ? 1 : 0, 0, "", "0");
+    benchtable::row("sign-in: another account (1 in)", otherAccepted ? 1 : 0, 1, "", "1");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    Backend backend;
+    if (!backend.start()) {
+        std::fprintf(stderr, "cannot start %s\n", qPrintable(program()));
+        return 1;
+    }
+    bodyRows(backend);
+    guesserRows(backend);
+    passwordRows(backend);
+    return 0;
+}
