@@ -116,6 +116,41 @@ private:
     QList<QTcpSocket *> m_waiting;
 };
 
+// A backend that answers every request, once it has read it whole, with a redirect to another
+// origin.
+class RedirectingServer
+{
+public:
+    RedirectingServer(const QByteArray &status, const QUrl &target)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, status, target] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, status, target] {
+                    QByteArray &buffer = m_buffers[socket];
+                    buffer += socket->readAll();
+                    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+                    const QByteArray head = buffer.left(headEnd).toLower();
+                    const qsizetype lengthAt = head.indexOf("content-length:");
+                    const qint64 length = lengthAt < 0 ? 0 : head.mid(lengthAt + 15, head.indexOf('\r', lengthAt) - lengthAt - 15).trimmed().toLongLong();
+                    if (headEnd < 0 || buffer.size() < headEnd + 4 + length)
+                        return;
+                    ++requests;
+                    socket->write("HTTP/1.1 " + status + " Moved\r\nLocation: " + target.toEncoded()
+                                  + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    int requests = 0;
+
+private:
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
 // A card screen's image delegate role, as the overlay reports to it.
 class CardOptions : public QObject, public BusinessCardDelegate
 {
@@ -400,6 +435,35 @@ private slots:
         // Back on the card screen the card is fetched again and shows the new image.
         QTest::mouseClick(button(viewer, "backButton"), Qt::LeftButton);
         QTRY_COMPARE(requestsTo(*m_backend, "getBusinessProfile").size(), 2);
+        QVERIFY(!StoreManager::shared()->global_update_value);
+    }
+
+    // A replacement answered with a redirect to another origin is not sent there, and is told as
+    // a refusal: the toast shows and the card on show stays.
+    void replaceAnsweredWithARedirect_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("302") << QByteArray("302");
+        QTest::newRow("307") << QByteArray("307");
+        QTest::newRow("308") << QByteArray("308");
+    }
+    void replaceAnsweredWithARedirect()
+    {
+        QFETCH(QByteArray, status);
+        ViewBusinessCardVC *viewer = openViewer();
+        QVERIFY(viewer);
+        const QImage before = viewer->img_card->image().toImage();
+        const QByteArray backend = qgetenv("QUORVANTEL_BACKEND_URL");
+        RedirectingServer redirecting(status, m_backend->baseUrl().resolved(QUrl("/quorvantel/api/updateBusinessCard")));
+        qputenv("QUORVANTEL_BACKEND_URL", redirecting.url().toEncoded());
+        replaceWith(viewer, "red.png");
+        qputenv("QUORVANTEL_BACKEND_URL", backend);
+        QTRY_COMPARE(platform::Toast::lastText(),
+                     QString("Unexpected answer from the server (HTTP %1).").arg(QString::fromLatin1(status)));
+        QCOMPARE(redirecting.requests, 1);
+        QCOMPARE(requestsTo(*m_backend, "updateBusinessCard").size(), 0);
+        QVERIFY(!platform::ProgressHUD::isShown(viewer->view()));
+        QCOMPARE(viewer->img_card->image().toImage(), before);
         QVERIFY(!StoreManager::shared()->global_update_value);
     }
 
