@@ -58,6 +58,7 @@ void ViewBusinessCardVC::loadView()
     img_card = new platform::ImageView;
     img_card->setObjectName(QStringLiteral("img_card"));
     img_card->setContentMode(platform::ImageView::ScaleAspectFit);
+    img_card->setMaximumZoomScale(kMaximumZoom);
     zoom_scroll->addSubview(img_card);
     addDoubleTapZoom(img_card, this);
 

@@ -194,7 +194,9 @@ private:
             return nullptr;
         QTest::mouseClick(card->img_businessCard, Qt::LeftButton);
         auto *viewer = qobject_cast<ViewBusinessCardVC *>(topScreen());
-        if (!viewer || !QTest::qWaitFor([viewer] { return !viewer->img_card->image().isNull(); }, 5000))
+        // The card screen's smaller decode shows first; the viewer's own, for its largest zoom,
+        // is the whole picture.
+        if (!viewer || !QTest::qWaitFor([viewer] { return viewer->img_card->image().size() == QSize(600, 340); }, 5000))
             return nullptr;
         return viewer;
     }
@@ -375,6 +377,22 @@ private slots:
         QVERIFY(turned.width() <= zoom->img_scroll->width() && turned.height() <= zoom->img_scroll->height());
         QVERIFY(turned.width() == zoom->img_scroll->width() || turned.height() == zoom->img_scroll->height());
         window()->setLandscape(false);
+    }
+
+    // A large picture is decoded for what the largest zoom shows, so a zoomed card stays sharp.
+    void zoomViewerDecodesForItsLargestZoom()
+    {
+        HeldImageServer server;
+        auto *zoom = new QmImageZoom;
+        zoom->image_url = server.url();
+        harness::rootViewController()->presentViewController(zoom, false);
+        QTRY_COMPARE(server.connections(), 1);
+        server.answer(picture(4000, 2000));
+        QTRY_VERIFY(!zoom->zoom_imgView->image().isNull());
+        const QSize zoomed = zoom->zoom_imgView->size() * QmImageZoom::kMaximumZoom;
+        const QSize decoded = zoom->zoom_imgView->image().size();
+        QVERIFY2(decoded.width() >= zoomed.width() && decoded.height() >= zoomed.height(),
+                 qPrintable(QString("%1x%2 for %3x%4").arg(decoded.width()).arg(decoded.height()).arg(zoomed.width()).arg(zoomed.height())));
     }
 
     // A picture given directly is shown and nothing is fetched; one still on its way when the viewer
