@@ -305,6 +305,10 @@ private slots:
         }
         for (const QString &text : std::as_const(texts))
             QCOMPARE(text.isEmpty(), !shown);
+        if (QTest::currentDataTag() == QLatin1String("about: text at the bound"))
+            harness::saveScreenshot("about-us-one-long-word");
+        if (QTest::currentDataTag() == QLatin1String("contact: a value past the bound"))
+            harness::saveScreenshot("contact-us-refused");
     }
 
     void refusalShowsTheMessage()
