@@ -74,14 +74,15 @@ void ViewBusinessCardVC::loadView()
     layoutScreen();
 }
 
-// The bars across the top; the card fills the rest, unzoomed after every change of size.
+// The bars across the top; the card fills the rest, inside a margin, unzoomed after every change
+// of size.
 void ViewBusinessCardVC::layoutScreen()
 {
     QWidget *root = view();
     const int width = root->width();
     const QRect body = ScreenChrome::placeBars(root, view_header, view_sub_header);
     const int top = body.top();
-    zoom_scroll->setGeometry(body);
+    zoom_scroll->setGeometry(body.adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin));
     zoom_scroll->setZoomScale(kMinimumZoom);
     img_card->setGeometry(QRect(QPoint(0, 0), zoom_scroll->size()));
     zoom_scroll->setContentSize(zoom_scroll->size());

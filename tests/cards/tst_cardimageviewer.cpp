@@ -70,6 +70,25 @@ bool zoomSettles(ScrollView *scroll, double scale)
     return QTest::qWaitFor([&] { return scroll->zoomScale() == scale && !scroll->isZoomAnimating(); }, 3000);
 }
 
+// Where the card's picture is drawn in the viewer: fitted, proportions kept, in its image view.
+QRectF drawnCard(ViewBusinessCardVC *viewer)
+{
+    const QRect frame(viewer->img_card->mapTo(viewer->view(), QPoint(0, 0)), viewer->img_card->size());
+    QSizeF size = viewer->img_card->image().deviceIndependentSize();
+    size.scale(QSizeF(frame.size()), Qt::KeepAspectRatio);
+    QRectF drawn(QPointF(), size);
+    drawn.moveCenter(QRectF(frame).center());
+    return drawn;
+}
+
+// The room below the bars, less the margin every edge of an unzoomed card keeps.
+QRectF cardRoom(ViewBusinessCardVC *viewer)
+{
+    const int margin = ViewBusinessCardVC::kCardMargin;
+    const int top = viewer->view_sub_header->geometry().bottom() + 1;
+    return QRectF(0, top, viewer->view()->width(), viewer->view()->height() - top).adjusted(margin, margin, -margin, -margin);
+}
+
 // Centred to the half point: an odd difference of sizes leaves half a point to round.
 bool isCentredIn(const QRect &frame, const QRect &bounds)
 {
@@ -262,6 +281,8 @@ private slots:
         QVERIFY(sideMenu()->isHidden());
         QVERIFY(viewer->btn_edit->isHidden() && viewer->btn_zoom->isHidden());
         QCOMPARE(viewer->img_card->size(), viewer->zoom_scroll->size());
+        // Unzoomed, the whole card shows, with room around every edge.
+        QVERIFY(cardRoom(viewer).contains(drawnCard(viewer)));
         QCOMPARE(harness::textThatDoesNotFit(viewer->view()), QStringList());
         harness::saveScreenshot("card-image-viewer-landscape");
 
@@ -286,6 +307,7 @@ private slots:
         QVERIFY(isLandscape());
         QCOMPARE(viewer->view()->size(), window()->size());
         QCOMPARE(viewer->img_card->size(), viewer->zoom_scroll->size());
+        QVERIFY(cardRoom(viewer).contains(drawnCard(viewer)));
 
         QTest::mouseClick(button(viewer, "backButton"), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<BusinessCardVC *>(topScreen()));
