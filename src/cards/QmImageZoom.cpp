@@ -25,6 +25,7 @@ void QmImageZoom::addView_components()
     zoom_imgView = new platform::ImageView;
     zoom_imgView->setObjectName(QStringLiteral("zoom_imgView"));
     zoom_imgView->setContentMode(platform::ImageView::ScaleAspectFit);
+    zoom_imgView->setMaximumZoomScale(kMaximumZoom);
     img_scroll->addSubview(zoom_imgView);
 
     btn_close = new QPushButton(QStringLiteral("X"), view());

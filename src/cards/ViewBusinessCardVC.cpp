@@ -58,6 +58,7 @@ void ViewBusinessCardVC::loadView()
     img_card = new platform::ImageView;
     img_card->setObjectName(QStringLiteral("img_card"));
     img_card->setContentMode(platform::ImageView::ScaleAspectFit);
+    img_card->setMaximumZoomScale(kMaximumZoom);
     zoom_scroll->addSubview(img_card);
     addDoubleTapZoom(img_card, this);
 
@@ -73,14 +74,15 @@ void ViewBusinessCardVC::loadView()
     layoutScreen();
 }
 
-// The bars across the top; the card fills the rest, unzoomed after every change of size.
+// The bars across the top; the card fills the rest, inside a margin, unzoomed after every change
+// of size.
 void ViewBusinessCardVC::layoutScreen()
 {
     QWidget *root = view();
     const int width = root->width();
     const QRect body = ScreenChrome::placeBars(root, view_header, view_sub_header);
     const int top = body.top();
-    zoom_scroll->setGeometry(body);
+    zoom_scroll->setGeometry(body.adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin));
     zoom_scroll->setZoomScale(kMinimumZoom);
     img_card->setGeometry(QRect(QPoint(0, 0), zoom_scroll->size()));
     zoom_scroll->setContentSize(zoom_scroll->size());

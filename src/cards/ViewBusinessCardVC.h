@@ -35,6 +35,9 @@ class ViewBusinessCardVC : public platform::ViewController,
 public:
     static constexpr double kMinimumZoom = 1.0;
     static constexpr double kMaximumZoom = 4.0;
+    // The zooming area sits this far inside the room below the bars, so that all edges of the card,
+    // which fits whole in it unzoomed, show; zooming grows the card from there.
+    static constexpr int kCardMargin = 12;
 
     // Set by the opener before the push: the card image's full URL, and "home" for another
     // person's card.

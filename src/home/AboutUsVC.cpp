@@ -1,11 +1,11 @@
 #include "home/AboutUsVC.h"
 
 #include "core/net/RetryTags.h"
+#include "platform/ui/LongText.h"
 #include "platform/ui/SafeHTMLView.h"
 
 #include <QJsonObject>
 #include <QPlainTextEdit>
-#include <QSet>
 
 AboutUsVC::AboutUsVC() : InformationScreen(QStringLiteral("About Us"), RetryTags::AboutUS) {}
 
@@ -29,34 +29,39 @@ void AboutUsVC::layoutContent(const QRect &area)
 
 void AboutUsVC::AboutUs_HTTPConnaction()
 {
-    fetchPage(QStringLiteral("getAboutUs"), QStringLiteral("AboutUs Response String :%@"), [this](const QJsonValue &data) {
-        // A "data" that is not an object has no page.
-        const QString page = data.toObject().value(QLatin1String("page_description")).toString();
-        txt_aboutUs->setPlainText(convertHTML(page));
-        txt_aboutUs->setHidden(true);
-        webs->loadHTMLString(QString(page).replace(QStringLiteral("\n"), QStringLiteral("<br/>")));
-    });
+    fetchPage(QStringLiteral("getAboutUs"), QStringLiteral("AboutUs Response String :%@"),
+              [this](const QJsonValue &data) { showPage(data); });
+}
+
+void AboutUsVC::showPage(const QJsonValue &data)
+{
+    // A "data" that is not an object has no page.
+    const QString page = data.toObject().value(QLatin1String("page_description")).toString();
+    // The markup's parse grows with the square of how deeply its tags nest, so they are bounded too.
+    if (page.size() > kMaximumPageCharacters || page.count(QLatin1Char('<')) > kMaximumPageTags) {
+        refuseOversizedPage();
+        return;
+    }
+    txt_aboutUs->setPlainText(platform::LongText::breakable(convertHTML(page)));
+    txt_aboutUs->setHidden(true);
+    webs->loadHTMLString(QString(page).replace(QStringLiteral("\n"), QStringLiteral("<br/>")));
 }
 
 QString AboutUsVC::convertHTML(const QString &html)
 {
-    // Walk the given text from tag to tag, and take every occurrence of each tag out of the copy.
-    // Each step moves past the tag it read, so the walk always ends.
-    QString text = html;
-    QSet<QString> removed;
+    // One walk from tag to tag: the text between them is kept, each tag (from "<" to the next ">")
+    // goes. A "<" never closed ends the markup: the rest is text.
+    QString text;
+    text.reserve(html.size());
     qsizetype position = 0;
     while (position < html.size()) {
         const qsizetype open = html.indexOf(QLatin1Char('<'), position);
-        if (open < 0)
+        const qsizetype close = open < 0 ? -1 : html.indexOf(QLatin1Char('>'), open);
+        if (close < 0) {
+            text += QStringView(html).mid(position);
             break;
-        const qsizetype close = html.indexOf(QLatin1Char('>'), open);
-        if (close < 0)
-            break; // a tag never closed: nothing more to strip
-        const QString tag = html.mid(open, close - open + 1);
-        if (!removed.contains(tag)) {
-            removed.insert(tag);
-            text.remove(tag);
         }
+        text += QStringView(html).mid(position, open - position);
         position = close + 1;
     }
     return text.trimmed();

@@ -19,6 +19,8 @@ public:
     platform::SafeHTMLView *webs = nullptr;
 
     void AboutUs_HTTPConnaction();
+    // The answer's "data": its page shown, or refused whole when it is too large.
+    void showPage(const QJsonValue &data);
     // The text with its markup stripped, trimmed of white space and line breaks at both ends.
     static QString convertHTML(const QString &html);
 

@@ -3,6 +3,7 @@
 #include "core/net/RetryTags.h"
 #include "core/ui/ScreenChrome.h"
 #include "platform/foundation/Foundation.h"
+#include "platform/ui/LongText.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -43,19 +44,33 @@ void ContactUsVC::layoutContent(const QRect &area)
 
 void ContactUsVC::ContactUs_HTTPConnaction()
 {
-    fetchPage(QStringLiteral("getContactUs"), QStringLiteral("ContactUs Response String :%@"), [this](const QJsonValue &data) {
-        // A "data" that is not an object has none of the keys.
-        const QJsonObject contact = data.toObject();
-        const QList<QPair<QString, QString>> lines = {
-            {QStringLiteral("Support Email : %1"), QStringLiteral("support_email_id")},
-            {QStringLiteral("Support Contact : %1"), QStringLiteral("support_contact_no")},
-            {QStringLiteral("Business Email : %1"), QStringLiteral("buisness_email_id")},
-            {QStringLiteral("Business Contact : %1"), QStringLiteral("buisness_contact_no")},
-            {QStringLiteral("Business Address : %1"), QStringLiteral("buisness_address")},
-        };
-        const QList<QLabel *> targets = labels();
-        for (int i = 0; i < lines.size(); ++i)
-            targets.at(i)->setText(lines.at(i).first.arg(platform::describe(contact.value(lines.at(i).second))));
-        layoutContent(QRect(0, view_header->height(), view()->width(), view()->height() - view_header->height()));
-    });
+    fetchPage(QStringLiteral("getContactUs"), QStringLiteral("ContactUs Response String :%@"),
+              [this](const QJsonValue &data) { showContact(data); });
+}
+
+void ContactUsVC::showContact(const QJsonValue &data)
+{
+    // A "data" that is not an object has none of the keys.
+    const QJsonObject contact = data.toObject();
+    const QList<QPair<QString, QString>> formats = {
+        {QStringLiteral("Support Email : %1"), QStringLiteral("support_email_id")},
+        {QStringLiteral("Support Contact : %1"), QStringLiteral("support_contact_no")},
+        {QStringLiteral("Business Email : %1"), QStringLiteral("buisness_email_id")},
+        {QStringLiteral("Business Contact : %1"), QStringLiteral("buisness_contact_no")},
+        {QStringLiteral("Business Address : %1"), QStringLiteral("buisness_address")},
+    };
+    QStringList lines;
+    qsizetype characters = 0;
+    for (const auto &[format, key] : formats) {
+        lines << format.arg(platform::describe(contact.value(key)));
+        characters += lines.last().size();
+    }
+    if (characters > kMaximumPageCharacters) {
+        refuseOversizedPage();
+        return;
+    }
+    const QList<QLabel *> targets = labels();
+    for (int i = 0; i < lines.size(); ++i)
+        targets.at(i)->setText(platform::LongText::breakable(lines.at(i)));
+    layoutContent(QRect(0, view_header->height(), view()->width(), view()->height() - view_header->height()));
 }

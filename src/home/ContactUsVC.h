@@ -17,6 +17,8 @@ public:
     QLabel *lbl_businessaddress = nullptr;
 
     void ContactUs_HTTPConnaction();
+    // The answer's "data": its lines shown, or refused whole when they are too long.
+    void showContact(const QJsonValue &data);
 
 protected:
     void loadView() override;

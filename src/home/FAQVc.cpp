@@ -2,6 +2,7 @@
 
 #include "core/net/RetryTags.h"
 #include "home/helpCell.h"
+#include "platform/ui/LongText.h"
 #include "platform/ui/Toast.h"
 
 #include <QJsonArray>
@@ -45,24 +46,54 @@ void FAQVc::viewDidLoad()
 
 void FAQVc::FAQList_HTTPConnaction()
 {
-    fetchPage(QStringLiteral("getFaq"), QStringLiteral("FAQ Response String :%@"), [this](const QJsonValue &data) {
-        // A "data" that is not a list holds no entries.
-        array_list.clear();
-        for (const QJsonValue &entry : data.toArray())
-            array_list.append(entry.toObject());
-        if (!array_list.isEmpty()) {
-            tbl_list->setHidden(false);
-            tbl_list->reloadData();
-        } else {
-            tbl_list->setHidden(true);
-            Toast::show(view(), QStringLiteral("No data found"), 0.1);
-        }
-    });
+    fetchPage(QStringLiteral("getFaq"), QStringLiteral("FAQ Response String :%@"),
+              [this](const QJsonValue &data) { showEntries(data); });
+}
+
+void FAQVc::showEntries(const QJsonValue &data)
+{
+    // A "data" that is not a list holds no entries.
+    const QJsonArray entries = data.toArray();
+    array_list.clear();
+    m_answerHeights.clear();
+    qsizetype characters = 0;
+    for (const QJsonValue &entry : entries) {
+        const QJsonObject object = entry.toObject();
+        characters += object.value(QLatin1String("question")).toString().size()
+                      + object.value(QLatin1String("answer")).toString().size();
+    }
+    if (entries.size() > kMaximumEntries || characters > kMaximumPageCharacters) {
+        tbl_list->setHidden(true);
+        tbl_list->reloadData();
+        refuseOversizedPage();
+        return;
+    }
+    for (const QJsonValue &entry : entries)
+        array_list.append(entry.toObject());
+    if (!array_list.isEmpty()) {
+        tbl_list->setHidden(false);
+        tbl_list->reloadData();
+    } else {
+        tbl_list->setHidden(true);
+        Toast::show(view(), QStringLiteral("No data found"), 0.1);
+    }
 }
 
 QString FAQVc::answerOf(int row) const
 {
-    return array_list.at(row).value(QLatin1String("answer")).toString();
+    return LongText::breakable(array_list.at(row).value(QLatin1String("answer")).toString());
+}
+
+double FAQVc::answerHeight(int row, int width)
+{
+    if (width != m_answerHeightsWidth) {
+        m_answerHeights.clear();
+        m_answerHeightsWidth = width;
+    }
+    auto found = m_answerHeights.constFind(row);
+    if (found == m_answerHeights.constEnd())
+        found = m_answerHeights.insert(row, helpCell::answerContentHeight(answerOf(row), width));
+    return found.value();
 }
 
 int FAQVc::numberOfRowsInSection(TableView *, int)
@@ -80,7 +111,7 @@ TableViewCell *FAQVc::cellForRowAtIndexPath(TableView *tableView, const IndexPat
         cell->txt_answer->setHidden(false);
         cell->txt_answer->setPlainText(answerOf(row));
         QRect frame = cell->txt_answer->geometry();
-        frame.setHeight(int(helpCell::answerContentHeight(answerOf(row), tableView->viewport()->width())));
+        frame.setHeight(int(answerHeight(row, tableView->viewport()->width())));
         cell->txt_answer->setGeometry(frame);
     } else {
         cell->txt_answer->setHidden(true);
@@ -93,8 +124,7 @@ double FAQVc::heightForRowAtIndexPath(TableView *tableView, const IndexPath &ind
 {
     if (!array_answers.contains(QString::number(indexPath.row)))
         return helpCell::kClosedHeight;
-    return helpCell::answerContentHeight(answerOf(indexPath.row), tableView->viewport()->width())
-           + helpCell::kClosedHeight;
+    return answerHeight(indexPath.row, tableView->viewport()->width()) + helpCell::kClosedHeight;
 }
 
 void FAQVc::didSelectRowAtIndexPath(TableView *, const IndexPath &indexPath)

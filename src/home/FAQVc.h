@@ -5,6 +5,7 @@
 #include "platform/ui/TableView.h"
 
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -24,6 +25,8 @@ public:
     int seledcted_id = -1;
 
     void FAQList_HTTPConnaction();
+    // The answer's "data": its entries shown, or refused whole when they are too many or too long.
+    void showEntries(const QJsonValue &data);
 
     int numberOfRowsInSection(platform::TableView *tableView, int section) override;
     platform::TableViewCell *cellForRowAtIndexPath(platform::TableView *tableView,
@@ -39,4 +42,10 @@ protected:
 
 private:
     QString answerOf(int row) const;
+    // An open row's answer height at the table's width, measured once per row and width: a
+    // long answer is laid out when its row opens, not again for every height asked.
+    double answerHeight(int row, int width);
+
+    QHash<int, double> m_answerHeights;
+    int m_answerHeightsWidth = -1;
 };

@@ -6,9 +6,12 @@
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Toast.h"
 
 #include <QEvent>
 #include <QPushButton>
+
+const QString InformationScreen::kPageTooLargeMessage = QStringLiteral("This page is too large to show.");
 
 InformationScreen::InformationScreen(const QString &title, const QString &retryTag)
     : m_title(title), m_retryTag(retryTag)
@@ -52,6 +55,11 @@ void InformationScreen::fetchPage(const QString &endpoint, const QString &logLab
         .retryTag(m_retryTag)
         .onSuccess([onData](const BackendAnswer &answer) { onData(answer.data); })
         .start();
+}
+
+void InformationScreen::refuseOversizedPage()
+{
+    platform::Toast::show(view(), kPageTooLargeMessage, BackendCall::kToastDelay);
 }
 
 void InformationScreen::UpdateTokenNotificationMethod(const platform::Notification &notification)

@@ -17,6 +17,13 @@ class InformationScreen : public platform::ViewController
 public:
     QWidget *view_header = nullptr;
 
+    // Far above any real page, so that only a broken or hostile backend meets them: a page whose
+    // text, or whose markup, is larger is refused as a whole, and nothing of it is shown.
+    static constexpr qsizetype kMaximumPageCharacters = 64 * 1024;
+    static constexpr qsizetype kMaximumPageTags = 1000;
+    static constexpr qsizetype kMaximumEntries = 2000;
+    static const QString kPageTooLargeMessage;
+
     void BackClick(QObject *sender);
     void UpdateTokenNotificationMethod(const platform::Notification &notification);
 
@@ -33,6 +40,8 @@ protected:
     virtual void layoutContent(const QRect &area) = 0;
     // GET the endpoint under the overlay; a successful answer's "data" goes to the handler.
     void fetchPage(const QString &endpoint, const QString &logLabel, std::function<void(const QJsonValue &)> onData);
+    // Tells the user that the page came too large to be shown.
+    void refuseOversizedPage();
 
 private:
     QString m_title;

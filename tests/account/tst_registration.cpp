@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QLineEdit>
 
@@ -189,6 +190,11 @@ private slots:
                                                   << QStringList{"1", "2", "3", ""} << 2;
         QTest::newRow("forward delete in the second field") << full << 1 << "delete" << ""
                                                             << QStringList{"1", "", "3", "4"} << 0;
+        // Edits that do not come as keys still go through the screen.
+        QTest::newRow("middle-click paste of the selection") << QStringList{"1", "", "", ""} << 0 << "selection"
+                                                             << "5678" << QStringList{"5678", "", "", ""} << 1;
+        QTest::newRow("input method deletes a digit") << full << 2 << "im-delete" << ""
+                                                      << QStringList{"1", "2", "", "4"} << 1;
     }
     void digitFieldEdits()
     {
@@ -218,6 +224,22 @@ private slots:
         } else if (action == "paste") {
             QGuiApplication::clipboard()->setText(text);
             QTest::keyClick(fields.at(focusedField), Qt::Key_V, Qt::ControlModifier);
+        } else if (action == "selection") {
+            QLineEdit *field = fields.at(focusedField);
+            field->end(false);
+            if (QGuiApplication::clipboard()->supportsSelection()) {
+                QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+                QTest::mouseClick(field, Qt::MiddleButton, {}, field->rect().center());
+            } else {
+                // Where no selection exists (offscreen), what the field itself runs on that click.
+                field->insert(text);
+            }
+        } else if (action == "im-delete") {
+            QLineEdit *field = fields.at(focusedField);
+            field->end(false);
+            QInputMethodEvent deletion;
+            deletion.setCommitString(QString(), -1, 1);
+            QApplication::sendEvent(field, &deletion);
         } else {
             QTest::keyClick(fields.at(focusedField), action == "backspace" ? Qt::Key_Backspace : Qt::Key_Delete);
         }

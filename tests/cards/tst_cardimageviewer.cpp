@@ -71,6 +71,25 @@ bool zoomSettles(ScrollView *scroll, double scale)
     return QTest::qWaitFor([&] { return scroll->zoomScale() == scale && !scroll->isZoomAnimating(); }, 3000);
 }
 
+// Where the card's picture is drawn in the viewer: fitted, proportions kept, in its image view.
+QRectF drawnCard(ViewBusinessCardVC *viewer)
+{
+    const QRect frame(viewer->img_card->mapTo(viewer->view(), QPoint(0, 0)), viewer->img_card->size());
+    QSizeF size = viewer->img_card->image().deviceIndependentSize();
+    size.scale(QSizeF(frame.size()), Qt::KeepAspectRatio);
+    QRectF drawn(QPointF(), size);
+    drawn.moveCenter(QRectF(frame).center());
+    return drawn;
+}
+
+// The room below the bars, less the margin every edge of an unzoomed card keeps.
+QRectF cardRoom(ViewBusinessCardVC *viewer)
+{
+    const int margin = ViewBusinessCardVC::kCardMargin;
+    const int top = viewer->view_sub_header->geometry().bottom() + 1;
+    return QRectF(0, top, viewer->view()->width(), viewer->view()->height() - top).adjusted(margin, margin, -margin, -margin);
+}
+
 // Centred to the half point: an odd difference of sizes leaves half a point to round.
 bool isCentredIn(const QRect &frame, const QRect &bounds)
 {
@@ -117,6 +136,41 @@ private:
     QList<QTcpSocket *> m_waiting;
 };
 
+// A backend that answers every request, once it has read it whole, with a redirect to another
+// origin.
+class RedirectingServer
+{
+public:
+    RedirectingServer(const QByteArray &status, const QUrl &target)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, status, target] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, status, target] {
+                    QByteArray &buffer = m_buffers[socket];
+                    buffer += socket->readAll();
+                    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+                    const QByteArray head = buffer.left(headEnd).toLower();
+                    const qsizetype lengthAt = head.indexOf("content-length:");
+                    const qint64 length = lengthAt < 0 ? 0 : head.mid(lengthAt + 15, head.indexOf('\r', lengthAt) - lengthAt - 15).trimmed().toLongLong();
+                    if (headEnd < 0 || buffer.size() < headEnd + 4 + length)
+                        return;
+                    ++requests;
+                    socket->write("HTTP/1.1 " + status + " Moved\r\nLocation: " + target.toEncoded()
+                                  + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    int requests = 0;
+
+private:
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
 // A card screen's image delegate role, as the overlay reports to it.
 class CardOptions : public QObject, public BusinessCardDelegate
 {
@@ -160,7 +214,9 @@ private:
             return nullptr;
         QTest::mouseClick(card->img_businessCard, Qt::LeftButton);
         auto *viewer = qobject_cast<ViewBusinessCardVC *>(topScreen());
-        if (!viewer || !QTest::qWaitFor([viewer] { return !viewer->img_card->image().isNull(); }, 5000))
+        // The card screen's smaller decode shows first; the viewer's own, for its largest zoom,
+        // is the whole picture.
+        if (!viewer || !QTest::qWaitFor([viewer] { return viewer->img_card->image().size() == QSize(600, 340); }, 5000))
             return nullptr;
         return viewer;
     }
@@ -226,6 +282,8 @@ private slots:
         QVERIFY(sideMenu()->isHidden());
         QVERIFY(viewer->btn_edit->isHidden() && viewer->btn_zoom->isHidden());
         QCOMPARE(viewer->img_card->size(), viewer->zoom_scroll->size());
+        // Unzoomed, the whole card shows, with room around every edge.
+        QVERIFY(cardRoom(viewer).contains(drawnCard(viewer)));
         QCOMPARE(harness::textThatDoesNotFit(viewer->view()), QStringList());
         harness::saveScreenshot("card-image-viewer-landscape");
 
@@ -250,6 +308,7 @@ private slots:
         QVERIFY(isLandscape());
         QCOMPARE(viewer->view()->size(), window()->size());
         QCOMPARE(viewer->img_card->size(), viewer->zoom_scroll->size());
+        QVERIFY(cardRoom(viewer).contains(drawnCard(viewer)));
 
         QTest::mouseClick(button(viewer, "backButton"), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<BusinessCardVC *>(topScreen()));
@@ -343,6 +402,22 @@ private slots:
         window()->setLandscape(false);
     }
 
+    // A large picture is decoded for what the largest zoom shows, so a zoomed card stays sharp.
+    void zoomViewerDecodesForItsLargestZoom()
+    {
+        HeldImageServer server;
+        auto *zoom = new QmImageZoom;
+        zoom->image_url = server.url();
+        harness::rootViewController()->presentViewController(zoom, false);
+        QTRY_COMPARE(server.connections(), 1);
+        server.answer(picture(4000, 2000));
+        QTRY_VERIFY(!zoom->zoom_imgView->image().isNull());
+        const QSize zoomed = zoom->zoom_imgView->size() * QmImageZoom::kMaximumZoom;
+        const QSize decoded = zoom->zoom_imgView->image().size();
+        QVERIFY2(decoded.width() >= zoomed.width() && decoded.height() >= zoomed.height(),
+                 qPrintable(QString("%1x%2 for %3x%4").arg(decoded.width()).arg(decoded.height()).arg(zoomed.width()).arg(zoomed.height())));
+    }
+
     // A picture given directly is shown and nothing is fetched; one still on its way when the viewer
     // is closed changes nothing.
     void zoomViewerGivenPictureAndLatePicture()
@@ -401,6 +476,35 @@ private slots:
         // Back on the card screen the card is fetched again and shows the new image.
         QTest::mouseClick(button(viewer, "backButton"), Qt::LeftButton);
         QTRY_COMPARE(requestsTo(*m_backend, "getBusinessProfile").size(), 2);
+        QVERIFY(!StoreManager::shared()->global_update_value);
+    }
+
+    // A replacement answered with a redirect to another origin is not sent there, and is told as
+    // a refusal: the toast shows and the card on show stays.
+    void replaceAnsweredWithARedirect_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("302") << QByteArray("302");
+        QTest::newRow("307") << QByteArray("307");
+        QTest::newRow("308") << QByteArray("308");
+    }
+    void replaceAnsweredWithARedirect()
+    {
+        QFETCH(QByteArray, status);
+        ViewBusinessCardVC *viewer = openViewer();
+        QVERIFY(viewer);
+        const QImage before = viewer->img_card->image().toImage();
+        const QByteArray backend = qgetenv("QUORVANTEL_BACKEND_URL");
+        RedirectingServer redirecting(status, m_backend->baseUrl().resolved(QUrl("/quorvantel/api/updateBusinessCard")));
+        qputenv("QUORVANTEL_BACKEND_URL", redirecting.url().toEncoded());
+        replaceWith(viewer, "red.png");
+        qputenv("QUORVANTEL_BACKEND_URL", backend);
+        QTRY_COMPARE(platform::Toast::lastText(),
+                     QString("Unexpected answer from the server (HTTP %1).").arg(QString::fromLatin1(status)));
+        QCOMPARE(redirecting.requests, 1);
+        QCOMPARE(requestsTo(*m_backend, "updateBusinessCard").size(), 0);
+        QVERIFY(!platform::ProgressHUD::isShown(viewer->view()));
+        QCOMPARE(viewer->img_card->image().toImage(), before);
         QVERIFY(!StoreManager::shared()->global_update_value);
     }
 

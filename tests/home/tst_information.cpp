@@ -237,6 +237,81 @@ private slots:
         }
     }
 
+    // A page past the bounds (its text, its markup, its number of entries) is refused whole with
+    // the screen's message; one at the bounds shows.
+    void oversizedPagesAreRefusedWhole_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QJsonValue>("data");
+        QTest::addColumn<bool>("shown");
+        const qsizetype characters = InformationScreen::kMaximumPageCharacters;
+        const qsizetype tags = InformationScreen::kMaximumPageTags;
+        const QString word = QString(characters, QLatin1Char('w'));
+        const QString nested = QString("<b>").repeated(tags);
+        QTest::newRow("about: text at the bound") << "about" << QJsonValue(QJsonObject{{"page_description", word}}) << true;
+        QTest::newRow("about: text past it")
+            << "about" << QJsonValue(QJsonObject{{"page_description", word + "w"}}) << false;
+        QTest::newRow("about: tags at the bound")
+            << "about" << QJsonValue(QJsonObject{{"page_description", nested + "text"}}) << true;
+        QTest::newRow("about: tags past it")
+            << "about" << QJsonValue(QJsonObject{{"page_description", nested + "<i>text"}}) << false;
+        QJsonArray entries;
+        for (int i = 0; i < InformationScreen::kMaximumEntries; ++i)
+            entries.append(QJsonObject{{"question", "Q?"}, {"answer", "A."}});
+        QTest::newRow("faq: entries at the bound") << "faq" << QJsonValue(entries) << true;
+        entries.append(QJsonObject{{"question", "Q?"}, {"answer", "A."}});
+        QTest::newRow("faq: entries past it") << "faq" << QJsonValue(entries) << false;
+        const QString half = QString(characters / 2 - 2, QLatin1Char('a'));
+        QTest::newRow("faq: text at the bound")
+            << "faq" << QJsonValue(QJsonArray{QJsonObject{{"question", "Q?"}, {"answer", half}},
+                                              QJsonObject{{"question", "Q?"}, {"answer", half}}})
+            << true;
+        QTest::newRow("faq: text past it")
+            << "faq" << QJsonValue(QJsonArray{QJsonObject{{"question", "Q?"}, {"answer", half}},
+                                              QJsonObject{{"question", "Q?"}, {"answer", half + "a"}}})
+            << false;
+        QTest::newRow("contact: a value past the bound")
+            << "contact" << QJsonValue(QJsonObject{{"buisness_address", word}}) << false;
+    }
+    void oversizedPagesAreRefusedWhole()
+    {
+        QFETCH(QString, page);
+        QFETCH(QJsonValue, data);
+        QFETCH(bool, shown);
+        QVERIFY(m_backend->state().setInformationPage(page, data));
+        QStringList texts;
+        if (page == "about") {
+            AboutUsVC *about = open<AboutUsVC>("AboutUsVC", "getAboutUs");
+            QVERIFY(about);
+            texts << about->webs->toPlainText() << about->txt_aboutUs->toPlainText();
+        } else if (page == "faq") {
+            FAQVc *faq = open<FAQVc>("FAQVc", "getFaq");
+            QVERIFY(faq);
+            QCOMPARE(faq->tbl_list->isHidden(), !shown);
+            texts << (faq->array_list.isEmpty() ? QString() : QString("entries"));
+            if (shown) {
+                faq->didSelectRowAtIndexPath(faq->tbl_list, IndexPath::forRow(1));
+                QVERIFY(rowHeight(faq->tbl_list, 1) > 60 + 10);
+            }
+        } else {
+            ContactUsVC *contact = open<ContactUsVC>("ContactUsVC", "getContactUs");
+            QVERIFY(contact);
+            texts << contact->lbl_suppert_email->text() << contact->lbl_businessaddress->text();
+        }
+        if (shown) {
+            QTest::qWait(200);
+            QVERIFY(!Toast::recentTexts().contains(InformationScreen::kPageTooLargeMessage));
+        } else {
+            QTRY_VERIFY(Toast::recentTexts().contains(InformationScreen::kPageTooLargeMessage));
+        }
+        for (const QString &text : std::as_const(texts))
+            QCOMPARE(text.isEmpty(), !shown);
+        if (QTest::currentDataTag() == QLatin1String("about: text at the bound"))
+            harness::saveScreenshot("about-us-one-long-word");
+        if (QTest::currentDataTag() == QLatin1String("contact: a value past the bound"))
+            harness::saveScreenshot("contact-us-refused");
+    }
+
     void refusalShowsTheMessage()
     {
         m_backend->answerOnce("getContactUs", false, 400001, "Contact details are not available");

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QtMath>
+#include <cmath>
 
 namespace platform {
 
@@ -59,10 +60,13 @@ std::optional<QByteArray> ImageData::loadSynchronously(const QUrl &url, int time
 
 QSize ImageData::coveringSize(const QSize &original, const QSize &pixels)
 {
-    if (original.isEmpty() || pixels.isEmpty())
+    if (original.isEmpty())
         return original;
-    const double scale =
-        qMax(double(pixels.width()) / original.width(), double(pixels.height()) / original.height());
+    double scale = pixels.isEmpty()
+                       ? 1.0
+                       : qMax(double(pixels.width()) / original.width(), double(pixels.height()) / original.height());
+    const double area = double(original.width()) * original.height();
+    scale = qMin(scale, std::sqrt(double(kMaximumDecodePixels) / area));
     if (scale >= 1.0)
         return original;
     return QSize(qBound(1, qCeil(original.width() * scale), original.width()),

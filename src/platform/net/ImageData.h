@@ -20,6 +20,9 @@ public:
     static constexpr qint64 kMaximumBytes = 16 * 1024 * 1024;
     static constexpr int kDeadlineMs = 60000;
     static constexpr int kSilenceTimeoutMs = 30000;
+    // No decode holds more pixels than this (32 MB at 4 bytes a pixel), however large the
+    // picture or the view: a zoom viewer's largest zoom of a card stays sharp within it.
+    static constexpr qint64 kMaximumDecodePixels = 8 * 1024 * 1024;
 
     static bool isAllowedURL(const QUrl &url);
     // A GET of an allowed URL under the rules above; the reply fails past the limits.
@@ -29,7 +32,8 @@ public:
 
     // The size a picture of the original size is decoded at so that it still covers the given
     // pixels in both directions (every content mode then draws it without enlarging): the original
-    // itself when it is no larger, or when no pixels are given.
+    // itself when it is no larger, or when no pixels are given; never more than
+    // kMaximumDecodePixels, proportions kept.
     static QSize coveringSize(const QSize &original, const QSize &pixels);
     // Decodes the bytes at the covering size; null when they are no picture.
     static QImage decode(const QByteArray &bytes, const QSize &pixels = QSize(), QSize *originalSize = nullptr);

@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <memory>
 
 namespace platform {
@@ -88,15 +89,21 @@ void ImageLoader::setImageWithURL(ImageView *view, const QUrl &url, const QPixma
         return;
     }
     const QUrl key = cacheKey(url);
-    if (const std::optional<Decoded> found = cached(key, view->pixelSize())) {
+    if (const std::optional<Decoded> found = inMemory(key, view->decodePixelSize())) {
         view->showLoaded(key, found->image, found->original, this);
         return;
     }
-    view->beginLoad(key, placeholder);
+    // A smaller decode in memory shows until the larger one is ready.
+    const Decoded *smaller = m_memory.object(key);
+    view->beginLoad(key, smaller ? smaller->image : placeholder);
     QList<QPointer<ImageView>> &waiting = m_waiting[key];
     const bool alreadyLoading = !waiting.isEmpty();
     waiting << view;
-    if (!alreadyLoading)
+    if (alreadyLoading)
+        return;
+    if (const std::optional<QByteArray> bytes = onDisk(key))
+        decodeForWaiting(key, *bytes, false);
+    else
         fetch(key);
 }
 
@@ -106,12 +113,15 @@ QPixmap ImageLoader::cachedImage(const QUrl &url, const QSize &pixels)
     return found ? found->image : QPixmap();
 }
 
-std::optional<ImageLoader::Decoded> ImageLoader::cached(const QUrl &key, const QSize &pixels)
+std::optional<ImageLoader::Decoded> ImageLoader::inMemory(const QUrl &key, const QSize &pixels)
 {
     if (const Decoded *decoded = m_memory.object(key); decoded && covers(*decoded, pixels))
         return *decoded;
+    return std::nullopt;
+}
 
-    // Not in memory, or decoded smaller than asked for now: decode the bytes on disk again.
+std::optional<QByteArray> ImageLoader::onDisk(const QUrl &key)
+{
     const QNetworkCacheMetaData meta = m_disk->metaData(key);
     if (!meta.isValid())
         return std::nullopt;
@@ -120,9 +130,23 @@ std::optional<ImageLoader::Decoded> ImageLoader::cached(const QUrl &key, const Q
         return std::nullopt;
     }
     std::unique_ptr<QIODevice> data(m_disk->data(key));
+    if (!data || data->size() > ImageData::kMaximumBytes) {
+        m_disk->remove(key);
+        return std::nullopt;
+    }
+    return data->readAll();
+}
+
+std::optional<ImageLoader::Decoded> ImageLoader::cached(const QUrl &key, const QSize &pixels)
+{
+    if (const std::optional<Decoded> found = inMemory(key, pixels))
+        return found;
+    // Not in memory, or decoded smaller than asked for now: decode the bytes on disk again.
+    const std::optional<QByteArray> bytes = onDisk(key);
+    if (!bytes)
+        return std::nullopt;
     Decoded decoded;
-    if (data && data->size() <= ImageData::kMaximumBytes)
-        decoded.image = QPixmap::fromImage(ImageData::decode(data->readAll(), pixels, &decoded.original));
+    decoded.image = QPixmap::fromImage(ImageData::decode(*bytes, pixels, &decoded.original));
     if (decoded.image.isNull()) {
         m_disk->remove(key);
         return std::nullopt;
@@ -141,35 +165,75 @@ void ImageLoader::fetch(const QUrl &key)
     QNetworkReply *reply = ImageData::get(m_network, key);
     connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
         reply->deleteLater();
-        const QList<QPointer<ImageView>> waiting = m_waiting.take(key);
-        Decoded decoded;
-        if (reply->error() == QNetworkReply::NoError) {
-            // One decode serves every view waiting, at the most pixels any of them shows.
-            QSize pixels;
-            for (const QPointer<ImageView> &view : waiting)
-                if (view)
-                    pixels = pixels.expandedTo(view->pixelSize());
-            const QByteArray bytes = reply->readAll();
-            decoded.image = QPixmap::fromImage(
-                ImageData::decode(bytes, pixels.isEmpty() ? ImageView::screenPixelSize() : pixels, &decoded.original));
-            if (!decoded.image.isNull()) {
-                remember(key, decoded);
-                QNetworkCacheMetaData meta;
-                meta.setUrl(key);
-                meta.setSaveToDisk(true);
-                meta.setLastModified(QDateTime::currentDateTimeUtc());
-                meta.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(kDiskCacheDays));
-                if (QIODevice *device = m_disk->prepare(meta)) {
-                    device->write(bytes);
-                    m_disk->insert(device);
-                }
+        if (reply->error() == QNetworkReply::NoError)
+            decodeForWaiting(key, reply->readAll(), true);
+        else
+            finishDecode(key, QImage(), QSize(), QByteArray());
+    });
+}
+
+void ImageLoader::decodeForWaiting(const QUrl &key, const QByteArray &bytes, bool fromNetwork)
+{
+    // One decode serves every view waiting, at the most pixels any of them shows (a view that
+    // joins it later and needs more gets a decode of its own when it ends).
+    QSize pixels;
+    for (const QPointer<ImageView> &view : std::as_const(m_waiting[key]))
+        if (view)
+            pixels = pixels.expandedTo(view->decodePixelSize());
+    if (pixels.isEmpty())
+        pixels = ImageView::screenPixelSize();
+    const QPointer<ImageLoader> self(this);
+    QThreadPool::globalInstance()->start([self, key, bytes, pixels, fromNetwork] {
+        QSize original;
+        QImage image = ImageData::decode(bytes, pixels, &original);
+        // In the form the screen draws, so that making the pixmap on the main thread copies nothing.
+        if (!image.isNull()) {
+            const QImage::Format drawn =
+                image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+            image = std::move(image).convertToFormat(drawn);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, key, image = std::move(image), original, bytes, fromNetwork] {
+                if (self)
+                    self->finishDecode(key, image, original, fromNetwork ? bytes : QByteArray());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ImageLoader::finishDecode(const QUrl &key, const QImage &image, const QSize &original,
+                               const QByteArray &networkBytes)
+{
+    const QList<QPointer<ImageView>> waiting = m_waiting.take(key);
+    Decoded decoded;
+    decoded.image = QPixmap::fromImage(image);
+    decoded.original = original;
+    if (!decoded.image.isNull()) {
+        remember(key, decoded);
+        if (!networkBytes.isEmpty()) {
+            QNetworkCacheMetaData meta;
+            meta.setUrl(key);
+            meta.setSaveToDisk(true);
+            meta.setLastModified(QDateTime::currentDateTimeUtc());
+            meta.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(kDiskCacheDays));
+            if (QIODevice *device = m_disk->prepare(meta)) {
+                device->write(networkBytes);
+                m_disk->insert(device);
             }
         }
-        for (const QPointer<ImageView> &view : waiting) {
-            if (view)
-                view->finishLoad(key, decoded.image, decoded.original, this);
-        }
-    });
+    } else if (networkBytes.isEmpty()) {
+        m_disk->remove(key); // bytes on disk that are no picture (a failed fetch has none there)
+    }
+    for (const QPointer<ImageView> &view : waiting) {
+        if (view)
+            view->finishLoad(key, decoded.image, decoded.original, this);
+    }
+    // A view that joined this decode once it had started, needing more pixels, gets its own.
+    for (const QPointer<ImageView> &view : waiting) {
+        if (view && !decoded.image.isNull() && view->m_loadedURL == key && !covers(decoded, view->decodePixelSize()))
+            setImageWithURL(view, key);
+    }
 }
 
 void ImageLoader::remember(const QUrl &key, const Decoded &decoded)

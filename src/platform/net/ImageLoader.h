@@ -10,8 +10,10 @@
 // redirects only to such URLs (ImageData).
 //
 // A picture is decoded no larger than its view can show (device pixels, covering the view's bounds
-// in both directions; the window's when the view has no size yet). The memory cache is bounded in
-// bytes; a view that needs more pixels than the memory holds gets a new decode from the disk.
+// in both directions, at the view's largest zoom; the window's when the view has no size yet). The
+// memory cache is bounded in bytes; a view that needs more pixels than the memory holds gets a new
+// decode from the disk. Decoding runs off the main thread: only a picture found in memory shows
+// before setImageWithURL returns (cachedImage still decodes from the disk at once).
 #include <QCache>
 #include <QHash>
 #include <QList>
@@ -59,8 +61,15 @@ private:
     static QSize pixelsFor(const ImageView *view);
     static bool covers(const Decoded &decoded, const QSize &pixels);
     void fetch(const QUrl &key);
+    // Decodes the bytes off the main thread for the views waiting for the key, then shows them;
+    // bytes that came from the network are kept on disk once they prove to be a picture.
+    void decodeForWaiting(const QUrl &key, const QByteArray &bytes, bool fromNetwork);
+    void finishDecode(const QUrl &key, const QImage &image, const QSize &original, const QByteArray &networkBytes);
     void remember(const QUrl &key, const Decoded &decoded);
     std::optional<Decoded> cached(const QUrl &key, const QSize &pixels);
+    std::optional<Decoded> inMemory(const QUrl &key, const QSize &pixels);
+    // The bytes kept on disk for the key; an expired entry is removed.
+    std::optional<QByteArray> onDisk(const QUrl &key);
 
     QNetworkAccessManager m_network;
     QNetworkDiskCache *m_disk;

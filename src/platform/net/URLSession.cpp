@@ -42,7 +42,9 @@ bool isHTTPAnswer(QNetworkReply::NetworkError error, bool hasStatus)
     const bool server = code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError;
     const bool namedOtherwise = error == QNetworkReply::ProtocolInvalidOperationError
                                 || error == QNetworkReply::ProxyAuthenticationRequiredError;
-    return hasStatus && (content || server || namedOtherwise);
+    // A redirect the session would not follow (to another origin) is the answer the server gave.
+    const bool refusedRedirect = error == QNetworkReply::InsecureRedirectError;
+    return hasStatus && (content || server || namedOtherwise || refusedRedirect);
 }
 
 } // namespace

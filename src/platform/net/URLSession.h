@@ -7,8 +7,8 @@
 //
 // A session follows redirects only within the origin of the request (same scheme, host and port):
 // the request's headers and body, credentials among them, never go to another server, and a plain
-// text redirect can never leave the host. A redirect elsewhere ends the task with a transport
-// error. Every task has an overall deadline besides its time-out of silence, and a size limit on
+// text redirect can never leave the host. A redirect elsewhere is not followed: the task ends with
+// that answer (its 3xx status and body), as with any other HTTP status. Every task has an overall deadline besides its time-out of silence, and a size limit on
 // the answer's body; past either it ends with a transport error.
 #include <QByteArray>
 #include <QList>

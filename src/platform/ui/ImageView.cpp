@@ -54,6 +54,11 @@ QSize ImageView::pixelSize() const
     return (QSizeF(points) * devicePixelRatioF()).toSize();
 }
 
+QSize ImageView::decodePixelSize() const
+{
+    return (QSizeF(pixelSize()) * m_maximumZoomScale).toSize();
+}
+
 QSize ImageView::screenPixelSize()
 {
     return (QSizeF(Window::mainScreenBounds().size()) * qGuiApp->devicePixelRatio()).toSize();

@@ -41,6 +41,12 @@ public:
     QSize pixelSize() const;
     static QSize screenPixelSize();
 
+    // A view that zooms up to this scale (1: it does not zoom) has its picture decoded for its
+    // pixels at that scale, so the zoomed picture stays sharp (within ImageData's pixel bound).
+    void setMaximumZoomScale(double scale) { m_maximumZoomScale = qMax(1.0, scale); }
+    double maximumZoomScale() const { return m_maximumZoomScale; }
+    QSize decodePixelSize() const;
+
 signals:
     // A load from the network for this view has ended: with its picture shown, or without one (a
     // failure, or bytes that are no picture; the placeholder stays). A picture found in the cache
@@ -67,6 +73,7 @@ private:
     QSize m_loadedOriginalSize;
     QPointer<ImageLoader> m_loader;
     bool m_showsActivityIndicator = false;
+    double m_maximumZoomScale = 1.0;
     QWidget *m_indicator = nullptr;
 };
 

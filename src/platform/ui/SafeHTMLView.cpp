@@ -1,5 +1,7 @@
 #include "platform/ui/SafeHTMLView.h"
 
+#include "platform/ui/LongText.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QRegularExpression>
@@ -68,7 +70,7 @@ void SafeHTMLView::loadHTMLString(const QString &html)
                                                 | QRegularExpression::DotMatchesEverythingOption);
     QString page = html;
     page.remove(kScript);
-    setHtml(page);
+    setHtml(LongText::breakableHTML(page));
 }
 
 QVariant SafeHTMLView::loadResource(int, const QUrl &)

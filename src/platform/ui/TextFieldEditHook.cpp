@@ -5,6 +5,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <utility>
 
 namespace platform {
 
@@ -13,18 +15,39 @@ namespace {
 class EditHook : public QObject
 {
 public:
-    EditHook(QLineEdit *field, ShouldChangeCharacters handler) : QObject(field), m_field(field), m_handler(std::move(handler)) {}
+    EditHook(QLineEdit *field, ShouldChangeCharacters handler)
+        : QObject(field), m_field(field), m_handler(std::move(handler)), m_known(field->text())
+    {
+        // Whatever edit reaches the field unseen by the filter below (a middle-click paste of the
+        // X11 selection, an input method deleting text, an undo) is taken back and asked for.
+        connect(field, &QLineEdit::textEdited, this, [this] { editedUnseen(); });
+        connect(field, &QLineEdit::textChanged, this, [this] { m_known = m_field->text(); });
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched != m_field)
             return false;
+        // An edit let through lands while its own event is handled; anything after it is new.
+        m_letThrough = false;
         if (event->type() == QEvent::KeyPress)
             return !keyPress(static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::InputMethod) {
             const QString text = static_cast<QInputMethodEvent *>(event)->commitString();
             return !text.isEmpty() && !ask(text, false);
+        }
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
+            // The X11 selection paste: asked for at the cursor, as a paste is.
+            QClipboard *clipboard = QGuiApplication::clipboard();
+            if (!clipboard->supportsSelection() || m_field->isReadOnly())
+                return false;
+            const QString text = clipboard->text(QClipboard::Selection);
+            m_field->deselect();
+            if (!text.isEmpty() && ask(text, false))
+                m_field->insert(text);
+            return true;
         }
         return false;
     }
@@ -64,11 +87,38 @@ private:
         } else if (forward && start < m_field->text().size()) {
             length = 1;
         }
-        return m_handler(m_field, start, length, replacement);
+        m_letThrough = m_handler(m_field, start, length, replacement);
+        return m_letThrough;
+    }
+
+    // The field changed its text on its own: the old text comes back, and the change, as the
+    // range of the old text it replaced, goes to the handler like any other edit.
+    void editedUnseen()
+    {
+        if (std::exchange(m_letThrough, false))
+            return;
+        const QString before = m_known;
+        const QString after = m_field->text();
+        qsizetype prefix = 0;
+        while (prefix < before.size() && prefix < after.size() && before.at(prefix) == after.at(prefix))
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < before.size() - prefix && suffix < after.size() - prefix
+               && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+            ++suffix;
+        const QString replacement = after.mid(prefix, after.size() - prefix - suffix);
+        m_field->setText(before);
+        m_field->setCursorPosition(int(prefix));
+        if (m_handler(m_field, int(prefix), int(before.size() - prefix - suffix), replacement)) {
+            m_field->setText(after);
+            m_field->setCursorPosition(int(prefix + replacement.size()));
+        }
     }
 
     QLineEdit *m_field;
     ShouldChangeCharacters m_handler;
+    QString m_known;
+    bool m_letThrough = false;
 };
 
 } // namespace

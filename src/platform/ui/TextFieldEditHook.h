@@ -3,7 +3,8 @@
 // applies it: a typed character, a paste, an input method's text, a deletion or a cut. The
 // handler gets the range the edit replaces (start, length) and the replacement ("" for a
 // deletion); returning false drops the edit, so the handler can apply one of its own instead.
-// The field loses its context menu and drops, which would edit it unseen.
+// An edit the field makes by any other road (a middle-click paste, an input method's deletion)
+// is undone and put to the handler in the same way. The field loses its context menu and drops.
 #include <QString>
 #include <functional>
 

@@ -171,7 +171,7 @@ private slots:
         ImageLoader later(cache.path());
         ImageView view;
         later.setImageWithURL(&view, server.url(QStringLiteral("/blue.png")), filled(Qt::gray));
-        QCOMPARE(colorOf(view.image()), QColor(Qt::blue));
+        QTRY_COMPARE(colorOf(view.image()), QColor(Qt::blue)); // decoded from the disk, off the main thread
         // A picture asked for later comes from the server as the next request.
         ImageView next;
         later.setImageWithURL(&next, server.url(QStringLiteral("/green.png")));
@@ -349,19 +349,29 @@ private slots:
 
         small.show(); // a hidden view hears of its new size only when shown
         small.resize(120, 200);
-        QCOMPARE(small.image().size(), QSize(400, 200));
+        QCOMPARE(small.image().size(), QSize(160, 80)); // the smaller decode shows meanwhile
+        QTRY_COMPARE(small.image().size(), QSize(400, 200));
 
         ImageView larger;
         larger.resize(100, 300);
         loader.setImageWithURL(&larger, wide);
-        QCOMPARE(larger.image().size(), QSize(600, 300));
+        QTRY_COMPARE(larger.image().size(), QSize(600, 300));
         QCOMPARE(server.paths.size(), 1);
 
         // Never enlarged past the picture itself.
         ImageView huge;
         huge.resize(3000, 3000);
         loader.setImageWithURL(&huge, wide);
-        QCOMPARE(huge.image().size(), QSize(2000, 1000));
+        QTRY_COMPARE(huge.image().size(), QSize(2000, 1000));
+
+        // A view that zooms is decoded for its largest zoom.
+        QTemporaryDir otherCache;
+        ImageLoader fresh(otherCache.path());
+        ImageView zooming;
+        zooming.resize(50, 50);
+        zooming.setMaximumZoomScale(4);
+        fresh.setImageWithURL(&zooming, wide);
+        QTRY_COMPARE(zooming.image().size(), QSize(400, 200));
     }
 
     void viewFitsFillsAndClipsThePicture_data()

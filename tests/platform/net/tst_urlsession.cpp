@@ -127,7 +127,7 @@ class URLSessionTest : public QObject
 
 private slots:
     // The request's credentials and body must never reach another server: a redirect away from
-    // the origin (another port is another origin) ends the task; one within it is followed.
+    // the origin (another port is another origin) is not followed; one within it is.
     void followsRedirectsOnlyWithinTheOrigin_data()
     {
         QTest::addColumn<QByteArray>("method");
@@ -150,8 +150,10 @@ private slots:
         away.setValue("the-access-token", "authentication");
         const Outcome refused = run(session, away);
         QVERIFY(refused.done);
-        QVERIFY(refused.error);
-        QVERIFY(refused.data.isEmpty());
+        // The redirect itself is the answer, as an HTTP answer with an error status is: the
+        // caller sees what the server said instead of a silent failure.
+        QVERIFY2(!refused.error, qPrintable(refused.error ? refused.error->localizedDescription : QString()));
+        QCOMPARE(refused.status, code.toInt());
         harness::runQueuedWork(); // a followed redirect would have reached it before the completion
         QCOMPARE(other.requests.size(), 0);
 

@@ -86,6 +86,27 @@ private slots:
         QCOMPARE(view.windowTitle(), QStringLiteral("untouched"));
     }
 
+    // A very long word wraps within the view and reads as it came; the break opportunities that
+    // keep its layout cheap never land in a tag or a character reference.
+    void longRunsWrapAndReadTheSame()
+    {
+        const QString word(300, QLatin1Char('w'));
+        const QString reference = QString(46, QLatin1Char('x')) + QStringLiteral("&amp;&#x41;") + QString(60, QLatin1Char('y'));
+        const QString href = QStringLiteral("https://example.com/") + QString(200, QLatin1Char('p'));
+        SafeHTMLView view;
+        view.resize(300, 400);
+        view.loadHTMLString(QStringLiteral("<p><b>%1</b></p><p>%2</p><p><a href=\"%3\">link</a></p>").arg(word, reference, href));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QString shown = view.toPlainText();
+        shown.remove(QChar(0x200B));
+        QCOMPARE(shown, word + QStringLiteral("\n") + QString(46, QLatin1Char('x')) + QStringLiteral("&A")
+                            + QString(60, QLatin1Char('y')) + QStringLiteral("\nlink"));
+        QVERIFY(view.toHtml().contains(href));
+        QVERIFY(view.document()->size().width() <= view.viewport()->width());
+        QVERIFY(view.document()->size().height() > 3 * QFontMetrics(view.font()).height()); // the word wrapped
+    }
+
     void linksOpenNothing()
     {
         UrlRecorder recorder;
