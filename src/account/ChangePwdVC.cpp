@@ -1,6 +1,6 @@
 #include "account/ChangePwdVC.h"
 
-#include "account/AccountForm.h"
+#include "core/ui/AccountForm.h"
 #include "account/PasswordForm.h"
 #include "core/net/BackendCall.h"
 #include "core/net/FormBody.h"

@@ -1,7 +1,6 @@
 #include "cards/EditPersonalCardVC.h"
 
-#include "account/AccountForm.h"
-#include "account/ForgotVC.h"
+#include "core/ui/AccountForm.h"
 #include "app/AppDelegate.h"
 #include "cards/CardEditorForm.h"
 #include "cards/CardImagePick.h"
@@ -22,7 +21,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
 
@@ -566,12 +564,11 @@ void EditPersonalCardVC::SelectGender(int tag)
 
 void EditPersonalCardVC::VerifyMobileClick()
 {
-    auto *forgot = qobject_cast<ForgotVC *>(
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("ForgotVC")));
-    if (!forgot || !navigationController())
+    const bool pushed = pushScene<ForgotVC>(this, [](platform::ViewController &forgot) {
+        forgot.setProperty("str_type", QStringLiteral("changePhn")); // before its view loads: the mode is read there
+    });
+    if (!pushed)
         return;
-    forgot->str_type = QStringLiteral("changePhn"); // before its view loads: the mode is read there
-    navigationController()->pushViewController(forgot, true);
     txt_mobile->clearFocus();
 }
 

@@ -3,8 +3,8 @@
 // gender interests, relationship), saved with one "updatePersonalProfile"; the phone number changed
 // only through a one-time password; the photo picked, cropped square and uploaded at once; and the
 // status pop-up, whose text and image go out with "updateFriendlyCard".
-#include "account/ChangePasswordDelegate.h"
-#include "account/SearchViewDelegates.h"
+#include "core/ui/ChangePasswordDelegate.h"
+#include "core/ui/SearchViewDelegates.h"
 #include "cards/SavedPicture.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/TableView.h"

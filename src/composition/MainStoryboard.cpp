@@ -1,8 +1,10 @@
-#include "app/MainStoryboard.h"
+#include "composition/MainStoryboard.h"
 
 #include "account/AccountScenes.h"
+#include "account/ViewController.h"
 #include "cards/CardScenes.h"
 #include "connections/ConnectionScenes.h"
+#include "core/ui/SceneNavigation.h"
 #include "home/HomeScenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -13,14 +15,14 @@ namespace {
 
 // Every scene the application names.
 const QStringList kScenes = {
-    QStringLiteral("ViewController"),     QStringLiteral("LoginVC"),          QStringLiteral("RegisterVC"),
-    QStringLiteral("OTPVerifyVC"),        QStringLiteral("ForgotVC"),         QStringLiteral("SearchVC"),
-    QStringLiteral("ChangePwdVC"),        QStringLiteral("UpdatePasswordVC"), QStringLiteral("HomeVC"),
-    QStringLiteral("SliderVC"),           QStringLiteral("FriendlyCardVC"),   QStringLiteral("BusinessCardVC"),
-    QStringLiteral("EditPersonalCardVC"), QStringLiteral("EditBusinessCardVC"), QStringLiteral("ViewBusinessCardVC"),
-    QStringLiteral("ProfileVC"),          QStringLiteral("ChatVC"),           QStringLiteral("ClearLinkVC"),
-    QStringLiteral("SharedConnectsVC"),   QStringLiteral("RequestsListVC"),   QStringLiteral("RequestsReceiveVC"),
-    QStringLiteral("FAQVc"),              QStringLiteral("AboutUsVC"),        QStringLiteral("ContactUsVC"),
+    sceneIdentifier<ViewController>(),     sceneIdentifier<LoginVC>(),          sceneIdentifier<RegisterVC>(),
+    sceneIdentifier<OTPVerifyVC>(),        sceneIdentifier<ForgotVC>(),         sceneIdentifier<SearchVC>(),
+    sceneIdentifier<ChangePwdVC>(),        sceneIdentifier<UpdatePasswordVC>(), sceneIdentifier<HomeVC>(),
+    sceneIdentifier<SliderVC>(),           sceneIdentifier<FriendlyCardVC>(),   sceneIdentifier<BusinessCardVC>(),
+    sceneIdentifier<EditPersonalCardVC>(), sceneIdentifier<EditBusinessCardVC>(), sceneIdentifier<ViewBusinessCardVC>(),
+    sceneIdentifier<ProfileVC>(),          sceneIdentifier<ChatVC>(),           sceneIdentifier<ClearLinkVC>(),
+    sceneIdentifier<SharedConnectsVC>(),   sceneIdentifier<RequestsListVC>(),   sceneIdentifier<RequestsReceiveVC>(),
+    sceneIdentifier<FAQVc>(),              sceneIdentifier<AboutUsVC>(),        sceneIdentifier<ContactUsVC>(),
 };
 
 } // namespace
@@ -38,9 +40,9 @@ void registerMainStoryboard()
     registerHomeScenes(main);
     registerConnectionScenes(main);
     // The storyboard starts with the landing screen at the root of a navigation without a bar.
-    main.registerScene(QStringLiteral("InitialNavigation"), [&main] {
+    main.registerScene(QStringLiteral("InitialNavigation"), [] {
         auto *navigation =
-            new platform::NavigationController(main.instantiateViewControllerWithIdentifier(QStringLiteral("ViewController")));
+            new platform::NavigationController(instantiateScene<ViewController>());
         navigation->setNavigationBarHidden(true);
         return navigation;
     });
