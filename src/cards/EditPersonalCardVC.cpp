@@ -299,7 +299,6 @@ QWidget *EditPersonalCardVC::makeStatusPopup(QWidget *root)
 void EditPersonalCardVC::layoutScreen()
 {
     QWidget *root = view();
-    const int width = root->width();
     scrolling->setGeometry(ScreenChrome::placeBars(root, view_header, view_sub_header));
     view_pop_status->setGeometry(root->rect());
 }

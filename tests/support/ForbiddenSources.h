@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 
