@@ -122,8 +122,12 @@ public:
     bool textFieldShouldEndEditing(QLineEdit *textField);
     void textFieldDidEndEditing(QLineEdit *textField);
 
-    // The photo and the status.
+    // The photo.
     void EditProfilePicClick();
+    void camera_click();
+    void UpadteProfileAndCardImage_HTTPConnaction();
+
+    // The status pop-up and its uploads (EditPersonalCardVCStatus.cpp).
     void ChangeStatusClick();
     void Back_PopUp_Click();
     void Pop_Txt_Clear_Click();
@@ -131,8 +135,6 @@ public:
     void Pop_Delete_image_Clear_Click();
     void Pop_Up_SubmitClick();
     void textViewDidEndEditing(QPlainTextEdit *textView);
-    void camera_click();
-    void UpadteProfileAndCardImage_HTTPConnaction();
     void UpadteStatusImage_HTTPConnaction(const QJsonObject &parameters, const std::optional<QImage> &image);
     void DeleteStatusImage_HTTPConnaction(const QJsonObject &parameters, const std::optional<QImage> &image);
 
