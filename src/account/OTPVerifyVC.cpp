@@ -145,7 +145,7 @@ void OTPVerifyVC::verified(const QString &otpId, const QString &message)
         if (!navigation)
             return;
         for (platform::ViewController *screen : navigation->viewControllers()) {
-            if (screen->storyboardIdentifier() != QLatin1String("RegisterVC"))
+            if (screen->storyboardIdentifier() != sceneIdentifier<RegisterVC>())
                 continue;
             Toast::show(view(), message, 0.1);
             if (appDel)
@@ -181,7 +181,7 @@ void OTPVerifyVC::updateMobile_HTTPConnaction(const QString &body)
                 return;
             StoreManager *store = StoreManager::shared();
             for (platform::ViewController *screen : navigation->viewControllers()) {
-                if (screen->storyboardIdentifier() != QLatin1String("EditPersonalCardVC"))
+                if (screen->storyboardIdentifier() != sceneIdentifier<EditPersonalCardVC>())
                     continue;
                 store->change_country_code = str_country_code;
                 store->change_dial_code = str_dial_code;
