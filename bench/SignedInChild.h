@@ -3,7 +3,7 @@
 // stored as after a sign-in (and the access token the parent's backend issued, when it passed
 // one), then the application launches and its start-up opens the home screen.
 #include "app/AppDelegate.h"
-#include "app/MainStoryboard.h"
+#include "composition/MainStoryboard.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/ui/Application.h"

@@ -51,7 +51,7 @@ int runConnections(int argc, char *argv[])
     QApplication app(argc, argv);
     // Signed in with the token the parent's backend issued: the start-up opens the home screen.
     platform::ViewController *home = signedinchild::launch(kUser);
-    QPointer<ClearLinkVC> list = home ? qobject_cast<ClearLinkVC *>(pushScene(home, QStringLiteral("ClearLinkVC"))) : nullptr;
+    QPointer<ClearLinkVC> list = home ? qobject_cast<ClearLinkVC *>(pushScene<ClearLinkVC>(home)) : nullptr;
     if (!list) {
         std::fprintf(stderr, "My Connections did not open\n");
         return 1;

@@ -9,7 +9,7 @@
 #include "BenchTable.h"
 #include "PrivateKeyring.h"
 #include "app/AppDelegate.h"
-#include "app/MainStoryboard.h"
+#include "composition/MainStoryboard.h"
 #include "core/store/StoreManager.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/storage/UserDefaults.h"

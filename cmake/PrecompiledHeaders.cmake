@@ -22,10 +22,13 @@ set(QV_PCH_GUI <QWidget> <QLabel> <QPushButton> <QLineEdit> <QPainter> <QImage> 
 
 # A target can take another's precompiled header only when it defines every macro that one was
 # built with, so the header is made where the defines stop growing: the platform layer (which alone
-# has the keychain's D-Bus define), the application library, the local backend and the test library.
+# has the keychain's D-Bus define), the core layer (whose defines every layer above shares), the
+# local backend and the test library.
 target_precompile_headers(qv_platform PRIVATE ${QV_PCH_CORE} ${QV_PCH_GUI})
-target_precompile_headers(qv_app PRIVATE ${QV_PCH_CORE} ${QV_PCH_GUI})
-target_precompile_headers(quorvantel REUSE_FROM qv_app)
+target_precompile_headers(qv_core PRIVATE ${QV_PCH_CORE} ${QV_PCH_GUI})
+foreach(target qv_services qv_account qv_cards qv_home qv_connections qv_app quorvantel)
+    target_precompile_headers(${target} REUSE_FROM qv_core)
+endforeach()
 
 if(TARGET qv_local_backend)
     target_precompile_headers(qv_local_backend PRIVATE ${QV_PCH_CORE} <QHttpServerRequest>
@@ -43,6 +46,6 @@ endforeach()
 
 if(QV_BUILD_FUZZERS)
     foreach(target fuzz_answer fuzz_records fuzz_nearby_merge fuzz_form_body fuzz_multipart_body fuzz_backend_form)
-        target_precompile_headers(${target} REUSE_FROM qv_app)
+        target_precompile_headers(${target} REUSE_FROM qv_core)
     endforeach()
 endif()

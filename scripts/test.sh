@@ -8,12 +8,15 @@
 # fails the run. The same sanitizer build holds the fuzz targets, which then run for a bounded
 # time each (fuzz/run.sh). Arguments go to ctest and run the plain build only, for a quick loop.
 # QV_TEST_SANITIZE=0/1 turns the sanitizer run off or on; QV_FUZZ_SECONDS sets the time per fuzz
-# target (0: no fuzzing).
+# target (0: no fuzzing). The CI run also fails on a warning in the project's own code (QV_TEST_WERROR=0/1
+# turns that off or on; a quick loop leaves it off, so as not to rebuild everything for a changed flag).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 SANITIZE_DIR=${SANITIZE_DIR:-$ROOT/build-sanitize}
 if [ $# -eq 0 ]; then SANITIZE=${QV_TEST_SANITIZE:-1}; else SANITIZE=${QV_TEST_SANITIZE:-0}; fi
+if [ $# -eq 0 ]; then WERROR=${QV_TEST_WERROR:-1}; else WERROR=${QV_TEST_WERROR:-0}; fi
+[ "$WERROR" = 1 ] && WARNINGS=ON || WARNINGS=OFF
 FUZZ_SECONDS=${QV_FUZZ_SECONDS:-20}
 [ "$SANITIZE" = 1 ] || FUZZ_SECONDS=0
 
@@ -21,11 +24,12 @@ if [ -z "${QV_TEST_SESSION:-}" ]; then
     "$ROOT/scripts/setup.sh"
     # Line tables are all the debug information test reports need, and a third of the compile time
     # less than full debug information.
-    BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+    BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" -DQV_WARNINGS_AS_ERRORS=$WARNINGS \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     if [ "$SANITIZE" = 1 ]; then
         # Light debug info (line tables are enough for the reports) and -O1 keep this build cheap.
         CC=clang CXX=clang++ BUILD_DIR="$SANITIZE_DIR" "$ROOT/scripts/build.sh" -DQV_SANITIZE=ON \
-            -DQV_BUILD_FUZZERS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DQV_BUILD_FUZZERS=ON -DQV_WARNINGS_AS_ERRORS=$WARNINGS -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
     fi
 

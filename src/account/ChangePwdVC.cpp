@@ -1,10 +1,11 @@
 #include "account/ChangePwdVC.h"
 
-#include "account/AccountForm.h"
+#include "core/ui/AccountForm.h"
 #include "account/PasswordForm.h"
 #include "core/net/BackendCall.h"
 #include "core/net/FormBody.h"
 #include "core/store/StoreManager.h"
+#include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/ui/Toast.h"
@@ -50,7 +51,7 @@ bool ChangePwdVC::textFieldShouldReturn(QLineEdit *textField)
 
 void ChangePwdVC::BackClick()
 {
-    PasswordForm::popToFirst(this, isForgot() ? QStringLiteral("LoginVC") : QStringLiteral("HomeVC"));
+    PasswordForm::popToFirst(this, isForgot() ? sceneIdentifier<LoginVC>() : sceneIdentifier<HomeVC>());
 }
 
 void ChangePwdVC::SubmitClick()
@@ -78,12 +79,12 @@ void ChangePwdVC::updatePassword_HTTPConnaction(const QString &body)
         .overlay(BackendCall::OverlayHide::BeforeHandling)
         .onSuccess([this](const BackendAnswer &answer) {
             if (isForgot()) {
-                if (PasswordForm::firstInStack(this, QStringLiteral("LoginVC")))
+                if (PasswordForm::firstInStack(this, sceneIdentifier<LoginVC>()))
                     Toast::show(view(), answer.message, 0.1);
-                PasswordForm::popToFirst(this, QStringLiteral("LoginVC"));
+                PasswordForm::popToFirst(this, sceneIdentifier<LoginVC>());
                 return;
             }
-            if (!PasswordForm::firstInStack(this, QStringLiteral("HomeVC")))
+            if (!PasswordForm::firstInStack(this, sceneIdentifier<HomeVC>()))
                 return;
             StoreManager::shared()->setPassword_Yes_No = true;
             platform::UserDefaults &defaults = platform::UserDefaults::standard();
@@ -91,7 +92,7 @@ void ChangePwdVC::updatePassword_HTTPConnaction(const QString &body)
             record.insert(QStringLiteral("is_password_set"), QStringLiteral("1"));
             defaults.setDictionary(record, QStringLiteral("userDetails"));
             Toast::show(view(), answer.message, 0.1);
-            PasswordForm::popToFirst(this, QStringLiteral("HomeVC"));
+            PasswordForm::popToFirst(this, sceneIdentifier<HomeVC>());
         })
         .start();
 }

@@ -1,6 +1,6 @@
 #include "account/ForgotVC.h"
 
-#include "account/AccountForm.h"
+#include "core/ui/AccountForm.h"
 #include "account/OTPVerifyVC.h"
 #include "core/net/BackendCall.h"
 #include "core/net/FormBody.h"
@@ -9,7 +9,7 @@
 #include "core/ui/ScreenChrome.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
+#include "core/ui/SceneNavigation.h"
 #include "platform/ui/Toast.h"
 
 #include <QLabel>
@@ -135,14 +135,11 @@ void ForgotVC::SubmitClick()
 void ForgotVC::openEntry(const QString &message)
 {
     Toast::show(view(), message, 0.1, 1.0);
-    auto *entry = qobject_cast<OTPVerifyVC *>(platform::Storyboard::named(QStringLiteral("Main"))
-                                                  .instantiateViewControllerWithIdentifier(QStringLiteral("OTPVerifyVC")));
-    if (!entry || !navigationController())
-        return;
-    entry->str_dial_code = str_dial_code;
-    entry->str_country_code = str_selected_country_code;
-    entry->str_phone = txt_phone->text();
-    navigationController()->pushViewController(entry, true);
+    pushScene<OTPVerifyVC>(this, [this](OTPVerifyVC &entry) {
+        entry.str_dial_code = str_dial_code;
+        entry.str_country_code = str_selected_country_code;
+        entry.str_phone = txt_phone->text();
+    });
 }
 
 void ForgotVC::SendOTP_HTTPConnaction(const QString &body)

@@ -2,7 +2,7 @@
 // Asks for a one-time password to a mobile number: for a forgotten password ("generateOtp") or,
 // with str_type "changePhn", for a new phone number of the signed-in user ("sendOtp"); then opens
 // the one-time password entry.
-#include "account/SearchViewDelegates.h"
+#include "core/ui/SearchViewDelegates.h"
 #include "core/ui/PickerCustomDelegates.h"
 #include "platform/ui/ViewController.h"
 

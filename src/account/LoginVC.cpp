@@ -1,7 +1,7 @@
 #include "account/LoginVC.h"
 
-#include "account/AccountForm.h"
-#include "account/SearchVC.h"
+#include "core/ui/AccountForm.h"
+#include "core/ui/SearchVC.h"
 #include "app/AppDelegate.h"
 #include "core/location/QmMapLocations.h"
 #include "core/net/BackendCall.h"
@@ -23,7 +23,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/storage/SecureStore.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/Toast.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/ui/View.h"
@@ -205,13 +204,7 @@ void LoginVC::Email_Phone_Click(QPushButton *sender)
 
 void LoginVC::Country_Code_Click()
 {
-    auto *search = qobject_cast<SearchVC *>(
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("SearchVC")));
-    if (!search)
-        return;
-    search->setDelegates(this);
-    if (navigationController())
-        navigationController()->pushViewController(search, true);
+    pushScene<SearchVC>(this, [this](SearchVC &search) { search.setDelegates(this); });
 }
 
 void LoginVC::SearchSelected_CountryIndexPath(const std::shared_ptr<CountryModel> &country)
@@ -406,24 +399,24 @@ void LoginVC::signedIn(const QJsonObject &data)
         appDel->connectWebSocket();
     }
     // 12.
-    pushScene(this, QStringLiteral("HomeVC"));
+    pushScene<HomeVC>(this);
 }
 
 void LoginVC::RegisterClick()
 {
     StoreManager::shared()->global_mobile_verify = false;
     StoreManager::shared()->global_mobile_register = QStringLiteral("");
-    pushScene(this, QStringLiteral("RegisterVC"));
+    pushScene<RegisterVC>(this);
 }
 
 void LoginVC::ForgotClick()
 {
-    pushScene(this, QStringLiteral("ForgotVC"));
+    pushScene<ForgotVC>(this);
 }
 
 void LoginVC::SkipLoginClick()
 {
-    pushScene(this, QStringLiteral("HomeVC"));
+    pushScene<HomeVC>(this);
 }
 
 void LoginVC::locationNotification()

@@ -3,7 +3,7 @@
 // password, or Facebook Login. A successful sign-in keeps the session (tokens in the secure store,
 // the record without them in the user defaults), starts location, push and the live channel, and
 // goes to the home screen.
-#include "account/SearchViewDelegates.h"
+#include "core/ui/SearchViewDelegates.h"
 #include "platform/ui/ViewController.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "account/OTPVerifyVC.h"
 
-#include "account/AccountForm.h"
+#include "core/ui/AccountForm.h"
 #include "account/ChangePwdVC.h"
 #include "app/AppDelegate.h"
 #include "core/net/BackendCall.h"
@@ -10,7 +10,7 @@
 #include "platform/foundation/Foundation.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
-#include "platform/ui/Storyboard.h"
+#include "core/ui/SceneNavigation.h"
 #include "platform/ui/TextFieldEditHook.h"
 #include "platform/ui/Toast.h"
 
@@ -145,7 +145,7 @@ void OTPVerifyVC::verified(const QString &otpId, const QString &message)
         if (!navigation)
             return;
         for (platform::ViewController *screen : navigation->viewControllers()) {
-            if (screen->storyboardIdentifier() != QLatin1String("RegisterVC"))
+            if (screen->storyboardIdentifier() != sceneIdentifier<RegisterVC>())
                 continue;
             Toast::show(view(), message, 0.1);
             if (appDel)
@@ -159,13 +159,10 @@ void OTPVerifyVC::verified(const QString &otpId, const QString &message)
         }
     } else if (store->global_register_forgot == QLatin1String("2")) {
         platform::ProgressHUD::hide(view(), true);
-        auto *changePassword = qobject_cast<ChangePwdVC *>(
-            platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("ChangePwdVC")));
-        if (!changePassword || !navigation)
-            return;
-        changePassword->str_share = QStringLiteral("forgot");
-        changePassword->str_otp_id = otpId;
-        navigation->pushViewController(changePassword, true);
+        pushScene<ChangePwdVC>(this, [&otpId](ChangePwdVC &changePassword) {
+            changePassword.str_share = QStringLiteral("forgot");
+            changePassword.str_otp_id = otpId;
+        });
     } else {
         updateMobile_HTTPConnaction(FormBody::build({{QStringLiteral("otp_id"), otpId}}));
     }
@@ -184,7 +181,7 @@ void OTPVerifyVC::updateMobile_HTTPConnaction(const QString &body)
                 return;
             StoreManager *store = StoreManager::shared();
             for (platform::ViewController *screen : navigation->viewControllers()) {
-                if (screen->storyboardIdentifier() != QLatin1String("EditPersonalCardVC"))
+                if (screen->storyboardIdentifier() != sceneIdentifier<EditPersonalCardVC>())
                     continue;
                 store->change_country_code = str_country_code;
                 store->change_dial_code = str_dial_code;

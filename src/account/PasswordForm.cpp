@@ -1,6 +1,6 @@
 #include "account/PasswordForm.h"
 
-#include "account/AccountForm.h"
+#include "core/ui/AccountForm.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 

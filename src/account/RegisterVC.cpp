@@ -1,6 +1,6 @@
 #include "account/RegisterVC.h"
 
-#include "account/AccountForm.h"
+#include "core/ui/AccountForm.h"
 #include "account/OTPVerifyVC.h"
 #include "app/AppDelegate.h"
 #include "core/net/BackendCall.h"
@@ -9,7 +9,7 @@
 #include "core/ui/ScreenChrome.h"
 #include "platform/services/PhoneNumberUtil.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
+#include "core/ui/SceneNavigation.h"
 #include "platform/ui/Toast.h"
 
 #include <QLabel>
@@ -226,13 +226,10 @@ void RegisterVC::SendOTP_HTTPConnaction(const QString &body)
             StoreManager::shared()->global_mobile_verify = false;
             StoreManager::shared()->global_register_forgot = QStringLiteral("1");
             Toast::show(view(), answer.message, 0.1, 1.0);
-            auto *entry = qobject_cast<OTPVerifyVC *>(platform::Storyboard::named(QStringLiteral("Main"))
-                                                          .instantiateViewControllerWithIdentifier(QStringLiteral("OTPVerifyVC")));
-            if (!entry || !navigationController())
-                return;
-            entry->str_dial_code = str_dial_code;
-            entry->str_phone = txt_phone->text();
-            navigationController()->pushViewController(entry, true);
+            pushScene<OTPVerifyVC>(this, [this](OTPVerifyVC &entry) {
+                entry.str_dial_code = str_dial_code;
+                entry.str_phone = txt_phone->text();
+            });
         })
         .start();
 }

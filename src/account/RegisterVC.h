@@ -1,7 +1,7 @@
 #pragma once
 // The registration screen: name, e-mail, a mobile number verified by a one-time password, and a
 // password with its confirmation; "register" creates the account and the user signs in after.
-#include "account/SearchViewDelegates.h"
+#include "core/ui/SearchViewDelegates.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>

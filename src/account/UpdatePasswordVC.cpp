@@ -1,10 +1,11 @@
 #include "account/UpdatePasswordVC.h"
 
-#include "account/AccountForm.h"
+#include "core/ui/AccountForm.h"
 #include "account/PasswordForm.h"
 #include "core/net/BackendCall.h"
 #include "core/net/FormBody.h"
 #include "core/net/RetryTags.h"
+#include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Toast.h"
@@ -66,7 +67,7 @@ bool UpdatePasswordVC::textFieldShouldReturn(QLineEdit *textField)
 
 void UpdatePasswordVC::BackClick()
 {
-    PasswordForm::popToFirst(this, QStringLiteral("HomeVC"));
+    PasswordForm::popToFirst(this, sceneIdentifier<HomeVC>());
 }
 
 QString UpdatePasswordVC::changePasswordBody() const
@@ -98,7 +99,7 @@ void UpdatePasswordVC::updatePassword_HTTPConnaction(const QString &body)
         .overlay(BackendCall::OverlayHide::KeepWhileRefreshing)
         .onSuccess([this](const BackendAnswer &answer) {
             Toast::show(view(), answer.message, 0.1);
-            PasswordForm::popToFirst(this, QStringLiteral("HomeVC"));
+            PasswordForm::popToFirst(this, sceneIdentifier<HomeVC>());
         })
         .start();
 }

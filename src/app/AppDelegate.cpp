@@ -4,7 +4,7 @@
 #include "core/net/ImageURL.h"
 #include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
-#include "home/SliderVC.h"
+#include "core/ui/SceneNavigation.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/ui/DesktopKeys.h"
 #include "platform/foundation/Dispatch.h"
@@ -15,7 +15,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/storage/PersistentContainer.h"
 #include "platform/storage/SecureStore.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/View.h"
@@ -46,7 +45,14 @@ const QString kStoredSessionTag = QStringLiteral("StoredSession");
 }
 } // namespace
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate()
+{
+    // The store, below the delegate, copies the running delegate and its device id when first made.
+    StoreManager::setDelegateLookup([] {
+        AppDelegate *running = AppDelegate::shared();
+        return std::pair<AppDelegate *, QString>(running, running ? running->DEVIDE_ID : QString());
+    });
+}
 
 AppDelegate::~AppDelegate()
 {
@@ -65,7 +71,6 @@ Window *AppDelegate::window() const
 
 bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const QVariantMap &options)
 {
-    Storyboard &main = Storyboard::named(QStringLiteral("Main"));
     // A stored session's tokens come from the keyring on the secure store's own thread while the
     // launch goes on and the first frame is painted; they are taken into the session when they
     // arrive, and requests made before then wait for them (see UpdateUserDetailsOnLogin).
@@ -73,7 +78,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const 
         SecureStore::shared().beginLoad(kSecureKeys);
 
     // 1. The incoming-request overlay, ready to be laid over the window when a request arrives.
-    req_pop_vc = main.instantiateViewControllerWithIdentifier(QStringLiteral("RequestsReceiveVC"));
+    req_pop_vc = instantiateScene<RequestsReceiveVC>();
     if (req_pop_vc) {
         req_pop_vc->setParent(this);
         setTag(req_pop_vc->view(), kRequestOverlayTag);
@@ -112,7 +117,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const 
         // The home screen is built and shown without the tokens: it reads none of them to show.
         NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("GeoUpdateLocation"),
                                                         [this](const Notification &) { locationNotification(); });
-        ViewController *home = main.instantiateViewControllerWithIdentifier(QStringLiteral("HomeVC"));
+        ViewController *home = instantiateScene<HomeVC>();
         auto *navigation = new NavigationController(home);
         navigation->setNavigationBarHidden(true);
         navigation->view();
@@ -224,7 +229,7 @@ void AppDelegate::locationNotification()
 
 void AppDelegate::menuButton()
 {
-    QWidget *menu = viewWithTag(window(), SliderVC::kViewTag);
+    QWidget *menu = viewWithTag(window(), kSliderMenuTag);
     if (menu) {
         window()->bringSubviewToFront(menu);
         // Escape and the mouse's back button close the open menu, as the menu button does.

@@ -32,6 +32,9 @@ public:
     // The incoming-request overlay's view carries this tag; the live channel lays it over the
     // window only while no direct subview has it.
     static constexpr int kRequestOverlayTag = 99999;
+    // The side menu's view carries this tag in the window: the menu toggle and the screens that
+    // cover the menu find it by this.
+    static constexpr int kSliderMenuTag = 5676;
     // Posted when the live channel has closed and will not open again by itself (the backend
     // closed it normally, or its refused token could not be renewed); no object, no user info.
     static inline const QString kLiveChannelEnded = QStringLiteral("LiveChannelEnded");

@@ -5,11 +5,11 @@
 #include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/LayoutConstraint.h"
+#include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 
@@ -26,7 +26,8 @@ constexpr double kNoExperienceHeight = 100;
 
 BusinessCardVC::BusinessCardVC()
     : CardScreen({QStringLiteral("Business Card"), QStringLiteral("Designation"), QStringLiteral("Work Experience"),
-                  QStringLiteral("experienceTitle"), QStringLiteral("tbl_list"), QStringLiteral("EditBusinessCardVC"),
+                  QStringLiteral("experienceTitle"), QStringLiteral("tbl_list"),
+                  [](platform::ViewController *from) { return pushScene<EditBusinessCardVC>(from); },
                   QStringLiteral("getBusinessProfile"), QStringLiteral("getCustomerBusinessProfile"),
                   RetryTags::BusinessCard})
 {
@@ -113,16 +114,11 @@ double BusinessCardVC::experienceHeight() const
 void BusinessCardVC::ViewBusinessCardClicK(QObject *sender)
 {
     Q_UNUSED(sender)
-    if (!navigationController())
-        return;
-    platform::ViewController *viewer = platform::Storyboard::named(QStringLiteral("Main"))
-                                           .instantiateViewControllerWithIdentifier(QStringLiteral("ViewBusinessCardVC"));
-    if (!viewer)
-        return;
-    viewer->setProperty("str_img_url", str_business_card_url);
-    // Another person's card image is for looking at only.
-    viewer->setProperty("str_type", str_type);
-    navigationController()->pushViewController(viewer, true);
+    pushScene<ViewBusinessCardVC>(this, [this](platform::ViewController &viewer) {
+        viewer.setProperty("str_img_url", str_business_card_url);
+        // Another person's card image is for looking at only.
+        viewer.setProperty("str_type", str_type);
+    });
 }
 
 void BusinessCardVC::ProfileClicK(QObject *sender)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -69,6 +70,15 @@ void endEditingIn(QWidget *rows)
     QWidget *focused = QApplication::focusWidget();
     if (focused && rows->isAncestorOf(focused))
         focused->clearFocus();
+}
+
+QPlainTextEdit *makeTextView(QWidget *parent, const QString &objectName)
+{
+    auto *view = new QPlainTextEdit(parent);
+    view->setObjectName(objectName);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setTabChangesFocus(true);
+    return view;
 }
 
 } // namespace CardEditorForm

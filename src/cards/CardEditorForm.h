@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRect;
 class QScrollArea;
@@ -19,6 +20,8 @@ constexpr int kFieldHeight = 36;
 QLabel *makeCaption(QWidget *parent, const QString &objectName, const QString &text, const QRect &frame,
                     int pointSize = 10);
 QLineEdit *makeField(QWidget *parent, const QString &objectName, const QString &placeholder, const QRect &frame);
+// A frameless text view; Tab moves the focus on rather than typing a tab.
+QPlainTextEdit *makeTextView(QWidget *parent, const QString &objectName);
 // A flat text button in the accent colour (red for one that removes something).
 QPushButton *makeTextButton(QWidget *parent, const QString &title, const QString &objectName, const QRect &frame,
                             bool removes = false);

@@ -180,13 +180,13 @@ void CardScreen::EditClick(QObject *sender)
     // The editor starts from the own card this screen fetched; without it there is nothing to edit.
     if (isOtherPersonsCard() || !m_ownCardFetched)
         return;
-    pushScene(this, m_page.editorScene);
+    m_page.openEditor(this);
 }
 
 void CardScreen::ChatClicK(QObject *sender)
 {
     Q_UNUSED(sender)
-    pushScene(this, QStringLiteral("ChatVC"));
+    pushScene<ChatVC>(this);
 }
 
 void CardScreen::didSelectRowAtIndexPath(platform::TableView *, const platform::IndexPath &) {}

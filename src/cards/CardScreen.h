@@ -70,7 +70,7 @@ protected:
         QString bottomTitle;       // of the titled panel
         QString bottomTitleName;   // the title label's object name
         QString bottomTableName;   // the panel's table's object name
-        QString editorScene;       // what Edit opens
+        platform::ViewController *(*openEditor)(platform::ViewController *from); // what Edit opens
         QString ownEndpoint;       // the user's own card
         QString otherEndpoint;     // another person's card, by "customer_id"
         QString retryTag;

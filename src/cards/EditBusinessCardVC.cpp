@@ -1,7 +1,7 @@
 #include "cards/EditBusinessCardVC.h"
 
-#include "account/AccountForm.h"
-#include "account/SearchVC.h"
+#include "core/ui/AccountForm.h"
+#include "core/ui/SearchVC.h"
 #include "cards/CardEditorForm.h"
 #include "cards/CardImagePick.h"
 #include "cards/CardScreenParts.h"
@@ -20,7 +20,6 @@
 #include "platform/services/PhoneNumberUtil.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
@@ -355,12 +354,7 @@ void EditBusinessCardVC::cropCancelled()
 void EditBusinessCardVC::Country_Code_Click(QObject *sender)
 {
     Q_UNUSED(sender)
-    auto *search = qobject_cast<SearchVC *>(
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("SearchVC")));
-    if (!search || !navigationController())
-        return;
-    search->setDelegates(this);
-    navigationController()->pushViewController(search, true);
+    pushScene<SearchVC>(this, [this](SearchVC &search) { search.setDelegates(this); });
 }
 
 void EditBusinessCardVC::SearchSelected_CountryIndexPath(const std::shared_ptr<CountryModel> &country)

@@ -4,7 +4,7 @@
 // photo and the photographed card. It starts from the card the business card screen fetched last
 // (StoreManager's global_Business_profile); photo and card image are uploaded as soon as they are
 // cropped, the rest is sent by Save, and every success makes the card screens fetch again.
-#include "account/SearchViewDelegates.h"
+#include "core/ui/SearchViewDelegates.h"
 #include "cards/SavedPicture.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"

@@ -1,7 +1,6 @@
 #include "cards/EditPersonalCardVC.h"
 
-#include "account/AccountForm.h"
-#include "account/ForgotVC.h"
+#include "core/ui/AccountForm.h"
 #include "app/AppDelegate.h"
 #include "cards/CardEditorForm.h"
 #include "cards/CardImagePick.h"
@@ -22,7 +21,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
 
@@ -49,9 +47,7 @@ constexpr int kBottomHeight = 460;
 constexpr int kTopHeight = kFieldsTop + 5 * kFieldRow + kSectionTitle + 4;
 
 const QString kAnswerLabel = QStringLiteral("Login Response Dict :%@");
-const QString kNoStatus = QStringLiteral("No status available");
 const QString kHobbyMark = QStringLiteral("hobby");
-const QString kPlaceholderStatus = QStringLiteral("Status");
 
 QLabel *caption(QWidget *parent, const QString &text, const QString &objectName, int y, int width)
 {
@@ -68,15 +64,6 @@ QLineEdit *fieldRow(QWidget *panel, const QString &title, const QString &objectN
     QLineEdit *field = AccountForm::makeField(box, objectName, title);
     field->setGeometry(12, 0, box->width() - 24, 44);
     return field;
-}
-
-QPlainTextEdit *textView(QWidget *parent, const QString &objectName)
-{
-    auto *view = new QPlainTextEdit(parent);
-    view->setObjectName(objectName);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setTabChangesFocus(true);
-    return view;
 }
 
 void greyBorder(QWidget *view)
@@ -169,7 +156,7 @@ QWidget *EditPersonalCardVC::makeTopPanel(QWidget *content)
     img_profile->setContentMode(platform::ImageView::ScaleAspectFill);
     img_profile->setGeometry(15, 15, 80, 80);
     platform::setTag(img_profile, kRoundTag);
-    txt_status = textView(panel, QStringLiteral("txt_status"));
+    txt_status = CardEditorForm::makeTextView(panel, QStringLiteral("txt_status"));
     txt_status->setReadOnly(true);
     txt_status->setGeometry(105, 15, width - 105 - 85, 80);
     img_status = new platform::ImageView(panel);
@@ -251,57 +238,9 @@ QWidget *EditPersonalCardVC::makeBottomPanel(QWidget *content)
     return panel;
 }
 
-QWidget *EditPersonalCardVC::makeStatusPopup(QWidget *root)
-{
-    const int width = qMax(root->width(), 375);
-    auto *popup = new QWidget(root);
-    popup->setObjectName(QStringLiteral("view_pop_status"));
-    platform::setBackgroundColor(popup, QColor(0, 0, 0, 120));
-    QWidget *panel = ScreenChrome::makePanel(popup, QStringLiteral("popStatusPanel"));
-    panel->setGeometry(25, 90, width - 50, 470);
-    platform::layerOf(panel).cornerRadius = 10;
-    platform::applyLayer(panel);
-    const int panelWidth = panel->width();
-
-    QPushButton *back = AccountForm::makeButton(panel, QStringLiteral("‹ Back"), QStringLiteral("btn_pop_back"), QRect(8, 8, 80, 32));
-    back->setFlat(true);
-    connect(back, &QPushButton::clicked, this, &EditPersonalCardVC::Back_PopUp_Click);
-    QLabel *title = ScreenChrome::makeLabel(panel, QStringLiteral("popStatusTitle"), 14, true);
-    title->setText(QStringLiteral("Status"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setGeometry(90, 8, panelWidth - 180, 32);
-
-    img_pop_status = new platform::ImageView(panel);
-    img_pop_status->setObjectName(QStringLiteral("img_pop_status"));
-    img_pop_status->setContentMode(platform::ImageView::ScaleAspectFill);
-    img_pop_status->setGeometry((panelWidth - 140) / 2, 48, 140, 140);
-    btn_pop_image = AccountForm::makeButton(panel, QStringLiteral("Choose Image"), QStringLiteral("btn_pop_image"),
-                                            QRect(15, 196, (panelWidth - 40) / 2, 32));
-    btn_pop_remove = AccountForm::makeButton(panel, QStringLiteral("Remove Image"), QStringLiteral("btn_pop_remove"),
-                                             QRect(25 + (panelWidth - 40) / 2, 196, (panelWidth - 40) / 2, 32));
-    for (QPushButton *button : {btn_pop_image, btn_pop_remove})
-        button->setFlat(true);
-    btn_pop_remove->setStyleSheet(QStringLiteral("color: #c0392b;"));
-    connect(btn_pop_image, &QPushButton::clicked, this, &EditPersonalCardVC::Pop_Edit_image_Clear_Click);
-    connect(btn_pop_remove, &QPushButton::clicked, this, &EditPersonalCardVC::Pop_Delete_image_Clear_Click);
-
-    txt_pop_status = textView(panel, QStringLiteral("txt_pop_status"));
-    txt_pop_status->setGeometry(15, 240, panelWidth - 30, 120);
-    txt_pop_status->installEventFilter(this);
-    btn_pop_clear = AccountForm::makeButton(panel, QStringLiteral("Clear"), QStringLiteral("btn_pop_clear"),
-                                            QRect(panelWidth - 95, 364, 80, 28));
-    btn_pop_clear->setFlat(true);
-    connect(btn_pop_clear, &QPushButton::clicked, this, &EditPersonalCardVC::Pop_Txt_Clear_Click);
-    btn_pop_submit = AccountForm::makeMainButton(panel, QStringLiteral("Submit"), QStringLiteral("btn_pop_submit"),
-                                                 QRect(30, 404, panelWidth - 60, 48));
-    connect(btn_pop_submit, &QPushButton::clicked, this, &EditPersonalCardVC::Pop_Up_SubmitClick);
-    return popup;
-}
-
 void EditPersonalCardVC::layoutScreen()
 {
     QWidget *root = view();
-    const int width = root->width();
     scrolling->setGeometry(ScreenChrome::placeBars(root, view_header, view_sub_header));
     view_pop_status->setGeometry(root->rect());
 }
@@ -433,11 +372,6 @@ void EditPersonalCardVC::fillPhotoAndStatus()
     txt_pop_status->setPlainText(status);
 }
 
-void EditPersonalCardVC::showStatusText(const QString &status)
-{
-    txt_status->setPlainText(status.isEmpty() ? kNoStatus : status);
-}
-
 void EditPersonalCardVC::getCounryCodeFromDialCode()
 {
     StoreManager *store = StoreManager::shared();
@@ -566,12 +500,11 @@ void EditPersonalCardVC::SelectGender(int tag)
 
 void EditPersonalCardVC::VerifyMobileClick()
 {
-    auto *forgot = qobject_cast<ForgotVC *>(
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("ForgotVC")));
-    if (!forgot || !navigationController())
+    const bool pushed = pushScene<ForgotVC>(this, [](platform::ViewController &forgot) {
+        forgot.setProperty("str_type", QStringLiteral("changePhn")); // before its view loads: the mode is read there
+    });
+    if (!pushed)
         return;
-    forgot->str_type = QStringLiteral("changePhn"); // before its view loads: the mode is read there
-    navigationController()->pushViewController(forgot, true);
     txt_mobile->clearFocus();
 }
 
@@ -760,17 +693,11 @@ double EditPersonalCardVC::minimumLineSpacingForSectionAtIndex(platform::Collect
 }
 
 // ---------------------------------------------------------------------------------------------
-// The photo and the status
+// The photo (the status pop-up is in EditPersonalCardVCStatus.cpp)
 
 void EditPersonalCardVC::EditProfilePicClick()
 {
     status_or_profile_id = kPhotoTarget;
-    camera_click();
-}
-
-void EditPersonalCardVC::Pop_Edit_image_Clear_Click()
-{
-    status_or_profile_id = kStatusTarget;
     camera_click();
 }
 
@@ -824,119 +751,4 @@ void EditPersonalCardVC::UpadteProfileAndCardImage_HTTPConnaction()
             profile_img_data.reset();
             m_savedPhoto.showIn(img_profile, kDummyFace);
         });
-}
-
-void EditPersonalCardVC::ChangeStatusClick()
-{
-    view_pop_status->show();
-    view_pop_status->raise();
-    btn_pop_remove->show();
-    btn_pop_clear->show();
-}
-
-void EditPersonalCardVC::Back_PopUp_Click()
-{
-    view_pop_status->hide();
-}
-
-void EditPersonalCardVC::Pop_Txt_Clear_Click()
-{
-    txt_pop_status->setPlainText(QString());
-    btn_pop_clear->hide();
-    txt_pop_status->clearFocus();
-}
-
-void EditPersonalCardVC::textViewDidEndEditing(QPlainTextEdit *textView)
-{
-    if (textView != txt_pop_status)
-        return;
-    const QString text = txt_pop_status->toPlainText();
-    if (text == kPlaceholderStatus || text == QLatin1String("status") || text.isEmpty()) {
-        txt_pop_status->setPlainText(kPlaceholderStatus);
-        btn_pop_clear->hide();
-    } else {
-        btn_pop_clear->show();
-    }
-}
-
-void EditPersonalCardVC::Pop_Up_SubmitClick()
-{
-    // A status image the card already has counts: the text alone goes, and the image stays.
-    if (txt_pop_status->toPlainText().isEmpty() && !data_pop_image && !m_statusImageOnBackend) {
-        Toast::show(view(), QStringLiteral("Please update image or status"), 1.0);
-        return;
-    }
-    sendStatus(false);
-}
-
-void EditPersonalCardVC::Pop_Delete_image_Clear_Click()
-{
-    sendStatus(true);
-}
-
-void EditPersonalCardVC::sendStatus(bool removeImage)
-{
-    const QJsonObject parameters{{QStringLiteral("friendly_status"), txt_pop_status->toPlainText()},
-                                 {QStringLiteral("remove_image"), removeImage ? QStringLiteral("1") : QStringLiteral("0")}};
-    if (removeImage)
-        DeleteStatusImage_HTTPConnaction(parameters, data_pop_image);
-    else
-        UpadteStatusImage_HTTPConnaction(parameters, data_pop_image);
-}
-
-void EditPersonalCardVC::UpadteStatusImage_HTTPConnaction(const QJsonObject &parameters, const std::optional<QImage> &image)
-{
-    BackendCall::upload(view(), QStringLiteral("updateFriendlyCard"), parameters, image.value_or(QImage()))
-        .label(kAnswerLabel)
-        .retryTag(RetryTags::UpdateStatusImage)
-        .overlay(BackendCall::OverlayHide::KeepWhileRefreshing)
-        .onSuccess([this](const BackendAnswer &answer) {
-            StoreManager *store = StoreManager::shared();
-            store->global_update_value = true;
-            view_pop_status->hide();
-            if (data_pop_image)
-                img_status->setImage(QPixmap::fromImage(*data_pop_image));
-            const QJsonObject data = answer.data.toObject();
-            const QString status = CardScreenParts::fieldText(data, QStringLiteral("friendly_status"));
-            const QString statusImage = CardScreenParts::fieldText(data, QStringLiteral("friendly_card"));
-            showStatusText(status);
-            if (!statusImage.isEmpty())
-                setImageViewURL(img_status, imageURLFromBackendValue(statusImage), kDummyFace);
-            else
-                setImageViewImage(img_status, kDummyFace);
-            // The picture sent is the backend's now: a later send does not upload it again.
-            m_statusImageOnBackend = !statusImage.isEmpty();
-            data_pop_image.reset();
-            if (store->global_Personal_profile) {
-                store->global_Personal_profile->insert(QStringLiteral("friendly_status"), status);
-                store->global_Personal_profile->insert(QStringLiteral("friendly_card"), statusImage);
-            }
-            Toast::show(view(), answer.message, 1.0);
-        })
-        .start();
-}
-
-void EditPersonalCardVC::DeleteStatusImage_HTTPConnaction(const QJsonObject &parameters, const std::optional<QImage> &image)
-{
-    const QString status = parameters.value(QStringLiteral("friendly_status")).toString();
-    BackendCall::upload(view(), QStringLiteral("updateFriendlyCard"), parameters, image.value_or(QImage()))
-        .label(kAnswerLabel)
-        .retryTag(RetryTags::DeleteStatusImage)
-        .overlay(BackendCall::OverlayHide::KeepWhileRefreshing)
-        .onSuccess([this, status](const BackendAnswer &answer) {
-            StoreManager *store = StoreManager::shared();
-            store->global_update_value = true;
-            view_pop_status->hide();
-            setImageViewImage(img_status, kDummyFace);
-            setImageViewImage(img_pop_status, kDummyFace);
-            data_pop_image.reset();
-            m_statusImageOnBackend = false;
-            txt_status->setPlainText(status);
-            if (store->global_Personal_profile) {
-                store->global_Personal_profile->insert(QStringLiteral("friendly_status"), status);
-                store->global_Personal_profile->insert(QStringLiteral("friendly_card"), QString());
-            }
-            Toast::show(view(), answer.message, 1.0);
-        })
-        .start();
 }

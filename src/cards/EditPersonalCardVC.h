@@ -3,8 +3,8 @@
 // gender interests, relationship), saved with one "updatePersonalProfile"; the phone number changed
 // only through a one-time password; the photo picked, cropped square and uploaded at once; and the
 // status pop-up, whose text and image go out with "updateFriendlyCard".
-#include "account/ChangePasswordDelegate.h"
-#include "account/SearchViewDelegates.h"
+#include "core/ui/ChangePasswordDelegate.h"
+#include "core/ui/SearchViewDelegates.h"
 #include "cards/SavedPicture.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/TableView.h"
@@ -122,8 +122,12 @@ public:
     bool textFieldShouldEndEditing(QLineEdit *textField);
     void textFieldDidEndEditing(QLineEdit *textField);
 
-    // The photo and the status.
+    // The photo.
     void EditProfilePicClick();
+    void camera_click();
+    void UpadteProfileAndCardImage_HTTPConnaction();
+
+    // The status pop-up and its uploads (EditPersonalCardVCStatus.cpp).
     void ChangeStatusClick();
     void Back_PopUp_Click();
     void Pop_Txt_Clear_Click();
@@ -131,8 +135,6 @@ public:
     void Pop_Delete_image_Clear_Click();
     void Pop_Up_SubmitClick();
     void textViewDidEndEditing(QPlainTextEdit *textView);
-    void camera_click();
-    void UpadteProfileAndCardImage_HTTPConnaction();
     void UpadteStatusImage_HTTPConnaction(const QJsonObject &parameters, const std::optional<QImage> &image);
     void DeleteStatusImage_HTTPConnaction(const QJsonObject &parameters, const std::optional<QImage> &image);
 

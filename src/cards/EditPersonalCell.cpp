@@ -1,6 +1,6 @@
 #include "cards/EditPersonalCell.h"
 
-#include "account/AccountForm.h"
+#include "core/ui/AccountForm.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -4,12 +4,13 @@
 #include "cards/CardTexts.h"
 #include "cards/GenderInterests.h"
 #include "cards/MyLikeGenderCell.h"
-#include "connections/DayWeekMonthCell.h"
 #include "core/net/ImageURL.h"
 #include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
+#include "core/ui/DayWeekMonthCell.h"
 #include "core/ui/LayoutConstraint.h"
 #include "core/ui/NamedImage.h"
+#include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/ui/ImageView.h"
@@ -40,7 +41,8 @@ Cell *dequeueOrLoad(platform::TableView *tableView)
 
 FriendlyCardVC::FriendlyCardVC()
     : CardScreen({QStringLiteral("Friendly Card"), QStringLiteral("Nick name"), QStringLiteral("Hobbies"),
-                  QStringLiteral("hobbyTitle"), QStringLiteral("hobby_tbl_list"), QStringLiteral("EditPersonalCardVC"),
+                  QStringLiteral("hobbyTitle"), QStringLiteral("hobby_tbl_list"),
+                  [](platform::ViewController *from) { return pushScene<EditPersonalCardVC>(from); },
                   QStringLiteral("getUserPersonalProfile"), QStringLiteral("getCustomerPersonalProfile"),
                   RetryTags::PersonalCard})
 {

@@ -38,7 +38,6 @@ void ProfileVC::loadView()
 void ProfileVC::layoutScreen()
 {
     QWidget *root = view();
-    const int width = root->width();
     zoom_scroll->setGeometry(ScreenChrome::placeBars(root, view_header, view_sub_header));
     img_card->setGeometry(QRect(QPoint(0, 0), zoom_scroll->size()));
     zoom_scroll->setContentSize(zoom_scroll->size());

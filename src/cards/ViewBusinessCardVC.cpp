@@ -1,6 +1,7 @@
 #include "cards/ViewBusinessCardVC.h"
 
 #include "app/AppDelegate.h"
+#include "cards/CardImagePick.h"
 #include "cards/QmImageZoom.h"
 #include "core/net/BackendCall.h"
 #include "core/net/RetryTags.h"
@@ -8,9 +9,6 @@
 #include "core/ui/SceneNavigation.h"
 #include "core/ui/ScreenChrome.h"
 #include "core/ui/ViewShadowBorder.h"
-#include "home/SliderVC.h"
-#include "platform/foundation/DebugLog.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
@@ -24,11 +22,6 @@
 namespace {
 
 constexpr double kSuccessToastDelay = 1.0;
-
-QString imageText(const QImage &image)
-{
-    return QStringLiteral("<image %1x%2>").arg(image.width()).arg(image.height());
-}
 
 } // namespace
 
@@ -98,6 +91,7 @@ void ViewBusinessCardVC::viewDidLoad()
     btn_zoom->setHidden(true);
     btn_edit->setHidden(true);
     img_card->setImageWithURL(QUrl(str_img_url));
+    m_imagePick = new CardImagePick(this, [this](const QImage &image) { pictureCropped(image); }, [] {});
 
     view_header = assignShdowOpacity(1.0, QSizeF(0, 1), Qt::lightGray, 2.0, 0, Qt::transparent, 0, view_header);
     view_sub_header = assignShdowOpacity(1.0, QSizeF(1, 1), Qt::lightGray, 1.0, 0, Qt::transparent, 0, view_sub_header);
@@ -137,7 +131,7 @@ void ViewBusinessCardVC::setLandscape(bool landscape)
 void ViewBusinessCardVC::setSideMenuHidden(bool hidden)
 {
     platform::Window *window = appDel ? appDel->window() : nullptr;
-    if (QWidget *menu = window ? platform::viewWithTag(window, SliderVC::kViewTag) : nullptr)
+    if (QWidget *menu = window ? platform::viewWithTag(window, AppDelegate::kSliderMenuTag) : nullptr)
         menu->setHidden(hidden);
 }
 
@@ -181,49 +175,14 @@ void ViewBusinessCardVC::camera_click()
 {
     if (isOtherPersonsCard())
         return;
-    auto *sheet = new platform::ActionSheet(QString(), this, QStringLiteral("Cancel"),
-                                            {QStringLiteral("Camera"), QStringLiteral("Gallery")});
-    sheet->setTag(10);
-    sheet->showInView(view());
-}
-
-void ViewBusinessCardVC::clickedButtonAtIndex(platform::ActionSheet *sheet, int buttonIndex)
-{
-    Q_UNUSED(sheet)
-    if (buttonIndex != 0 && buttonIndex != 1)
-        return;
-    auto *picker = new platform::ImagePickerController(buttonIndex == 0
-                                                           ? platform::ImagePickerController::SourceType::Camera
-                                                           : platform::ImagePickerController::SourceType::PhotoLibrary);
-    picker->setDelegate(this);
-    presentViewController(picker, true);
-}
-
-void ViewBusinessCardVC::didFinishPickingMediaWithInfo(platform::ImagePickerController *picker, const QVariantMap &info)
-{
-    picker->dismissViewControllerAnimated(true);
-    const QImage image = info.value(platform::ImagePickerController::OriginalImage).value<QImage>();
-    // The crop screen opens once the picker is on its way out.
-    platform::dispatchAfter(0, this, [this, image] {
-        auto *crop = new platform::ImageCropViewController(image, platform::ImageCropViewController::AspectRatioPreset::Square);
-        crop->setDelegate(this);
-        presentViewController(crop, false);
-    });
+    m_imagePick->camera_click();
 }
 
 // The cropped picture is uploaded at once; the card shows it only once the backend has taken it.
-void ViewBusinessCardVC::didCropToImage(platform::ImageCropViewController *controller, const QImage &image)
+void ViewBusinessCardVC::pictureCropped(const QImage &image)
 {
-    controller->dismissViewControllerAnimated(true, [this, image] {
-        platform::DebugLog::log([&image] { return QStringLiteral("Image : %1").arg(imageText(image)); });
-        profile_img_data = image;
-        UpadteProfileAndCardImage_HTTPConnaction();
-    });
-}
-
-void ViewBusinessCardVC::didCancel(platform::ImageCropViewController *controller)
-{
-    controller->dismissViewControllerAnimated(true);
+    profile_img_data = image;
+    UpadteProfileAndCardImage_HTTPConnaction();
 }
 
 void ViewBusinessCardVC::UpadteProfileAndCardImage_HTTPConnaction()

@@ -5,10 +5,6 @@
 // Opened from another person's card (str_type "home") it only shows and zooms: the backend's
 // replace and remove act on the signed-in user's own card, whoever's card is shown.
 #include "cards/ImageZooming.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/ImageCropView.h" // the crop controller header needs it whole
-#include "platform/ui/ImageCropViewController.h"
-#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ViewController.h"
 
 #include <QImage>
@@ -16,6 +12,7 @@
 #include <QString>
 
 class AppDelegate;
+class CardImagePick;
 class QPushButton;
 
 namespace platform {
@@ -23,11 +20,7 @@ class ImageView;
 struct Notification;
 }
 
-class ViewBusinessCardVC : public platform::ViewController,
-                           public ImageZooming,
-                           public platform::ActionSheetDelegate,
-                           public platform::ImagePickerControllerDelegate,
-                           public platform::ImageCropViewControllerDelegate
+class ViewBusinessCardVC : public platform::ViewController, public ImageZooming
 {
     Q_OBJECT
     Q_PROPERTY(QString str_img_url MEMBER str_img_url)
@@ -66,10 +59,6 @@ public:
 
     // The picture's way in: the sheet, the picker, the crop screen.
     void camera_click();
-    void clickedButtonAtIndex(platform::ActionSheet *sheet, int buttonIndex) override;
-    void didFinishPickingMediaWithInfo(platform::ImagePickerController *picker, const QVariantMap &info) override;
-    void didCropToImage(platform::ImageCropViewController *controller, const QImage &image) override;
-    void didCancel(platform::ImageCropViewController *controller) override;
 
     void UpadteProfileAndCardImage_HTTPConnaction();
     void DeleteCard_HTTPConnaction(const QString &body);
@@ -83,8 +72,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void pictureCropped(const QImage &image);
     void layoutScreen();
     // The side-menu view laid over the window by the home screen.
     void setSideMenuHidden(bool hidden);
     void setLandscape(bool landscape);
+
+    CardImagePick *m_imagePick = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "connections/ConnectionListVC.h"
 
-#include "connections/DayWeekMonthCell.h"
+#include "core/ui/DayWeekMonthCell.h"
 #include "connections/HomeContactsCell.h"
 #include "connections/ShareViewPopup.h"
 #include "core/net/BackendCall.h"
@@ -23,7 +23,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/Toast.h"
@@ -455,18 +454,15 @@ void ConnectionListVC::didSelectRowAtIndexPath(TableView *tableView, const Index
 
 void ConnectionListVC::pushCard(bool business, const QString &customerId)
 {
-    NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    ViewController *card = Storyboard::named(QStringLiteral("Main"))
-                               .instantiateViewControllerWithIdentifier(business ? QStringLiteral("BusinessCardVC")
-                                                                                 : QStringLiteral("FriendlyCardVC"));
-    if (!card)
-        return;
     // The card fetches whose card it is as it appears, which the push does: set it first.
-    card->setProperty("str_type", QStringLiteral("home"));
-    card->setProperty("str_share", customerId);
-    navigation->pushViewController(card, true);
+    const auto showCard = [&customerId](ViewController &card) {
+        card.setProperty("str_type", QStringLiteral("home"));
+        card.setProperty("str_share", customerId);
+    };
+    if (business)
+        pushScene<BusinessCardVC>(this, showCard);
+    else
+        pushScene<FriendlyCardVC>(this, showCard);
 }
 
 void ConnectionListVC::openChooser(const QString &customerId)
@@ -633,7 +629,7 @@ void ConnectionListVC::BackClick()
 
 void ConnectionListVC::ChatClicK()
 {
-    pushScene(this, QStringLiteral("ChatVC"));
+    pushScene<ChatVC>(this);
 }
 
 void ConnectionListVC::ClearLinkClick()

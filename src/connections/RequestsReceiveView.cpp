@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "connections/ReceiveReuestCell.h"
-#include "connections/RemoveFromSuperview.h"
+#include "core/ui/RemoveFromSuperview.h"
 #include "connections/RequestAnswer.h"
 #include "core/store/StoreManager.h"
 #include "platform/ui/ButtonTargets.h"

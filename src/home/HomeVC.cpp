@@ -9,6 +9,7 @@
 #include "core/store/StoreManager.h"
 #include "core/text/SearchFold.h"
 #include "core/ui/NamedImage.h"
+#include "core/ui/SceneNavigation.h"
 #include "core/ui/SearchBar.h"
 #include "core/ui/ViewShadowBorder.h"
 #include "home/NearbyMerge.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/Toast.h"
@@ -96,8 +96,7 @@ void HomeVC::viewDidLoad()
     appDel = AppDelegate::shared();
 
     // 2. The side menu, parked off screen to the left in the window.
-    sliderVC = qobject_cast<SliderVC *>(
-        Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(QStringLiteral("SliderVC")));
+    sliderVC = qobject_cast<SliderVC *>(instantiateScene<SliderVC>());
     if (sliderVC) {
         sliderVC->setParent(this);
         const QRect screen = Window::mainScreenBounds();
@@ -388,12 +387,14 @@ void HomeVC::didSelectRowAtIndexPath(TableView *, const IndexPath &indexPath)
     const QString id = describe(person.value(QLatin1String("id")));
     if (shareType == 2 || shareType == 1) {
         share_type_change = false;
-        ViewController *card = Storyboard::named(QStringLiteral("Main"))
-                                   .instantiateViewControllerWithIdentifier(shareType == 2 ? QStringLiteral("BusinessCardVC")
-                                                                                           : QStringLiteral("FriendlyCardVC"));
-        card->setProperty("str_type", QStringLiteral("home"));
-        card->setProperty("str_share", id);
-        navigationController()->pushViewController(card, true);
+        const auto showCard = [&id](ViewController &card) {
+            card.setProperty("str_type", QStringLiteral("home"));
+            card.setProperty("str_share", id);
+        };
+        if (shareType == 2)
+            pushScene<BusinessCardVC>(this, showCard);
+        else
+            pushScene<FriendlyCardVC>(this, showCard);
         return;
     }
     Str_selected_user_id = id;

@@ -3,18 +3,17 @@
 #include "home/HomeVC.h"
 
 #include "app/AppDelegate.h"
-#include "connections/RemoveFromSuperview.h"
 #include "core/net/BackendCall.h"
 #include "core/net/FormBody.h"
 #include "core/net/RetryTags.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/NamedImage.h"
+#include "core/ui/RemoveFromSuperview.h"
 #include "core/ui/SceneNavigation.h"
 #include "platform/ui/AlertController.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/storage/SecureStore.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -26,9 +25,10 @@ using namespace platform;
 
 namespace {
 
-ViewController *sceneNamed(const QString &identifier)
+template <class Scene>
+void pushFromMenu(ViewController *from)
 {
-    return Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(identifier);
+    pushScene<Scene>(from);
 }
 
 } // namespace
@@ -39,23 +39,23 @@ void HomeVC::sliderMenu_clickedIndexPath(const QString &indexPath)
     appDel->sliderHide = false;
     appDel->menuButton();
 
-    static const QHash<QString, QString> kPushed = {
-        {QStringLiteral("1"), QStringLiteral("RequestsListVC")}, {QStringLiteral("2"), QStringLiteral("ClearLinkVC")},
-        {QStringLiteral("3"), QStringLiteral("SharedConnectsVC")}, {QStringLiteral("4"), QStringLiteral("BusinessCardVC")},
-        {QStringLiteral("5"), QStringLiteral("FriendlyCardVC")},  {QStringLiteral("8"), QStringLiteral("FAQVc")},
-        {QStringLiteral("9"), QStringLiteral("AboutUsVC")},       {QStringLiteral("10"), QStringLiteral("ContactUsVC")},
+    static const QHash<QString, void (*)(ViewController *)> kPushed = {
+        {QStringLiteral("1"), pushFromMenu<RequestsListVC>}, {QStringLiteral("2"), pushFromMenu<ClearLinkVC>},
+        {QStringLiteral("3"), pushFromMenu<SharedConnectsVC>}, {QStringLiteral("4"), pushFromMenu<BusinessCardVC>},
+        {QStringLiteral("5"), pushFromMenu<FriendlyCardVC>},  {QStringLiteral("8"), pushFromMenu<FAQVc>},
+        {QStringLiteral("9"), pushFromMenu<AboutUsVC>},       {QStringLiteral("10"), pushFromMenu<ContactUsVC>},
     };
     if (kPushed.contains(indexPath)) {
-        pushScene(this, kPushed.value(indexPath));
+        kPushed.value(indexPath)(this);
     } else if (indexPath == QLatin1String("6")) {
         GetDefaultProfile_HTTPConnaction(QStringLiteral(""));
     } else if (indexPath == QLatin1String("7")) {
         if (StoreManager::shared()->setPassword_Yes_No) {
-            pushScene(this, QStringLiteral("UpdatePasswordVC"));
+            pushScene<UpdatePasswordVC>(this);
         } else {
-            ViewController *setPassword = sceneNamed(QStringLiteral("ChangePwdVC"));
-            setPassword->setProperty("str_share", QStringLiteral("set"));
-            navigationController()->pushViewController(setPassword, true);
+            pushScene<ChangePwdVC>(this, [](ViewController &setPassword) {
+                setPassword.setProperty("str_share", QStringLiteral("set"));
+            });
         }
     } else if (indexPath == QLatin1String("11")) {
         LogOut_HTTPConnaction(QStringLiteral(""));
@@ -189,7 +189,7 @@ void HomeVC::localSignOut()
     // 6. The old stack, this screen with it, is released. The menu goes with it, so the next home
     // screen's menu starts hidden, even when this one was open.
     appDel->sliderHide = true;
-    auto *navigation = new NavigationController(sceneNamed(QStringLiteral("LoginVC")));
+    auto *navigation = new NavigationController(instantiateScene<LoginVC>());
     navigation->setNavigationBarHidden(true);
     appDel->window()->setRootViewController(navigation);
 }

@@ -5,11 +5,11 @@
 #include "app/AppDelegate.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/NamedImage.h"
+#include "core/ui/SceneNavigation.h"
 #include "home/NearbyMerge.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
 
@@ -145,12 +145,14 @@ void HomeVC::FInalShareClicK()
             Toast::show(view(), QStringLiteral("Please select card type to view"), kToastDelay);
             return;
         }
-        ViewController *card = Storyboard::named(QStringLiteral("Main"))
-                                   .instantiateViewControllerWithIdentifier(business_id == 1 ? QStringLiteral("BusinessCardVC")
-                                                                                             : QStringLiteral("FriendlyCardVC"));
-        card->setProperty("str_type", QStringLiteral("home"));
-        card->setProperty("str_share", Str_selected_user_id);
-        navigationController()->pushViewController(card, true);
+        const auto showCard = [this](ViewController &card) {
+            card.setProperty("str_type", QStringLiteral("home"));
+            card.setProperty("str_share", Str_selected_user_id);
+        };
+        if (business_id == 1)
+            pushScene<BusinessCardVC>(this, showCard);
+        else
+            pushScene<FriendlyCardVC>(this, showCard);
         return;
     }
     if (business_id == 0 && friendly_id == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // The side menu: a list of the signed-in user's destinations over a frosted backdrop. Its view
 // lives in the window beside the screens; the home screen that creates it is its delegate.
+#include "app/AppDelegate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QStringList>
 
-class AppDelegate;
 class QLabel;
 class QPushButton;
 class sliderMenuDelegates;
@@ -26,7 +26,7 @@ class SliderVC : public platform::ViewController,
     Q_OBJECT
 public:
     // The tag its view carries in the window: the screens that cover the menu or close it find it by this.
-    static constexpr int kViewTag = 5676;
+    static constexpr int kViewTag = AppDelegate::kSliderMenuTag;
 
     SliderVC();
     ~SliderVC() override;

@@ -1,12 +1,12 @@
 // The country lists: the landing screen's fetch, the search screen's filter and choice, the
 // picker overlay and the lists built from the platform's region data.
 #include "AccountTestSupport.h"
-#include "account/SearchCell.h"
-#include "account/SearchVC.h"
+#include "core/ui/SearchCell.h"
+#include "core/ui/SearchVC.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/MobileCountryCodes.h"
 #include "core/ui/PopUpPickerView.h"
-#include "core/ui/ViewController.h"
+#include "account/ViewController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"

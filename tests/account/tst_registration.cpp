@@ -7,7 +7,7 @@
 #include "account/OTPVerifyVC.h"
 #include "account/RegisterVC.h"
 #include "account/UpdatePasswordVC.h"
-#include "account/SearchVC.h"
+#include "core/ui/SearchVC.h"
 #include "support/StandInScreen.h"
 #include "core/net/DataStoreClass.h"
 #include "core/net/FormBody.h"

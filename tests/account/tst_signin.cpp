@@ -3,7 +3,7 @@
 // playing the provider.
 #include "AccountTestSupport.h"
 #include "FacebookProvider.h"
-#include "account/SearchVC.h"
+#include "core/ui/SearchVC.h"
 #include "app/AppDelegate.h"
 #include "support/StandInScreen.h"
 #include "core/location/QmMapLocations.h"

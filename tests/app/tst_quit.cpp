@@ -3,7 +3,7 @@
 // secure store. The run ends in order: the tokens land, the persistent container is saved, and the
 // process ends without a crash; a data folder that cannot hold the container costs no token.
 #include "app/AppDelegate.h"
-#include "app/MainStoryboard.h"
+#include "composition/MainStoryboard.h"
 #include "core/location/QmMapLocations.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"

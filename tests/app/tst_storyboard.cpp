@@ -1,6 +1,6 @@
 // Every scene the application names opens a screen of its own class: none is missing and none
 // falls back to a stand-in.
-#include "app/MainStoryboard.h"
+#include "composition/MainStoryboard.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 

@@ -7,7 +7,7 @@
 #include "cards/FriendlyCardVC.h"
 #include "cards/GenderListCell.h"
 #include "cards/MyLikeGenderCell.h"
-#include "connections/DayWeekMonthCell.h"
+#include "core/ui/DayWeekMonthCell.h"
 #include "core/net/BackendSettings.h"
 #include "core/net/RetryTags.h"
 #include "core/ui/LayoutConstraint.h"

@@ -4,7 +4,7 @@
 // connections), the SMS lines it prints on its terminal, and the moves a person makes through the
 // window (go back, open the side menu, choose a country, type a one-time password). Every screen
 // on the road is saved as a numbered picture.
-#include "account/SearchVC.h"
+#include "core/ui/SearchVC.h"
 #include "app/AppDelegate.h"
 #include "home/HomeVC.h"
 #include "home/SliderVC.h"

@@ -32,7 +32,7 @@
 #include "cards/MyLikeGenderCell.h"
 #include "cards/QmImageZoom.h"
 #include "cards/ViewBusinessCardVC.h"
-#include "connections/DayWeekMonthCell.h"
+#include "core/ui/DayWeekMonthCell.h"
 #include "connections/ClearLinkVC.h"
 #include "connections/HomeContactsCell.h"
 #include "connections/ReceiveReuestCell.h"

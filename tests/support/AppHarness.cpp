@@ -1,7 +1,7 @@
 #include "support/AppHarness.h"
 
 #include "app/AppDelegate.h"
-#include "app/MainStoryboard.h"
+#include "composition/MainStoryboard.h"
 #include "core/location/QmMapLocations.h"
 #include "core/store/StoreManager.h"
 #include "platform/ui/Application.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Choosing a country on a form with a dial-code button, as a person does it: the button opens
 // the country search, the name is typed, and the row with that name is tapped.
-#include "account/SearchVC.h"
+#include "core/ui/SearchVC.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "support/Waiting.h"

@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QImage>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 

@@ -185,7 +185,7 @@ const IssuedToken *tokenOf(const Provider &provider, const ReceivedRequest &requ
 {
     QString token = param(request, QStringLiteral("access_token"));
     const QByteArray authorization = request.header("authorization");
-    for (const QByteArray scheme : {QByteArray("Bearer "), QByteArray("OAuth ")})
+    for (const QByteArray &scheme : {QByteArray("Bearer "), QByteArray("OAuth ")})
         if (authorization.startsWith(scheme))
             token = QString::fromLatin1(authorization.mid(scheme.size()).trimmed());
     const auto found = provider.tokens.constFind(token);

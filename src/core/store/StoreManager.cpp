@@ -1,6 +1,5 @@
 #include "core/store/StoreManager.h"
 
-#include "app/AppDelegate.h"
 #include "platform/ui/Application.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/services/PhoneNumberUtil.h"
@@ -34,10 +33,25 @@ void StoreManager::resetForTesting()
     instance() = nullptr;
 }
 
+namespace {
+
+StoreManager::DelegateLookup &delegateLookup()
+{
+    static StoreManager::DelegateLookup lookup;
+    return lookup;
+}
+
+} // namespace
+
+void StoreManager::setDelegateLookup(DelegateLookup lookup)
+{
+    delegateLookup() = std::move(lookup);
+}
+
 StoreManager::StoreManager()
 {
-    appDel = AppDelegate::shared();
-    DEVICE_ID = appDel ? appDel->DEVIDE_ID : QString();
+    if (const DelegateLookup &lookup = delegateLookup())
+        std::tie(appDel, DEVICE_ID) = lookup();
 }
 
 void StoreManager::userProfile(const QJsonObject &data)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AppDelegate;
 
@@ -25,6 +26,10 @@ class StoreManager : public QObject
     Q_OBJECT
 public:
     static StoreManager *shared();
+    // The application delegate and its device id, which the store copies when it is first made.
+    // The delegate sits above the store, so it hands them down through this.
+    using DelegateLookup = std::function<std::pair<AppDelegate *, QString>()>;
+    static void setDelegateLookup(DelegateLookup lookup);
 
     // Record builders: each makes a record from a backend dictionary and files it.
     void userProfile(const QJsonObject &data);

@@ -1,19 +1,20 @@
 #include "core/ui/SceneNavigation.h"
 
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 
-platform::ViewController *pushScene(platform::ViewController *from, const QString &identifier)
+namespace scene_navigation {
+
+bool canPush(platform::ViewController *from)
 {
-    platform::NavigationController *navigation = from->navigationController();
-    if (!navigation)
-        return nullptr;
-    platform::ViewController *scene =
-        platform::Storyboard::named(QStringLiteral("Main")).instantiateViewControllerWithIdentifier(identifier);
-    if (scene)
-        navigation->pushViewController(scene, true);
-    return scene;
+    return from->navigationController() != nullptr;
 }
+
+void push(platform::ViewController *from, platform::ViewController *scene)
+{
+    from->navigationController()->pushViewController(scene, true);
+}
+
+} // namespace scene_navigation
 
 void popBack(platform::ViewController *from)
 {

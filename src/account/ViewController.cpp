@@ -1,6 +1,6 @@
-#include "core/ui/ViewController.h"
+#include "account/ViewController.h"
 
-#include "account/AccountForm.h"
+#include "core/ui/AccountForm.h"
 #include "core/net/BackendCall.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/SceneNavigation.h"
@@ -41,5 +41,5 @@ void ViewController::CountryList_HTTPConnaction()
 
 void ViewController::LoginClick()
 {
-    pushScene(this, QStringLiteral("LoginVC"));
+    pushScene<LoginVC>(this);
 }

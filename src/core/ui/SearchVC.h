@@ -1,7 +1,7 @@
 #pragma once
 // The country search: the store's country list with flag, dial code and name, filtered as the
 // user types; the chosen country goes to the screen that opened it.
-#include "account/SearchViewDelegates.h"
+#include "core/ui/SearchViewDelegates.h"
 #include "core/store/CountryModel.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"

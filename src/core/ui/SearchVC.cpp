@@ -1,7 +1,7 @@
-#include "account/SearchVC.h"
+#include "core/ui/SearchVC.h"
 
-#include "account/AccountForm.h"
-#include "account/SearchCell.h"
+#include "core/ui/AccountForm.h"
+#include "core/ui/SearchCell.h"
 #include "core/net/BackendCall.h"
 #include "core/store/StoreManager.h"
 #include "core/text/SearchFold.h"

@@ -1,4 +1,4 @@
-#include "connections/DayWeekMonthCell.h"
+#include "core/ui/DayWeekMonthCell.h"
 
 #include "core/ui/ScreenChrome.h"
 #include "platform/ui/View.h"

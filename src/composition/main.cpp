@@ -1,5 +1,5 @@
 #include "app/AppDelegate.h"
-#include "app/MainStoryboard.h"
+#include "composition/MainStoryboard.h"
 #include "core/net/BackendSettings.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "account/SearchCell.h"
+#include "core/ui/SearchCell.h"
 
 #include "platform/ui/ImageView.h"
 

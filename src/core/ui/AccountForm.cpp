@@ -1,11 +1,11 @@
-#include "account/AccountForm.h"
+#include "core/ui/AccountForm.h"
 
-#include "account/SearchVC.h"
+#include "core/ui/SearchVC.h"
 #include "core/net/BackendCall.h"
 #include "core/store/StoreManager.h"
 #include "core/ui/ScreenChrome.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
+#include "core/ui/SceneNavigation.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
 
@@ -182,12 +182,7 @@ void CountryCodeClick(platform::ViewController *from, SearchViewDelegates *deleg
         platform::Toast::show(from->view(), QStringLiteral("No countries found"), 1.0);
         return;
     }
-    auto *search = qobject_cast<SearchVC *>(platform::Storyboard::named(QStringLiteral("Main"))
-                                                .instantiateViewControllerWithIdentifier(QStringLiteral("SearchVC")));
-    if (!search || !from->navigationController())
-        return;
-    search->setDelegates(delegate);
-    from->navigationController()->pushViewController(search, true);
+    pushScene<SearchVC>(from, [delegate](SearchVC &search) { search.setDelegates(delegate); });
 }
 
 void takeCountry(const CountryModel &country, QLineEdit *phoneField, QLineEdit *codeField, QString *regionCode,
