@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(selection.count(), ids.size());
         for (const QString &id : std::as_const(ids))
             QVERIFY(selection.isSelected(id));
-        for (const QString &gone : {"asha", "z", "x"})
+        for (const QString gone : {"asha", "z", "x"})
             QVERIFY(!selection.isSelected(gone));
     }
 
