@@ -15,8 +15,14 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 SANITIZE_DIR=${SANITIZE_DIR:-$ROOT/build-sanitize}
 if [ $# -eq 0 ]; then SANITIZE=${QV_TEST_SANITIZE:-1}; else SANITIZE=${QV_TEST_SANITIZE:-0}; fi
-if [ $# -eq 0 ]; then WERROR=${QV_TEST_WERROR:-1}; else WERROR=${QV_TEST_WERROR:-0}; fi
-[ "$WERROR" = 1 ] && WARNINGS=ON || WARNINGS=OFF
+# The full run (CI) fails on a warning in the project's own code. A quick run with arguments leaves the
+# build folder's setting as it is, so switching between the two does not rebuild everything.
+if [ $# -eq 0 ]; then WERROR=${QV_TEST_WERROR:-1}; else WERROR=${QV_TEST_WERROR:-}; fi
+case "$WERROR" in
+    1) WARNINGS_ARG=-DQV_WARNINGS_AS_ERRORS=ON ;;
+    0) WARNINGS_ARG=-DQV_WARNINGS_AS_ERRORS=OFF ;;
+    *) WARNINGS_ARG= ;;
+esac
 FUZZ_SECONDS=${QV_FUZZ_SECONDS:-20}
 [ "$SANITIZE" = 1 ] || FUZZ_SECONDS=0
 
@@ -24,12 +30,12 @@ if [ -z "${QV_TEST_SESSION:-}" ]; then
     "$ROOT/scripts/setup.sh"
     # Line tables are all the debug information test reports need, and a third of the compile time
     # less than full debug information.
-    BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" -DQV_WARNINGS_AS_ERRORS=$WARNINGS \
+    BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" $WARNINGS_ARG \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     if [ "$SANITIZE" = 1 ]; then
         # Light debug info (line tables are enough for the reports) and -O1 keep this build cheap.
         CC=clang CXX=clang++ BUILD_DIR="$SANITIZE_DIR" "$ROOT/scripts/build.sh" -DQV_SANITIZE=ON \
-            -DQV_BUILD_FUZZERS=ON -DQV_WARNINGS_AS_ERRORS=$WARNINGS -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DQV_BUILD_FUZZERS=ON $WARNINGS_ARG -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
     fi
 
