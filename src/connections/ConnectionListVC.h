@@ -8,6 +8,7 @@
 // The selection and the open delete button belong to people (their connection ids), not to row
 // numbers: a search, a fresh list or a clear never moves a tick onto someone else, and a delete
 // sends exactly the ids that were ticked.
+#include "connections/ConnectionListLoad.h"
 #include "connections/ShareCardDelegates.h"
 #include "core/text/SearchFold.h"
 #include "platform/ui/TableView.h"
@@ -141,10 +142,11 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
 
-    // The screen's own rows: they take the fetched, scrubbed rows (fetched) and show those at
-    // the given indices, in order. The rows are handed over: the base keeps none of them, so a
-    // screen that makes records of its own can let each row go once its record is made.
-    virtual void keepFetchedRows(QList<QJsonObject> &&fetched) = 0;
+    // The screen's own rows: how a fetched list becomes them (off the main thread), taking them
+    // (the rows of the load), and showing those at the given indices, in order. The base keeps
+    // none of them.
+    virtual ConnectionListLoad::Maker rowsMaker() const = 0;
+    virtual void keepFetchedRows(std::any &&rows) = 0;
     virtual void showFetchedRows(const QList<int> &indices) = 0;
     virtual RowFace faceOf(int row) const = 0;
     // The row button in the screen's mode (after the base has set tag, visibility and tick image).
@@ -167,8 +169,10 @@ protected:
 
     QWidget *m_content = nullptr; // the area under the sub-header, for the screens' own panels
 
-    // Replaces every row with those of a successful fetch (scrubbed).
-    void setRows(QList<QJsonObject> fetched);
+    // Replaces every row with those of a list answer's rows, as a fetch does.
+    void setRows(const QList<QJsonObject> &fetched);
+    // Replaces every row with those of a load made of a successful fetch.
+    void setLoadedRows(ConnectionListLoad &&load);
 
 private:
     void applySearch();

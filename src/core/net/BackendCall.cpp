@@ -46,6 +46,12 @@ BackendCall &BackendCall::showOverlay(bool show)
     return *this;
 }
 
+BackendCall &BackendCall::prepareOffMainThread(Handler preparer)
+{
+    m_prepare = std::move(preparer);
+    return *this;
+}
+
 BackendCall &BackendCall::onSuccess(Handler handler)
 {
     m_success = std::move(handler);

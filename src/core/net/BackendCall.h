@@ -50,6 +50,11 @@ public:
     BackendCall &overlay(OverlayHide when);
     // Off for a request that runs under the overlay of the one before it.
     BackendCall &showOverlay(bool show);
+    // Work on a successful answer that could stop the window for long (making the rows of a list
+    // of thousands): it runs off the main thread, right after the parse, and leaves what it made
+    // in answer.prepared for the success handler, which runs on the main thread as ever. It may
+    // touch nothing but the answer.
+    BackendCall &prepareOffMainThread(Handler preparer);
     BackendCall &onSuccess(Handler handler);
     // Every refusal ("status" false), before the refresh or the toast.
     BackendCall &onFailure(Handler handler);
@@ -68,6 +73,7 @@ private:
     QString m_retryTag;
     OverlayHide m_overlayHide = OverlayHide::AfterHandling;
     bool m_showOverlay = true;
+    Handler m_prepare;
     Handler m_success;
     Handler m_failure;
     std::function<void()> m_transportError;

@@ -1,8 +1,12 @@
 #include "core/store/ConnectionsModel.h"
 
+#include "core/net/BackendAnswerRows.h"
+#include "core/net/QmRemoveNull.h"
 #include "platform/foundation/Foundation.h"
 
+#include <QJsonArray>
 #include <QLatin1StringView>
+#include <utility>
 
 namespace {
 
@@ -16,13 +20,13 @@ constexpr QLatin1StringView kKeys[] = {
 
 } // namespace
 
-ConnectionsModel::ConnectionsModel(const QJsonObject &row)
+template <typename TextOf> void ConnectionsModel::fill(const QJsonObject &row, TextOf textOf)
 {
     static_assert(std::size(kKeys) == FieldCount);
     std::array<QString, FieldCount> texts;
     qsizetype length = 0;
     for (int field = 0; field < FieldCount; ++field) {
-        texts[field] = platform::describe(row.value(kKeys[field]));
+        texts[field] = textOf(row.value(kKeys[field]));
         length += texts[field].size();
     }
     texts_.reserve(length);
@@ -30,6 +34,58 @@ ConnectionsModel::ConnectionsModel(const QJsonObject &row)
         texts_.append(texts[field]);
         ends_[field] = int(texts_.size());
     }
+}
+
+ConnectionsModel::ConnectionsModel(const QJsonObject &row)
+{
+    fill(row, [](const QJsonValue &value) { return platform::describe(value); });
+}
+
+ConnectionsModel ConnectionsModel::fromUnscrubbedRow(const QJsonObject &row)
+{
+    ConnectionsModel record;
+    record.fill(row, [](const QJsonValue &value) {
+        switch (value.type()) {
+        case QJsonValue::Null:
+            return QString();
+        case QJsonValue::String: {
+            QString text = value.toString();
+            return QmRemoveNull::isNullLikeText(text) ? QString() : text;
+        }
+        default:
+            return platform::describe(value);
+        }
+    });
+    return record;
+}
+
+QList<std::shared_ptr<ConnectionsModel>> ConnectionsModel::listFromAnswerData(QJsonValue &&data)
+{
+    // The rows are held one by one, the list itself let go: each parsed row then goes as soon as
+    // its record is made, and the answer never stays whole beside its records.
+    QList<QJsonObject> rows;
+    {
+        const QJsonArray list = std::exchange(data, QJsonValue()).toArray();
+        rows.reserve(list.size());
+        for (const QJsonValue &element : list)
+            if (element.isObject())
+                rows.append(element.toObject());
+    }
+    QList<std::shared_ptr<ConnectionsModel>> records;
+    records.reserve(rows.size());
+    BackendAnswerRows::OnePerId placed(rows.size());
+    for (QJsonObject &row : rows) {
+        const std::optional<QString> id = BackendAnswerRows::usableId(row.value(kKeys[ConnectionId]));
+        if (id) {
+            auto record = std::make_shared<ConnectionsModel>(fromUnscrubbedRow(row));
+            if (const auto at = placed.placeOf(*id, records.size()))
+                records[*at] = std::move(record);
+            else
+                records.append(std::move(record));
+        }
+        row = QJsonObject();
+    }
+    return records;
 }
 
 QString ConnectionsModel::text(Field field) const
