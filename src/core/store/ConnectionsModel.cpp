@@ -26,7 +26,7 @@ template <typename TextOf> void ConnectionsModel::fill(const QJsonObject &row, T
     std::array<QString, FieldCount> texts;
     qsizetype length = 0;
     for (int field = 0; field < FieldCount; ++field) {
-        texts[field] = textOf(row.value(kKeys[field]));
+        texts[field] = textOf(Field(field), row.value(kKeys[field]));
         length += texts[field].size();
     }
     texts_.reserve(length);
@@ -38,13 +38,15 @@ template <typename TextOf> void ConnectionsModel::fill(const QJsonObject &row, T
 
 ConnectionsModel::ConnectionsModel(const QJsonObject &row)
 {
-    fill(row, [](const QJsonValue &value) { return platform::describe(value); });
+    fill(row, [](Field, const QJsonValue &value) { return platform::describe(value); });
 }
 
-ConnectionsModel ConnectionsModel::fromUnscrubbedRow(const QJsonObject &row)
+ConnectionsModel ConnectionsModel::fromUnscrubbedRow(const QJsonObject &row, bool *usableConnectionId)
 {
     ConnectionsModel record;
-    record.fill(row, [](const QJsonValue &value) {
+    record.fill(row, [usableConnectionId](Field field, const QJsonValue &value) {
+        if (field == ConnectionId && usableConnectionId)
+            *usableConnectionId = BackendAnswerRows::usableId(value).has_value();
         switch (value.type()) {
         case QJsonValue::Null:
             return QString();
@@ -75,10 +77,11 @@ QList<std::shared_ptr<ConnectionsModel>> ConnectionsModel::listFromAnswerData(QJ
     records.reserve(rows.size());
     BackendAnswerRows::OnePerId placed(rows.size());
     for (QJsonObject &row : rows) {
-        const std::optional<QString> id = BackendAnswerRows::usableId(row.value(kKeys[ConnectionId]));
-        if (id) {
-            auto record = std::make_shared<ConnectionsModel>(fromUnscrubbedRow(row));
-            if (const auto at = placed.placeOf(*id, records.size()))
+        bool usable = false;
+        auto record = std::make_shared<ConnectionsModel>(fromUnscrubbedRow(row, &usable));
+        if (usable) {
+            // A usable id reads as its own text.
+            if (const auto at = placed.placeOf(record->connection_id(), records.size()))
                 records[*at] = std::move(record);
             else
                 records.append(std::move(record));

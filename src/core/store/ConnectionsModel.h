@@ -22,7 +22,8 @@ public:
     // The record of a row as the list answer sends it, made as if from the row scrubbed (empty-text
     // form) but without making the scrubbed copy: a null or null-like text reads "", a missing key
     // "(null)". The list of thousands is read once instead of copied once and read once.
-    static ConnectionsModel fromUnscrubbedRow(const QJsonObject &row);
+    // usableConnectionId, when given, tells whether "connection_id" may name the row.
+    static ConnectionsModel fromUnscrubbedRow(const QJsonObject &row, bool *usableConnectionId = nullptr);
     // The records of a "getConnections" answer's "data" (no list: none): one per usable
     // "connection_id", entries without one dropped (BackendAnswerRows). The list is taken, so that
     // its parts go as the records are made.
@@ -61,6 +62,7 @@ private:
         ContactId, FullName, BusinessImage, PersonalImage, CreatedOn, ConnectionType,
         ConnectionId, Designation, ProfessionalName, NickName, IsShared, FieldCount
     };
+    // Sets every field to textOf(field, the row's value).
     template <typename TextOf> void fill(const QJsonObject &row, TextOf textOf);
     QString text(Field field) const;
     void setText(Field field, const QString &value);
