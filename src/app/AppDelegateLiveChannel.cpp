@@ -17,6 +17,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QWebSocketProtocol>
 #include <QSet>
@@ -28,6 +29,8 @@ const QString kUserDetails = QStringLiteral("userDetails");
 // Close codes that Qt names no constant for.
 constexpr int kCloseServiceRestart = 1012;
 constexpr int kCloseTryAgainLater = 1013;
+// The most time a burst of channel messages takes before the window has its turn again.
+constexpr qint64 kSliceNs = 50 * 1000 * 1000;
 } // namespace
 
 void AppDelegate::setLiveChannelTimingForTesting(double pollSeconds, double reconnectSeconds)
@@ -71,6 +74,8 @@ void AppDelegate::stopSocket()
         *client = nullptr;
     }
     isSocketConnected = false;
+    // Messages of the closed channel still waiting for their turn are not handled any more.
+    m_incoming.clear();
     delete socketConnectTimer.data();
     m_channelRefreshPending = false;
     m_channelRefreshUsed = false;
@@ -317,6 +322,55 @@ void AppDelegate::didReceiveMessageWithString(WebSocketClient *socket, const QSt
 {
     local_notifications = true;
     webSocketServer = socket;
+    handleInTurn(text);
+}
+
+// The backend may push thousands of messages at once (a crowd nearby, a flood of requests), which
+// arrive in one go. Each is handled in its turn: while the messages handled since the window last
+// had its turn took less than a slice, at once; after that they wait, in order, for the next slice.
+void AppDelegate::handleInTurn(const QString &text)
+{
+    if (!m_incoming.isEmpty() || m_sliceSpentNs >= kSliceNs) {
+        m_incoming.enqueue(text);
+        if (!m_incomingSlicePosted) {
+            m_incomingSlicePosted = true;
+            QMetaObject::invokeMethod(this, [this] { handleIncomingSlice(); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    handleTimed(text);
+}
+
+void AppDelegate::handleTimed(const QString &text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    handleMessage(text);
+    m_sliceSpentNs += clock.nsecsElapsed();
+    // The slice ends once the window has had its turn: a call posted now runs only after it.
+    if (!m_sliceEndPosted) {
+        m_sliceEndPosted = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_sliceEndPosted = false;
+            m_sliceSpentNs = 0;
+        }, Qt::QueuedConnection);
+    }
+}
+
+void AppDelegate::handleIncomingSlice()
+{
+    m_incomingSlicePosted = false;
+    m_sliceSpentNs = 0;
+    while (!m_incoming.isEmpty() && m_sliceSpentNs < kSliceNs)
+        handleTimed(m_incoming.dequeue());
+    if (!m_incoming.isEmpty() && !m_incomingSlicePosted) {
+        m_incomingSlicePosted = true;
+        QMetaObject::invokeMethod(this, [this] { handleIncomingSlice(); }, Qt::QueuedConnection);
+    }
+}
+
+void AppDelegate::handleMessage(const QString &text)
+{
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     json = error.error != QJsonParseError::NoError ? QJsonValue(QJsonValue::Undefined)
