@@ -3,7 +3,13 @@
 // so that the serving costs the window nothing) until every row is in and the table is drawn.
 // A timer that should tick every millisecond records the largest gap between its ticks; that gap
 // is the measurement, next to the whole load's time from the request to the drawn rows.
+// The same for two bursts over the live channel, in a signed-in child process: 20 messages of
+// 5,000 new people nearby each, and 3,000 new requests at once, delivered as the client does.
+#include "BenchChild.h"
 #include "BenchTable.h"
+#include "SignedInChild.h"
+#include "app/AppDelegate.h"
+#include "home/HomeVC.h"
 #include "connections/ClearLinkVC.h"
 #include "connections/RequestsListVC.h"
 #include "connections/SharedConnectsVC.h"
@@ -15,6 +21,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -156,6 +164,77 @@ Stops measureLoad(const std::function<platform::ViewController *()> &open, const
     return stops;
 }
 
+// Delivers the messages as the channel's client does, each a queued call of its own, all at once,
+// and waits until done() holds; the probe ticks all the while.
+Stops measureBurst(AppDelegate *delegate, const QStringList &messages, const std::function<bool()> &done)
+{
+    return measureLoad(
+        [&]() -> platform::ViewController * {
+            for (const QString &text : messages)
+                QMetaObject::invokeMethod(
+                    delegate, [delegate, text] { delegate->didReceiveMessageWithString(nullptr, text); },
+                    Qt::QueuedConnection);
+            return nullptr;
+        },
+        done);
+}
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+int runBursts(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    auto *home = qobject_cast<HomeVC *>(signedinchild::launch(QStringLiteral("101")));
+    AppDelegate *delegate = AppDelegate::shared();
+    if (!home || !delegate) {
+        std::fprintf(stderr, "the home screen did not open\n");
+        return 1;
+    }
+    QEventLoop settle;
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    constexpr int kMessages = 20;
+    constexpr int kPeople = 5000;
+    QStringList nearby;
+    for (int m = 0; m < kMessages; ++m) {
+        QJsonArray people;
+        for (int p = 0; p < kPeople; ++p) {
+            const int id = 100000 + m * kPeople + p;
+            people.append(QJsonObject{{"id", id}, {"full_name", QStringLiteral("Near %1").arg(id)},
+                                      {"nick_name", "near"}, {"personal_image", ""}, {"share_type", 1},
+                                      {"default_profile", 1}, {"connection_type", 0}, {"request_pending", 0},
+                                      {"is_shared", 0}});
+        }
+        nearby << compact({{"key", "near_by_customer"},
+                           {"response", QJsonObject{{"customer_info", people}, {"default_profile", 1}, {"message", ""}}}});
+    }
+    const Stops nearbyStops = measureBurst(delegate, nearby, [home] { return home->temp_array.size() == kMessages * kPeople; });
+
+    constexpr int kRequests = 3000;
+    QStringList requests;
+    for (int r = 0; r < kRequests; ++r)
+        requests << compact({{"key", "new_request"},
+                             {"response", QJsonObject{{"data", QJsonObject{{"id", r + 1}, {"request_id", r + 1},
+                                                                           {"full_name", QStringLiteral("Asker %1").arg(r)},
+                                                                           {"personal_image", ""}}}}}});
+    const Stops requestStops = measureBurst(
+        delegate, requests, [] { return StoreManager::shared()->global_requests_list.size() == kRequests; });
+
+    bool ok = nearbyStops.done && requestStops.done;
+    if (nearbyStops.done)
+        benchtable::row("burst: 20 x 5,000 people nearby", nearbyStops.longestMs, nearbyStops.wholeMs, "ms", "<= 250 ms");
+    if (requestStops.done)
+        benchtable::row("burst: 3,000 new requests", requestStops.longestMs, requestStops.wholeMs, "ms", "<= 250 ms");
+    if (!ok)
+        std::fprintf(stderr, "a burst was not handled whole\n");
+    std::fflush(stdout);
+    std::_Exit(ok ? 0 : 1);
+}
+
 template <typename Screen> Screen *openScreen()
 {
     auto *screen = new Screen;
@@ -168,6 +247,8 @@ template <typename Screen> Screen *openScreen()
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--bursts")
+        return runBursts(argc, argv);
     QApplication app(argc, argv);
     AnswerServer server({{"getConnections", connectionsAnswer(false)},
                          {"getSharedConnections", connectionsAnswer(true)},
@@ -202,6 +283,20 @@ int main(int argc, char **argv)
     print("load 100,000 rows: My Connections", connections);
     print("load 100,000 rows: Shared Connections", sharedStops);
     print("load 100,000 rows: request list", requestStops);
+
+    // The bursts, in a signed-in application of their own.
+    QTemporaryDir childHome;
+    QProcessEnvironment environment = benchchild::isolatedEnvironment(childHome);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    environment.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), qEnvironmentVariable("QUORVANTEL_BACKEND_URL"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bursts")});
+    if (!child.waitForFinished(300000) || child.exitCode() != 0)
+        ok = false;
+    std::fputs(child.readAllStandardOutput().constData(), stdout);
+    std::fflush(stdout);
     server.quit();
     server.wait();
     return ok ? 0 : 1;

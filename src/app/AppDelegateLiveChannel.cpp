@@ -31,6 +31,21 @@ constexpr int kCloseServiceRestart = 1012;
 constexpr int kCloseTryAgainLater = 1013;
 // The most time a burst of channel messages takes before the window has its turn again.
 constexpr qint64 kSliceNs = 50 * 1000 * 1000;
+
+// A message as the user info of a notification. Its lists and objects go in as they are: a list
+// of thousands of people turned value by value into variants, and back by the observer, would
+// take longer than the rest of the message's handling together.
+QVariantMap userInfoOf(const QJsonObject &message)
+{
+    QVariantMap info;
+    for (auto it = message.begin(); it != message.end(); ++it) {
+        const QJsonValue value = it.value();
+        info.insert(it.key(), value.isObject()  ? QVariant::fromValue(value.toObject())
+                              : value.isArray() ? QVariant::fromValue(value.toArray())
+                                                : value.toVariant());
+    }
+    return info;
+}
 } // namespace
 
 void AppDelegate::setLiveChannelTimingForTesting(double pollSeconds, double reconnectSeconds)
@@ -315,7 +330,7 @@ void AppDelegate::mergeNewRequest(const QJsonObject &message)
         window()->addSubview(req_pop_vc->view());
 
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("UpdateNewRequests"), QVariant(),
-                                                         message.toVariantMap());
+                                                         userInfoOf(message));
 }
 
 void AppDelegate::didReceiveMessageWithString(WebSocketClient *socket, const QString &text)
@@ -397,6 +412,6 @@ void AppDelegate::handleMessage(const QString &text)
                                 QmRemoveNull::sharedInstance().filterNullsDictionary(data, true).toVariantMap());
         showResponseToast(message);
     } else {
-        center.postNotification(QStringLiteral("NotificationData"), QVariant(), message.toVariantMap());
+        center.postNotification(QStringLiteral("NotificationData"), QVariant(), userInfoOf(message));
     }
 }
