@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -325,6 +326,8 @@ private slots:
     // refusal is handled as ever, without a preparation.
     void aPreparationRunsOffTheMainThreadBeforeTheHandler()
     {
+        BackendCall::setOffMainThreadBytesForTesting(0); // every answer counts as long
+        const auto restore = qScopeGuard([] { BackendCall::setOffMainThreadBytesForTesting(-1); });
         QThread *preparedOn = nullptr;
         QJsonValue preparedData;
         Seen seen;
@@ -368,6 +371,8 @@ private slots:
     // The screen goes while its answer is being prepared: the handler never runs.
     void screenThatGoesDuringThePreparationGetsNothing()
     {
+        BackendCall::setOffMainThreadBytesForTesting(0);
+        const auto restore = qScopeGuard([] { BackendCall::setOffMainThreadBytesForTesting(-1); });
         QSemaphore preparing, goOn;
         bool handled = false;
         BackendCall::get(m_view.get(), "echo")

@@ -55,13 +55,15 @@ void BackendCallRun::handleCompletion(QByteArray data, const std::optional<platf
             m_call.m_transportError();
         return;
     }
-    if (m_call.m_prepare) {
+    if (m_call.m_prepare && data.size() >= BackendCall::offMainThreadBytes()) {
         prepareOffMainThread(std::move(data));
         return;
     }
     BackendAnswer answer = BackendAnswer::fromBody(data);
     // The parsed answer is all that is read from here on: the body goes before the handlers run.
     data = QByteArray();
+    if (m_call.m_prepare && answer.status)
+        m_call.m_prepare(answer);
     handleParsed(answer);
 }
 
