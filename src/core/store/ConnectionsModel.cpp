@@ -4,6 +4,7 @@
 #include "core/net/QmRemoveNull.h"
 #include "platform/foundation/Foundation.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QLatin1StringView>
 #include <utility>
@@ -45,18 +46,21 @@ ConnectionsModel ConnectionsModel::fromUnscrubbedRow(const QJsonObject &row, boo
 {
     ConnectionsModel record;
     record.fill(row, [usableConnectionId](Field field, const QJsonValue &value) {
-        if (field == ConnectionId && usableConnectionId)
-            *usableConnectionId = BackendAnswerRows::usableId(value).has_value();
+        QString text;
         switch (value.type()) {
         case QJsonValue::Null:
-            return QString();
-        case QJsonValue::String: {
-            QString text = value.toString();
-            return QmRemoveNull::isNullLikeText(text) ? QString() : text;
-        }
+            break;
+        case QJsonValue::String:
+            text = value.toString();
+            if (QmRemoveNull::isNullLikeText(text))
+                text = QString();
+            break;
         default:
-            return platform::describe(value);
+            text = platform::describe(value);
         }
+        if (field == ConnectionId && usableConnectionId)
+            *usableConnectionId = value.isString() ? !text.isEmpty() : BackendAnswerRows::usableId(value).has_value();
+        return text;
     });
     return record;
 }
@@ -75,20 +79,35 @@ QList<std::shared_ptr<ConnectionsModel>> ConnectionsModel::listFromAnswerData(QJ
     }
     QList<std::shared_ptr<ConnectionsModel>> records;
     records.reserve(rows.size());
-    BackendAnswerRows::OnePerId placed(rows.size());
+    // Where each id's record stands, by a view of the id in the record's own text.
+    QHash<QStringView, qsizetype> placed;
+    placed.reserve(rows.size());
     for (QJsonObject &row : rows) {
         bool usable = false;
         auto record = std::make_shared<ConnectionsModel>(fromUnscrubbedRow(row, &usable));
-        if (usable) {
-            // A usable id reads as its own text.
-            if (const auto at = placed.placeOf(record->connection_id(), records.size()))
-                records[*at] = std::move(record);
-            else
-                records.append(std::move(record));
-        }
         row = QJsonObject();
+        if (!usable)
+            continue;
+        const QStringView id = record->textView(ConnectionId);
+        const auto found = placed.find(id);
+        if (found == placed.end()) {
+            placed.insert(id, records.size());
+            records.append(std::move(record));
+        } else {
+            // The later copy takes the place; the key now views the text of the record kept.
+            const qsizetype at = found.value();
+            placed.erase(found);
+            records[at] = std::move(record);
+            placed.insert(records.at(at)->textView(ConnectionId), at);
+        }
     }
     return records;
+}
+
+QStringView ConnectionsModel::textView(Field field) const
+{
+    const int start = field == 0 ? 0 : ends_[field - 1];
+    return QStringView(texts_).sliced(start, ends_[field] - start);
 }
 
 QString ConnectionsModel::text(Field field) const

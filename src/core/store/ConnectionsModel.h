@@ -65,6 +65,7 @@ private:
     // Sets every field to textOf(field, the row's value).
     template <typename TextOf> void fill(const QJsonObject &row, TextOf textOf);
     QString text(Field field) const;
+    QStringView textView(Field field) const;
     void setText(Field field, const QString &value);
 
     // Every field's text one after the other, and where each one ends: one allocation a record
