@@ -1,9 +1,8 @@
 // The answer path of a long connection list: one "getConnections" answer of 10,000 rows read as
-// the screens read it (envelope, every row scrubbed, every record built), next to parsing the
+// the screens read it (envelope, every row read as scrubbed, every record built), next to parsing the
 // same bytes alone. Prints both and their ratio at the end, then the same over a list already shown
 // and with every field read, for comparison.
 #include "core/net/BackendAnswer.h"
-#include "core/net/QmRemoveNull.h"
 #include "core/store/StoreManager.h"
 
 #include <QCoreApplication>
@@ -56,18 +55,14 @@ void BM_BareParse(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// What the connections screen does with the answer: read the envelope, empty the list, scrub every
-// row and build one record per row.
+// What the connections screen does with the answer: read the envelope, take "data", and make one
+// record per row (each row read as scrubbed, entries without a usable id dropped).
 void readAnswer(StoreManager *store)
 {
-    const QmRemoveNull &scrubber = QmRemoveNull::sharedInstance();
-    const BackendAnswer answer = BackendAnswer::fromBody(answerBytes());
+    BackendAnswer answer = BackendAnswer::fromBody(answerBytes());
     store->Connections_list.clear();
-    if (answer.status) {
-        const QJsonArray rows = answer.data.toArray();
-        for (const QJsonValue &row : rows)
-            store->ConnectionsUpdate(scrubber.filterNullsDictionary(row.toObject(), true));
-    }
+    if (answer.status)
+        store->Connections_list = ConnectionsModel::listFromAnswerData(answer.takeData());
 }
 
 void verifyRecords(benchmark::State &state, const StoreManager *store)

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QPointer>
+#include <QQueue>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
@@ -120,6 +121,12 @@ private:
     // The customer id and the position texts that "2" and "3" carry; none without both.
     std::optional<QJsonObject> positionMessage();
     void startPollTimer();
+    // A burst of channel messages is handled in slices: each message once its turn comes, the
+    // window going on between the slices.
+    void handleInTurn(const QString &text);
+    void handleTimed(const QString &text);
+    void handleIncomingSlice();
+    void handleMessage(const QString &text);
     void mergeNewRequest(const QJsonObject &message);
     void showResponseToast(const QJsonObject &message);
     void dropClient(QPointer<platform::WebSocketClient> &client);
@@ -136,6 +143,13 @@ private:
     QPointer<platform::WebSocketClient> newWebSocket;
     QVariantMap dict_Notification;
     QString str_last_group, str_last_offers, str_last_req;
+
+    // Channel messages waiting for their turn, and the time messages took since the window last
+    // had its turn.
+    QQueue<QString> m_incoming;
+    bool m_incomingSlicePosted = false;
+    qint64 m_sliceSpentNs = 0;
+    bool m_sliceEndPosted = false;
 
     double m_pollSeconds = 3.0;
     double m_reconnectSeconds = 10.0;

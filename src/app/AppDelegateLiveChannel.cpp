@@ -17,6 +17,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QWebSocketProtocol>
 #include <QSet>
@@ -28,6 +29,23 @@ const QString kUserDetails = QStringLiteral("userDetails");
 // Close codes that Qt names no constant for.
 constexpr int kCloseServiceRestart = 1012;
 constexpr int kCloseTryAgainLater = 1013;
+// The most time a burst of channel messages takes before the window has its turn again.
+constexpr qint64 kSliceNs = 50 * 1000 * 1000;
+
+// A message as the user info of a notification. Its lists and objects go in as they are: a list
+// of thousands of people turned value by value into variants, and back by the observer, would
+// take longer than the rest of the message's handling together.
+QVariantMap userInfoOf(const QJsonObject &message)
+{
+    QVariantMap info;
+    for (auto it = message.begin(); it != message.end(); ++it) {
+        const QJsonValue value = it.value();
+        info.insert(it.key(), value.isObject()  ? QVariant::fromValue(value.toObject())
+                              : value.isArray() ? QVariant::fromValue(value.toArray())
+                                                : value.toVariant());
+    }
+    return info;
+}
 } // namespace
 
 void AppDelegate::setLiveChannelTimingForTesting(double pollSeconds, double reconnectSeconds)
@@ -83,6 +101,8 @@ void AppDelegate::stopSocket()
     }
     isSocketConnected = false;
     m_openWhenTokensLoaded = false;
+    // Messages of the closed channel still waiting for their turn are not handled any more.
+    m_incoming.clear();
     delete socketConnectTimer.data();
     m_channelRefreshPending = false;
     m_channelRefreshUsed = false;
@@ -322,13 +342,62 @@ void AppDelegate::mergeNewRequest(const QJsonObject &message)
         window()->addSubview(req_pop_vc->view());
 
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("UpdateNewRequests"), QVariant(),
-                                                         message.toVariantMap());
+                                                         userInfoOf(message));
 }
 
 void AppDelegate::didReceiveMessageWithString(WebSocketClient *socket, const QString &text)
 {
     local_notifications = true;
     webSocketServer = socket;
+    handleInTurn(text);
+}
+
+// The backend may push thousands of messages at once (a crowd nearby, a flood of requests), which
+// arrive in one go. Each is handled in its turn: while the messages handled since the window last
+// had its turn took less than a slice, at once; after that they wait, in order, for the next slice.
+void AppDelegate::handleInTurn(const QString &text)
+{
+    if (!m_incoming.isEmpty() || m_sliceSpentNs >= kSliceNs) {
+        m_incoming.enqueue(text);
+        if (!m_incomingSlicePosted) {
+            m_incomingSlicePosted = true;
+            QMetaObject::invokeMethod(this, [this] { handleIncomingSlice(); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    handleTimed(text);
+}
+
+void AppDelegate::handleTimed(const QString &text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    handleMessage(text);
+    m_sliceSpentNs += clock.nsecsElapsed();
+    // The slice ends once the window has had its turn: a call posted now runs only after it.
+    if (!m_sliceEndPosted) {
+        m_sliceEndPosted = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_sliceEndPosted = false;
+            m_sliceSpentNs = 0;
+        }, Qt::QueuedConnection);
+    }
+}
+
+void AppDelegate::handleIncomingSlice()
+{
+    m_incomingSlicePosted = false;
+    m_sliceSpentNs = 0;
+    while (!m_incoming.isEmpty() && m_sliceSpentNs < kSliceNs)
+        handleTimed(m_incoming.dequeue());
+    if (!m_incoming.isEmpty() && !m_incomingSlicePosted) {
+        m_incomingSlicePosted = true;
+        QMetaObject::invokeMethod(this, [this] { handleIncomingSlice(); }, Qt::QueuedConnection);
+    }
+}
+
+void AppDelegate::handleMessage(const QString &text)
+{
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     json = error.error != QJsonParseError::NoError ? QJsonValue(QJsonValue::Undefined)
@@ -355,6 +424,6 @@ void AppDelegate::didReceiveMessageWithString(WebSocketClient *socket, const QSt
                                 QmRemoveNull::sharedInstance().filterNullsDictionary(data, true).toVariantMap());
         showResponseToast(message);
     } else {
-        center.postNotification(QStringLiteral("NotificationData"), QVariant(), message.toVariantMap());
+        center.postNotification(QStringLiteral("NotificationData"), QVariant(), userInfoOf(message));
     }
 }

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <utility>
 
 ClearLinkVC::ClearLinkVC()
     : ConnectionListVC(QStringLiteral("My Connections"),
@@ -44,18 +45,23 @@ void ClearLinkVC::viewDidLoad()
     view_popup_hide->hide();
 }
 
-void ClearLinkVC::keepFetchedRows(QList<QJsonObject> &&fetched)
+ConnectionListLoad::Maker ClearLinkVC::rowsMaker() const
 {
+    return &ConnectionListLoad::ofConnectionRecords;
+}
+
+void ClearLinkVC::keepFetchedRows(std::any &&rows)
+{
+    using Records = QList<std::shared_ptr<ConnectionsModel>>;
     StoreManager *store = StoreManager::shared();
-    store->Connections_list.clear();
-    store->Connections_list.reserve(fetched.size());
-    // Each parsed row goes as soon as its record is made, so the answer is never held twice.
-    for (QJsonObject &row : fetched) {
-        store->ConnectionsUpdate(row);
-        row = QJsonObject();
-    }
-    fetched.clear();
-    array_search_main = store->Connections_list;
+    Records records;
+    if (auto *made = std::any_cast<Records>(&rows))
+        records = std::move(*made);
+    // The records of the previous fetch go on a worker.
+    std::any previous = std::exchange(array_search_main, records);
+    store->Connections_list = records;
+    store->connections_model = records.isEmpty() ? nullptr : records.last();
+    letGoOffMainThread(std::move(previous));
 }
 
 void ClearLinkVC::showFetchedRows(const QList<int> &indices)

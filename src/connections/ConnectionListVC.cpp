@@ -50,11 +50,6 @@ constexpr double kPeriodRowHeight = 40;
 constexpr int kBadgeX = 140;
 constexpr int kBadgeGap = 5;
 
-QString textOf(const QJsonObject &row, const char *key)
-{
-    return describe(row.value(QLatin1String(key)));
-}
-
 } // namespace
 
 ConnectionListVC::ConnectionListVC(const QString &title, Requests requests, const QString &sharedBadge)
@@ -325,22 +320,24 @@ bool ConnectionListVC::isOpen(int row) const
     return !bool_select_cell && hasRow(row) && m_selection.isOpen(connectionIdAt(row));
 }
 
-// A fresh list replaces every row: ticks of people no longer in it go, open rows close.
-void ConnectionListVC::setRows(QList<QJsonObject> fetched)
+void ConnectionListVC::setRows(const QList<QJsonObject> &fetched)
 {
-    m_fetchedIds.clear();
-    m_searchKeys.clear();
-    m_fetchedIds.reserve(fetched.size());
-    for (const QJsonObject &row : std::as_const(fetched)) {
-        m_fetchedIds.append(textOf(row, "connection_id"));
-        m_searchKeys.append(textOf(row, "full_name"));
-    }
-    m_searchKeys.squeeze();
+    QJsonArray list;
+    for (const QJsonObject &row : fetched)
+        list.append(row);
+    setLoadedRows(rowsMaker()(QJsonValue(std::move(list))));
+}
+
+// A fresh list replaces every row: ticks of people no longer in it go, open rows close.
+void ConnectionListVC::setLoadedRows(ConnectionListLoad &&load)
+{
+    m_fetchedIds = std::move(load.ids);
+    m_searchKeys = std::move(load.names);
     if (!m_selection.isEmpty())
         m_selection.keepOnly(QSet<QString>(m_fetchedIds.cbegin(), m_fetchedIds.cend()));
     m_selection.closeAll();
-    const int count = int(fetched.size());
-    keepFetchedRows(std::move(fetched));
+    const int count = int(m_fetchedIds.size());
+    keepFetchedRows(std::move(load.rows));
     m_shown.clear();
     m_shown.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -696,26 +693,22 @@ void ConnectionListVC::GetAllConnection_HTTPConnaction()
         .label(QStringLiteral("Request List :%@"))
         .retryTag(m_requests.listTag)
         .overlay(BackendCall::OverlayHide::AfterHandling)
-        .onSuccess([this](BackendAnswer &answer) {
-            // "data" that is no list counts as an empty list. The rows are taken out of the
-            // answer, so that once the list is let go below they are held only here and go one
-            // by one as the screen makes its own rows of them.
-            QList<QJsonObject> rows;
-            QJsonArray data = answer.takeData().toArray();
-            rows.reserve(data.size());
-            for (const QJsonValue &element : std::as_const(data))
-                if (element.isObject())
-                    rows.append(QmRemoveNull::sharedInstance().filterNullsDictionary(element.toObject(), true));
-            data = QJsonArray();
-            const bool empty = rows.isEmpty();
-            if (txt_search->text().isEmpty()) {
-                setRows(std::move(rows));
-            } else {
-                setRows(std::move(rows));
-                applySearch();
-            }
-            // The parsed answer is gone now; the pages it held go back to the system.
+        .prepareOffMainThread([make = rowsMaker()](BackendAnswer &answer) {
+            // "data" that is no list counts as an empty list. The rows are made off the main
+            // thread, and the parsed answer goes there too, its pages back to the system.
+            answer.prepared = std::make_shared<ConnectionListLoad>(make(answer.takeData()));
             returnFreedMemory();
+        })
+        .onSuccess([this](BackendAnswer &answer) {
+            std::shared_ptr<ConnectionListLoad> load;
+            if (auto *made = std::any_cast<std::shared_ptr<ConnectionListLoad>>(&answer.prepared))
+                load = std::move(*made);
+            if (!load)
+                load = std::make_shared<ConnectionListLoad>(rowsMaker()(QJsonValue()));
+            const bool empty = load->count == 0;
+            setLoadedRows(std::move(*load));
+            if (!txt_search->text().isEmpty())
+                applySearch();
             tbl_list->show();
             if (!empty) {
                 view_delete_contacts->show();

@@ -6,6 +6,7 @@
 // what a tap or a finished change does.
 //
 // The ticks and the open delete buttons are kept by ConnectionSelection, by person.
+#include "connections/ConnectionListLoad.h"
 #include "connections/ConnectionSelection.h"
 #include "connections/ShareCardDelegates.h"
 #include "core/text/SearchFold.h"
@@ -144,10 +145,11 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
 
-    // The screen's own rows: they take the fetched, scrubbed rows (fetched) and show those at
-    // the given indices, in order. The rows are handed over: the base keeps none of them, so a
-    // screen that makes records of its own can let each row go once its record is made.
-    virtual void keepFetchedRows(QList<QJsonObject> &&fetched) = 0;
+    // The screen's own rows: how a fetched list becomes them (off the main thread), taking them
+    // (the rows of the load), and showing those at the given indices, in order. The base keeps
+    // none of them.
+    virtual ConnectionListLoad::Maker rowsMaker() const = 0;
+    virtual void keepFetchedRows(std::any &&rows) = 0;
     virtual void showFetchedRows(const QList<int> &indices) = 0;
     virtual RowFace faceOf(int row) const = 0;
     // The row button in the screen's mode (after the base has set tag, visibility and tick image).
@@ -170,8 +172,10 @@ protected:
 
     QWidget *m_content = nullptr; // the area under the sub-header, for the screens' own panels
 
-    // Replaces every row with those of a successful fetch (scrubbed).
-    void setRows(QList<QJsonObject> fetched);
+    // Replaces every row with those of a list answer's rows, as a fetch does.
+    void setRows(const QList<QJsonObject> &fetched);
+    // Replaces every row with those of a load made of a successful fetch.
+    void setLoadedRows(ConnectionListLoad &&load);
 
 private:
     void applySearch();

@@ -1,6 +1,7 @@
 #include "connections/RequestsListVC.h"
 
 #include "app/AppDelegate.h"
+#include "connections/ConnectionListLoad.h"
 #include "connections/RequestAnswer.h"
 #include "connections/RequestRowLook.h"
 #include "connections/RequestsListCell.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <utility>
 
 using namespace platform;
 
@@ -173,13 +175,36 @@ void RequestsListVC::updateSelectionLabel()
     lbl_selected->setText(QString::asprintf("%d Selected", int(temp_array.size())));
 }
 
-void RequestsListVC::fillRequests(const QJsonValue &data)
+namespace {
+using RequestRecords = QList<std::shared_ptr<RequestlistModel>>;
+
+void keepRequests(RequestRecords &&records)
 {
     StoreManager *store = StoreManager::shared();
-    store->Requests_list.clear();
-    // A "data" that is not a list holds no requests.
-    for (const QJsonValue &row : data.toArray())
-        store->RequestListUpdate(QmRemoveNull::sharedInstance().filterNullsDictionary(row.toObject(), true));
+    store->requests_model = records.isEmpty() ? nullptr : records.last();
+    // The records of the previous list go on a worker: a hundred thousand take a while to free.
+    std::any previous = std::exchange(store->Requests_list, std::move(records));
+    letGoOffMainThread(std::move(previous));
+}
+} // namespace
+
+void RequestsListVC::fillRequests(const QJsonValue &data)
+{
+    // A "data" that is not a list holds no requests; rows without a usable id are none either.
+    keepRequests(RequestlistModel::listFromAnswerData(QJsonValue(data)));
+}
+
+void RequestsListVC::prepareRequests(BackendAnswer &answer)
+{
+    answer.prepared = RequestlistModel::listFromAnswerData(answer.takeData());
+}
+
+void RequestsListVC::fillRequests(BackendAnswer &answer)
+{
+    if (auto *made = std::any_cast<RequestRecords>(&answer.prepared))
+        keepRequests(std::move(*made));
+    else
+        fillRequests(answer.data);
 }
 
 void RequestsListVC::GetAllRequests_HTTPConnaction()
@@ -190,8 +215,9 @@ void RequestsListVC::GetAllRequests_HTTPConnaction()
         .label(QStringLiteral("Request List :%@"))
         .retryTag(RetryTags::RequestList)
         .overlay(BackendCall::OverlayHide::KeepWhileRefreshing)
-        .onSuccess([this](const BackendAnswer &answer) {
-            fillRequests(answer.data);
+        .prepareOffMainThread(&RequestsListVC::prepareRequests)
+        .onSuccess([this](BackendAnswer &answer) {
+            fillRequests(answer);
             if (!StoreManager::shared()->Requests_list.isEmpty()) {
                 showList(true);
                 tbl_list->reloadData();

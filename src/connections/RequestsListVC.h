@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class AppDelegate;
+struct BackendAnswer;
 class QAbstractButton;
 class QLabel;
 class QPushButton;
@@ -71,8 +72,11 @@ protected:
 private:
     void layoutScreen();
     void showList(bool shown);
-    // Replaces the shared request records with the rows of an answer's "data".
+    // Replaces the shared request records with the rows of an answer's "data", or with the
+    // records that prepareRequests made of them off the main thread.
     void fillRequests(const QJsonValue &data);
+    void fillRequests(BackendAnswer &answer);
+    static void prepareRequests(BackendAnswer &answer);
     // No row ticked: the label, the select-all button and its state say so.
     void resetSelection();
     void updateSelectionLabel();

@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <utility>
 
 using namespace platform;
 
@@ -91,9 +92,20 @@ void SharedConnectsVC::markCardType(int type)
     setButtonImage(variation_id == 1 ? btn_friendly : variation_id == 2 ? btn_business : btn_both, QStringLiteral("radio"));
 }
 
-void SharedConnectsVC::keepFetchedRows(QList<QJsonObject> &&fetched)
+ConnectionListLoad::Maker SharedConnectsVC::rowsMaker() const
 {
-    array_search_main = std::move(fetched);
+    return &ConnectionListLoad::ofScrubbedRows;
+}
+
+void SharedConnectsVC::keepFetchedRows(std::any &&rows)
+{
+    QList<QJsonObject> fetched;
+    if (auto *made = std::any_cast<QList<QJsonObject>>(&rows))
+        fetched = std::move(*made);
+    // The rows of the previous fetch go on a worker.
+    std::any previous = std::exchange(array_search_main, std::move(fetched));
+    array_list = array_search_main;
+    letGoOffMainThread(std::move(previous));
 }
 
 void SharedConnectsVC::showFetchedRows(const QList<int> &indices)

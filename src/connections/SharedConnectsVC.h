@@ -29,7 +29,8 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void keepFetchedRows(QList<QJsonObject> &&fetched) override;
+    ConnectionListLoad::Maker rowsMaker() const override;
+    void keepFetchedRows(std::any &&rows) override;
     void showFetchedRows(const QList<int> &indices) override;
     RowFace faceOf(int row) const override;
     void fillRowButton(HomeContactsCell *cell, int row) override;

@@ -36,6 +36,16 @@ using namespace platform;
 
 namespace {
 
+// The channel message a notification carries. The live channel puts a message's lists and objects
+// in as they are, so a list of thousands of people is taken over, not converted value by value.
+QJsonObject channelMessageOf(const QVariantMap &userInfo)
+{
+    QJsonObject message;
+    for (auto it = userInfo.cbegin(); it != userInfo.cend(); ++it)
+        message.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    return message;
+}
+
 constexpr double kRowHeight = 110.0;
 const QString kUserDetails = QStringLiteral("userDetails");
 
@@ -187,7 +197,7 @@ void HomeVC::viewWillAppear(bool animated)
         m_observingChannel = true;
         NotificationCenter::defaultCenter().addObserver(
             this, QStringLiteral("NotificationData"),
-            [this](const Notification &notification) { receivedSocketData(QJsonObject::fromVariantMap(notification.userInfo)); });
+            [this](const Notification &notification) { receivedSocketData(channelMessageOf(notification.userInfo)); });
     }
     if (defaults->hasObjectForKey(kUserDetails))
         UpdateUserDetailsOnLogin(defaults->dictionaryForKey(kUserDetails));

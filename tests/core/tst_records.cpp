@@ -188,6 +188,75 @@ private slots:
         QCOMPARE(empty.professional_name(), QString(""));
     }
 
+    // A list answer's records are those of the rows scrubbed, though no scrubbed copy is made:
+    // nulls and null-like texts read "", a missing key "(null)", numbers their digits.
+    void connectionRecordsOfAListAnswerReadTheRowsScrubbed()
+    {
+        const QJsonObject row{{"connection_id", 31},      {"full_name", "Grace"}, {"nick_name", QJsonValue::Null},
+                              {"designation", "(null)"}, {"professional_name", "NULL"}, {"business_image", "<nil>"},
+                              {"personal_image", "Null"}, {"is_shared", true},    {"created_on", QJsonArray{1}}};
+        const auto records = ConnectionsModel::listFromAnswerData(QJsonArray{row});
+        QCOMPARE(records.size(), 1);
+        const ConnectionsModel scrubbed(QmRemoveNull::sharedInstance().filterNullsDictionary(row, true));
+        const auto fields = [](const ConnectionsModel &r) {
+            return QStringList{r.contact_id(),    r.full_name(),   r.business_image(), r.personal_image(),
+                               r.created_on(),    r.connection_type(), r.connection_id(), r.designation(),
+                               r.professional_name(), r.nick_name(), r.is_shared()};
+        };
+        QCOMPARE(fields(*records.first()), fields(scrubbed));
+        QCOMPARE(records.first()->contact_id(), QString("(null)"));
+        QCOMPARE(records.first()->nick_name(), QString(""));
+        QCOMPARE(records.first()->personal_image(), QString("Null"));
+    }
+
+    // Only entries with an id a row can act with become rows, one per id: where its first copy
+    // stands, with the contents of its last. The same rule for every list answer.
+    void listAnswersKeepRowsWithAUsableIdOncePerId_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("usable ids") << R"j([{"id":"12","n":"a"},{"id":7,"n":"b"},{"id":-3,"n":"c"},{"id":"x","n":"d"}])j"
+                                    << QStringList{"12", "7", "-3", "x"} << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("no id, null, empty and null-like ids")
+            << R"j([{"n":"a"},{"id":null,"n":"b"},{"id":"","n":"c"},{"id":"(null)","n":"d"},{"id":"<null>","n":"e"},{"id":1,"n":"f"}])j"
+            << QStringList{"1"} << QStringList{"f"};
+        QTest::newRow("object, list, fraction, true") << R"j([{"id":{"a":1},"n":"a"},{"id":[1],"n":"b"},{"id":2.5,"n":"c"},{"id":true,"n":"d"}])j"
+                                                      << QStringList{} << QStringList{};
+        QTest::newRow("entries that are no object") << R"j([5,"row",null,[{"id":1}],{"id":2,"n":"a"}])j"
+                                                    << QStringList{"2"} << QStringList{"a"};
+        QTest::newRow("a repeated id, as text and number") << R"j([{"id":"5","n":"first"},{"id":6,"n":"b"},{"id":5,"n":"last"}])j"
+                                                           << QStringList{"5", "6"} << QStringList{"last", "b"};
+        QTest::newRow("a whole number written with a fraction") << R"j([{"id":4.0,"n":"a"},{"id":"4","n":"b"}])j"
+                                                                << QStringList{"4"} << QStringList{"b"};
+        QTest::newRow("no list") << R"j({"id":1})j" << QStringList{} << QStringList{};
+    }
+    void listAnswersKeepRowsWithAUsableIdOncePerId()
+    {
+        QFETCH(QString, data);
+        QFETCH(QStringList, ids);
+        QFETCH(QStringList, names);
+        QStringList requestIds, requestNames;
+        const QString requestData = QString(data).replace("\"id\"", "\"req_id\"").replace("\"n\"", "\"full_name\"");
+        const QJsonValue requests = QJsonDocument::fromJson(("{\"data\":" + requestData + "}").toUtf8()).object().value("data");
+        for (const auto &record : RequestlistModel::listFromAnswerData(QJsonValue(requests))) {
+            requestIds << record->req_id;
+            requestNames << record->full_name;
+        }
+        QCOMPARE(requestIds, ids);
+        QCOMPARE(requestNames, names);
+
+        QStringList connectionIds, connectionNames;
+        const QString connectionData = QString(data).replace("\"id\"", "\"connection_id\"").replace("\"n\"", "\"full_name\"");
+        const QJsonValue connections = QJsonDocument::fromJson(("{\"data\":" + connectionData + "}").toUtf8()).object().value("data");
+        for (const auto &record : ConnectionsModel::listFromAnswerData(QJsonValue(connections))) {
+            connectionIds << record->connection_id();
+            connectionNames << record->full_name();
+        }
+        QCOMPARE(connectionIds, ids);
+        QCOMPARE(connectionNames, names);
+    }
+
     void countryListKeepsDuplicates()
     {
         StoreManager *store = StoreManager::shared();

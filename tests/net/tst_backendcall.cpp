@@ -14,6 +14,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 using platform::ProgressHUD;
 using platform::Toast;
@@ -313,6 +317,76 @@ private slots:
             QTRY_VERIFY(refreshFailed);
             QVERIFY(!ProgressHUD::isShown(m_view.get()));
         }
+    }
+
+    // A long list is made into rows off the main thread: the preparation runs on a worker, with
+    // the answer's "data", and the success handler, on the main thread, finds what it made. A
+    // refusal is handled as ever, without a preparation.
+    void aPreparationRunsOffTheMainThreadBeforeTheHandler()
+    {
+        BackendCall::setOffMainThreadBytesForTesting(0); // every answer counts as long
+        const auto restore = qScopeGuard([] { BackendCall::setOffMainThreadBytesForTesting(-1); });
+        QThread *preparedOn = nullptr;
+        QJsonValue preparedData;
+        Seen seen;
+        QThread *handledOn = nullptr;
+        QString made;
+        BackendCall::post(m_view.get(), "echo", "name=Ann")
+            .label("Request List :%@")
+            .prepareOffMainThread([&](BackendAnswer &answer) {
+                preparedOn = QThread::currentThread();
+                preparedData = answer.data;
+                answer.prepared = answer.takeData().toObject().value("fields").toObject().value("name").toString();
+            })
+            .onSuccess([&](BackendAnswer &answer) {
+                ++seen.successes;
+                handledOn = QThread::currentThread();
+                made = std::any_cast<QString>(answer.prepared);
+                seen.overlayInHandler = ProgressHUD::isShown(m_view.get());
+            })
+            .start();
+        QTRY_COMPARE(seen.successes, 1);
+        QVERIFY(preparedOn && preparedOn != QThread::currentThread());
+        QCOMPARE(handledOn, QThread::currentThread());
+        QVERIFY(preparedData.isObject());
+        QCOMPARE(made, QString("Ann"));
+        QVERIFY(seen.overlayInHandler);
+        QTRY_VERIFY(!ProgressHUD::isShown(m_view.get()));
+        QVERIFY(m_log->all().contains("Request List :{"));
+
+        m_backend->answerOnce("echo", false, 400100, "Refused");
+        bool prepared = false;
+        int refusals = 0;
+        BackendCall::post(m_view.get(), "echo", "name=Ann")
+            .prepareOffMainThread([&](BackendAnswer &) { prepared = true; })
+            .onFailure([&](const BackendAnswer &) { ++refusals; })
+            .start();
+        QTRY_COMPARE(refusals, 1);
+        QVERIFY(!prepared);
+        QTRY_VERIFY(Toast::recentTexts().contains("Refused"));
+    }
+
+    // The screen goes while its answer is being prepared: the handler never runs.
+    void screenThatGoesDuringThePreparationGetsNothing()
+    {
+        BackendCall::setOffMainThreadBytesForTesting(0);
+        const auto restore = qScopeGuard([] { BackendCall::setOffMainThreadBytesForTesting(-1); });
+        QSemaphore preparing, goOn;
+        bool handled = false;
+        BackendCall::get(m_view.get(), "echo")
+            .prepareOffMainThread([&](BackendAnswer &) {
+                preparing.release();
+                goOn.acquire();
+            })
+            .onSuccess([&](const BackendAnswer &) { handled = true; })
+            .start();
+        QTRY_VERIFY(preparing.available() == 1);
+        m_view.reset();
+        goOn.release();
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(100);
+        QVERIFY(!handled);
+        m_view = std::make_unique<QWidget>();
     }
 
     void screenThatHasGoneGetsNothing()

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <any>
 
 struct BackendAnswer
 {
@@ -19,6 +20,8 @@ struct BackendAnswer
     qint64 code = 0;       // integer value of "code"
     QString message;       // "message" as text; "" when absent
     QJsonValue data;       // "data" as sent
+    // What the call's off-thread preparation made of the answer (BackendCall::prepareOffMainThread).
+    std::any prepared;
 
     // Takes "data" out of the answer (out of envelope and json too), so that the caller holds the
     // only reference to it and can let the parts it has used go one by one: a list of thousands

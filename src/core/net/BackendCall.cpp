@@ -3,6 +3,22 @@
 #include "core/net/BackendCallRun.h"
 #include "core/net/DataStoreClass.h"
 
+namespace {
+// About 15,000 rows of a connection list, which take well under a frame's worth of stops to read.
+constexpr qsizetype kOffMainThreadBytes = 4 * 1024 * 1024;
+qsizetype offMainThreadFrom = kOffMainThreadBytes;
+} // namespace
+
+qsizetype BackendCall::offMainThreadBytes()
+{
+    return offMainThreadFrom;
+}
+
+void BackendCall::setOffMainThreadBytesForTesting(qsizetype bytes)
+{
+    offMainThreadFrom = bytes < 0 ? kOffMainThreadBytes : bytes;
+}
+
 BackendCall::BackendCall(QWidget *view, platform::URLRequest request) : m_view(view), m_request(std::move(request)) {}
 
 BackendCall BackendCall::get(QWidget *view, const QString &pathWithQuery)
@@ -43,6 +59,12 @@ BackendCall &BackendCall::overlay(OverlayHide when)
 BackendCall &BackendCall::showOverlay(bool show)
 {
     m_showOverlay = show;
+    return *this;
+}
+
+BackendCall &BackendCall::prepareOffMainThread(Handler preparer)
+{
+    m_prepare = std::move(preparer);
     return *this;
 }
 

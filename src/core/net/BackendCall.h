@@ -50,6 +50,15 @@ public:
     BackendCall &overlay(OverlayHide when);
     // Off for a request that runs under the overlay of the one before it.
     BackendCall &showOverlay(bool show);
+    // Work on a successful answer that could stop the window for long (making the rows of a list
+    // of thousands): for a long answer it runs off the main thread, with the parse, and leaves
+    // what it made in answer.prepared for the success handler, which runs on the main thread as
+    // ever. It may touch nothing but the answer. A short answer is parsed and prepared at once:
+    // a worker's memory of its own would cost more than the little time it saves.
+    BackendCall &prepareOffMainThread(Handler preparer);
+    // From this size on, an answer with a preparation is parsed off the main thread.
+    static qsizetype offMainThreadBytes();
+    static void setOffMainThreadBytesForTesting(qsizetype bytes);
     BackendCall &onSuccess(Handler handler);
     // Every refusal ("status" false), before the refresh or the toast.
     BackendCall &onFailure(Handler handler);
@@ -68,6 +77,7 @@ private:
     QString m_retryTag;
     OverlayHide m_overlayHide = OverlayHide::AfterHandling;
     bool m_showOverlay = true;
+    Handler m_prepare;
     Handler m_success;
     Handler m_failure;
     std::function<void()> m_transportError;

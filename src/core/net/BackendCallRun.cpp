@@ -9,7 +9,10 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
+#include <memory>
 
 using OverlayHide = BackendCall::OverlayHide;
 
@@ -75,9 +78,42 @@ void BackendCallRun::handleCompletion(QByteArray data, const std::optional<platf
             m_call.m_transportError();
         return;
     }
+    if (m_call.m_prepare && data.size() >= BackendCall::offMainThreadBytes()) {
+        prepareOffMainThread(std::move(data));
+        return;
+    }
     BackendAnswer answer = BackendAnswer::fromBody(data);
     // The parsed answer is all that is read from here on: the body goes before the handlers run.
     data = QByteArray();
+    if (m_call.m_prepare && answer.status)
+        m_call.m_prepare(answer);
+    handleParsed(answer);
+}
+
+void BackendCallRun::prepareOffMainThread(QByteArray data)
+{
+    // The pointer is made and read on the main thread only; the worker just carries it.
+    QPointer<BackendCallRun> self(this);
+    BackendCall::Handler prepare = m_call.m_prepare;
+    QThreadPool::globalInstance()->start([self, prepare = std::move(prepare), data = std::move(data)]() mutable {
+        auto answer = std::make_shared<BackendAnswer>(BackendAnswer::fromBody(data));
+        data = QByteArray();
+        if (answer->status)
+            prepare(*answer);
+        // Back to the main thread, which outlives every answer (the application waits for the
+        // pool as it ends); a run whose screen has gone meanwhile gets nothing.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, answer = std::move(answer)] {
+                if (self)
+                    self->handleParsed(*answer);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void BackendCallRun::handleParsed(BackendAnswer &answer)
+{
     if (!m_call.m_label.isEmpty())
         platform::DebugLog::log([&] { return answer.logLine(m_call.m_label); });
     if (m_call.m_overlayHide == OverlayHide::BeforeHandling)

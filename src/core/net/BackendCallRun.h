@@ -18,6 +18,9 @@ public:
 private:
     void send();
     void handleCompletion(QByteArray data, const std::optional<platform::URLError> &error);
+    // Parses the body and runs the call's preparation off the main thread, then handles the answer.
+    void prepareOffMainThread(QByteArray data);
+    void handleParsed(BackendAnswer &answer);
     // True when a refresh was started.
     bool handleAnswer(BackendAnswer &answer);
     void waitForRefresh();

@@ -19,8 +19,10 @@ public:
     QJsonValue filterNullsString_Empty(const QJsonValue &value) const;   // the value or ""
     QJsonArray filterNullsArray(const QJsonArray &list) const;
 
+    // One of the null-like texts ("<nil>", "<null>", "NULL", "nil", "(null)").
+    static bool isNullLikeText(const QString &text);
+
 private:
     QmRemoveNull() = default;
     QJsonValue replaceIfNullLike(const QJsonValue &value, const QString &replacement) const;
-    static bool isNullLikeText(const QString &text);
 };

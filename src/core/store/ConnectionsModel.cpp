@@ -1,8 +1,13 @@
 #include "core/store/ConnectionsModel.h"
 
+#include "core/net/BackendAnswerRows.h"
+#include "core/net/QmRemoveNull.h"
 #include "platform/foundation/Foundation.h"
 
+#include <QHash>
+#include <QJsonArray>
 #include <QLatin1StringView>
+#include <utility>
 
 namespace {
 
@@ -16,13 +21,13 @@ constexpr QLatin1StringView kKeys[] = {
 
 } // namespace
 
-ConnectionsModel::ConnectionsModel(const QJsonObject &row)
+template <typename TextOf> void ConnectionsModel::fill(const QJsonObject &row, TextOf textOf)
 {
     static_assert(std::size(kKeys) == FieldCount);
     std::array<QString, FieldCount> texts;
     qsizetype length = 0;
     for (int field = 0; field < FieldCount; ++field) {
-        texts[field] = platform::describe(row.value(kKeys[field]));
+        texts[field] = textOf(Field(field), row.value(kKeys[field]));
         length += texts[field].size();
     }
     texts_.reserve(length);
@@ -30,6 +35,79 @@ ConnectionsModel::ConnectionsModel(const QJsonObject &row)
         texts_.append(texts[field]);
         ends_[field] = int(texts_.size());
     }
+}
+
+ConnectionsModel::ConnectionsModel(const QJsonObject &row)
+{
+    fill(row, [](Field, const QJsonValue &value) { return platform::describe(value); });
+}
+
+ConnectionsModel ConnectionsModel::fromUnscrubbedRow(const QJsonObject &row, bool *usableConnectionId)
+{
+    ConnectionsModel record;
+    record.fill(row, [usableConnectionId](Field field, const QJsonValue &value) {
+        QString text;
+        switch (value.type()) {
+        case QJsonValue::Null:
+            break;
+        case QJsonValue::String:
+            text = value.toString();
+            if (QmRemoveNull::isNullLikeText(text))
+                text = QString();
+            break;
+        default:
+            text = platform::describe(value);
+        }
+        if (field == ConnectionId && usableConnectionId)
+            *usableConnectionId = value.isString() ? !text.isEmpty() : BackendAnswerRows::usableId(value).has_value();
+        return text;
+    });
+    return record;
+}
+
+QList<std::shared_ptr<ConnectionsModel>> ConnectionsModel::listFromAnswerData(QJsonValue &&data)
+{
+    // The rows are held one by one, the list itself let go: each parsed row then goes as soon as
+    // its record is made, and the answer never stays whole beside its records.
+    QList<QJsonObject> rows;
+    {
+        const QJsonArray list = std::exchange(data, QJsonValue()).toArray();
+        rows.reserve(list.size());
+        for (const QJsonValue &element : list)
+            if (element.isObject())
+                rows.append(element.toObject());
+    }
+    QList<std::shared_ptr<ConnectionsModel>> records;
+    records.reserve(rows.size());
+    // Where each id's record stands, by a view of the id in the record's own text.
+    QHash<QStringView, qsizetype> placed;
+    placed.reserve(rows.size());
+    for (QJsonObject &row : rows) {
+        bool usable = false;
+        auto record = std::make_shared<ConnectionsModel>(fromUnscrubbedRow(row, &usable));
+        row = QJsonObject();
+        if (!usable)
+            continue;
+        const QStringView id = record->textView(ConnectionId);
+        const auto found = placed.find(id);
+        if (found == placed.end()) {
+            placed.insert(id, records.size());
+            records.append(std::move(record));
+        } else {
+            // The later copy takes the place; the key now views the text of the record kept.
+            const qsizetype at = found.value();
+            placed.erase(found);
+            records[at] = std::move(record);
+            placed.insert(records.at(at)->textView(ConnectionId), at);
+        }
+    }
+    return records;
+}
+
+QStringView ConnectionsModel::textView(Field field) const
+{
+    const int start = field == 0 ? 0 : ends_[field - 1];
+    return QStringView(texts_).sliced(start, ends_[field] - start);
 }
 
 QString ConnectionsModel::text(Field field) const

@@ -8,13 +8,26 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <QJsonValue>
+#include <QList>
+
 #include <array>
+#include <memory>
 
 class ConnectionsModel
 {
 public:
     ConnectionsModel() = default;
     explicit ConnectionsModel(const QJsonObject &row);
+    // The record of a row as the list answer sends it, made as if from the row scrubbed (empty-text
+    // form) but without making the scrubbed copy: a null or null-like text reads "", a missing key
+    // "(null)". The list of thousands is read once instead of copied once and read once.
+    // usableConnectionId, when given, tells whether "connection_id" may name the row.
+    static ConnectionsModel fromUnscrubbedRow(const QJsonObject &row, bool *usableConnectionId = nullptr);
+    // The records of a "getConnections" answer's "data" (no list: none): one per usable
+    // "connection_id", entries without one dropped (BackendAnswerRows). The list is taken, so that
+    // its parts go as the records are made.
+    static QList<std::shared_ptr<ConnectionsModel>> listFromAnswerData(QJsonValue &&data);
 
     QString contact_id() const { return text(ContactId); }
     QString full_name() const { return text(FullName); }
@@ -49,7 +62,10 @@ private:
         ContactId, FullName, BusinessImage, PersonalImage, CreatedOn, ConnectionType,
         ConnectionId, Designation, ProfessionalName, NickName, IsShared, FieldCount
     };
+    // Sets every field to textOf(field, the row's value).
+    template <typename TextOf> void fill(const QJsonObject &row, TextOf textOf);
     QString text(Field field) const;
+    QStringView textView(Field field) const;
     void setText(Field field, const QString &value);
 
     // Every field's text one after the other, and where each one ends: one allocation a record

@@ -71,15 +71,7 @@ void StoreManager::userProfile(const QJsonObject &data)
 
 void StoreManager::RequestListUpdate(const QJsonObject &row)
 {
-    auto model = std::make_shared<RequestlistModel>();
-    model->req_id = describe(row.value(QLatin1String("req_id")));
-    model->full_name = describe(row.value(QLatin1String("full_name")));
-    model->business_image = describe(row.value(QLatin1String("business_image")));
-    model->created_on = describe(row.value(QLatin1String("created_on")));
-    model->personal_image = describe(row.value(QLatin1String("personal_image")));
-    model->request_seen = describe(row.value(QLatin1String("request_seen")));
-    model->connection_type = describe(row.value(QLatin1String("connection_type")));
-    model->request_dict = row;
+    auto model = RequestlistModel::fromRow(row);
     requests_model = model;
     Requests_list.append(model);
 }
