@@ -359,7 +359,7 @@ private slots:
         push("new_request", {{"data", requestRow(900, 302, "Ana Silva (again)", "https://img.invalid/a.jpg")}});
         push("new_request", {{"data", requestRow(901, 303, "Ben Okoro")}});
         QVERIFY(overlayShown());
-        QCOMPARE(overlay()->array_list.size(), 3);
+        QTRY_COMPARE(overlay()->array_list.size(), 3); // a burst is handled in slices
         QTRY_VERIFY(cellAt(2) && cellAt(2)->isVisible());
         QCOMPARE(imageNameOf(cellAt(0)->img_icon), QString("dummy_face.png"));
         QCOMPARE(imageNameOf(cellAt(1)->img_icon), QString("https://img.invalid/a.jpg"));
