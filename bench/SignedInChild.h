@@ -1,7 +1,8 @@
 #pragma once
 // The child process of a whole-application benchmark, started signed in: the user's details are
-// stored as after a sign-in (and the access token the parent's backend issued, when it passed
-// one), then the application launches and its start-up opens the home screen.
+// stored as after a sign-in (and the token pair the parent's backend issued, when it passed one:
+// a stored session without both tokens ends at start-up), then the application launches and its
+// start-up opens the home screen.
 #include "app/AppDelegate.h"
 #include "composition/MainStoryboard.h"
 #include "platform/storage/SecureStore.h"
@@ -18,12 +19,14 @@
 
 namespace signedinchild {
 
-// The parent passes the child its access token in this variable.
+// The parent passes the child its tokens in these variables.
 inline const QString kAccessTokenVariable = QStringLiteral("QV_BENCH_ACCESS_TOKEN");
+inline const QString kRefreshTokenVariable = QStringLiteral("QV_BENCH_REFRESH_TOKEN");
 
-inline void passAccessToken(QProcessEnvironment &environment, const QString &token)
+inline void passTokens(QProcessEnvironment &environment, const QString &accessToken, const QString &refreshToken)
 {
-    environment.insert(kAccessTokenVariable, token);
+    environment.insert(kAccessTokenVariable, accessToken);
+    environment.insert(kRefreshTokenVariable, refreshToken);
 }
 
 // Launches the application (its QApplication made by the caller) signed in as the customer and
@@ -36,9 +39,12 @@ inline platform::ViewController *launch(const QString &customerId)
     platform::UserDefaults::standard().setDictionary(
         QJsonObject{{"customer_id", customerId}, {"default_profile", "3"}, {"is_password_set", "1"}},
         QStringLiteral("userDetails"));
-    if (qEnvironmentVariableIsSet(qPrintable(kAccessTokenVariable)))
+    if (qEnvironmentVariableIsSet(qPrintable(kAccessTokenVariable))) {
         platform::SecureStore::shared().setString(qEnvironmentVariable(qPrintable(kAccessTokenVariable)),
                                                   QStringLiteral("auth_key"));
+        platform::SecureStore::shared().setString(qEnvironmentVariable(qPrintable(kRefreshTokenVariable)),
+                                                  QStringLiteral("refresh_token"));
+    }
     platform::Application &application = platform::Application::shared();
     application.launch(new AppDelegate, QVariantMap(), true);
     auto *navigation = qobject_cast<platform::NavigationController *>(application.window()->rootViewController());

@@ -99,7 +99,8 @@ int main(int argc, char *argv[])
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     environment.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), backend.baseUrl().toString());
     environment.insert(QStringLiteral("QUORVANTEL_WEBSOCKET_PORT"), QString::number(backend.webSocketPort()));
-    signedinchild::passAccessToken(environment, backend.issueTokens(kUser).accessToken);
+    const auto tokens = backend.issueTokens(kUser);
+    signedinchild::passTokens(environment, tokens.accessToken, tokens.refreshToken);
 
     const long empty = peakmemory::childPeak(QStringLiteral("--empty-window"), environment);
     const long withRows = peakmemory::childPeak(QStringLiteral("--connections"), environment);

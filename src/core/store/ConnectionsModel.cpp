@@ -24,30 +24,34 @@ constexpr QLatin1StringView kKeys[] = {
 template <typename TextOf> void ConnectionsModel::fill(const QJsonObject &row, TextOf textOf)
 {
     static_assert(std::size(kKeys) == FieldCount);
-    std::array<QString, FieldCount> texts;
-    qsizetype length = 0;
+    // The fields are gathered in a buffer kept from record to record, so that each field's text
+    // goes as soon as it is copied (one short-lived text at a time, not eleven), and the record then
+    // takes one text of the exact length.
+    static thread_local QString gathered;
+    gathered.resize(0);
+    // A found value is read where it stands in the row (no value object made and let go for
+    // each of the eleven fields of thousands of rows); a missing one reads as undefined.
+    const QJsonValue missing(QJsonValue::Undefined);
     for (int field = 0; field < FieldCount; ++field) {
-        texts[field] = textOf(Field(field), row.value(kKeys[field]));
-        length += texts[field].size();
+        const auto found = row.constFind(kKeys[field]);
+        gathered += found == row.constEnd() ? textOf(Field(field), missing) : textOf(Field(field), *found);
+        ends_[field] = int(gathered.size());
     }
-    texts_.reserve(length);
-    for (int field = 0; field < FieldCount; ++field) {
-        texts_.append(texts[field]);
-        ends_[field] = int(texts_.size());
-    }
+    texts_ = QString(gathered.constData(), gathered.size());
 }
 
 ConnectionsModel::ConnectionsModel(const QJsonObject &row)
 {
-    fill(row, [](Field, const QJsonValue &value) { return platform::describe(value); });
+    fill(row, [](Field, const auto &value) { return platform::describe(QJsonValue(value)); });
 }
 
 ConnectionsModel ConnectionsModel::fromUnscrubbedRow(const QJsonObject &row, bool *usableConnectionId)
 {
     ConnectionsModel record;
-    record.fill(row, [usableConnectionId](Field field, const QJsonValue &value) {
+    record.fill(row, [usableConnectionId](Field field, const auto &value) {
         QString text;
-        switch (value.type()) {
+        const QJsonValue::Type type = value.type();
+        switch (type) {
         case QJsonValue::Null:
             break;
         case QJsonValue::String:
@@ -56,10 +60,11 @@ ConnectionsModel ConnectionsModel::fromUnscrubbedRow(const QJsonObject &row, boo
                 text = QString();
             break;
         default:
-            text = platform::describe(value);
+            text = platform::describe(QJsonValue(value));
         }
         if (field == ConnectionId && usableConnectionId)
-            *usableConnectionId = value.isString() ? !text.isEmpty() : BackendAnswerRows::usableId(value).has_value();
+            *usableConnectionId = type == QJsonValue::String ? !text.isEmpty()
+                                                             : BackendAnswerRows::usableId(QJsonValue(value)).has_value();
         return text;
     });
     return record;
