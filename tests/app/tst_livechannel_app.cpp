@@ -228,11 +228,11 @@ private slots:
             nullptr, R"({"key":"new_request","response":{"data":{"id":7,"full_name":"First","nick_name":null}}})");
         m_delegate->didReceiveMessageWithString(
             nullptr, R"({"key":"new_request","response":{"data":{"id":"7","full_name":"Second"}}})");
+        QTRY_COMPARE(updates, 2); // a burst is handled in slices
         const QList<QJsonObject> &requests = StoreManager::shared()->global_requests_list;
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.last()["full_name"].toString(), QString("Second"));
         QCOMPARE(requests.first()["id"].toString(), QString("3"));
-        QCOMPARE(updates, 2);
         int overlays = 0;
         for (QWidget *child : m_delegate->window()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             overlays += tagOf(child) == 99999 ? 1 : 0;
