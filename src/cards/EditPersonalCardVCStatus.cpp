@@ -33,13 +33,9 @@ const QString kPlaceholderStatus = QStringLiteral("Status");
 QWidget *EditPersonalCardVC::makeStatusPopup(QWidget *root)
 {
     const int width = qMax(root->width(), 375);
-    auto *popup = new QWidget(root);
-    popup->setObjectName(QStringLiteral("view_pop_status"));
-    platform::setBackgroundColor(popup, QColor(0, 0, 0, 120));
-    QWidget *panel = ScreenChrome::makePanel(popup, QStringLiteral("popStatusPanel"));
-    panel->setGeometry(25, 90, width - 50, 470);
-    platform::layerOf(panel).cornerRadius = 10;
-    platform::applyLayer(panel);
+    QWidget *panel = ScreenChrome::makeDimmedPopup(root, QStringLiteral("view_pop_status"),
+                                                   QStringLiteral("popStatusPanel"), QRect(25, 90, width - 50, 470));
+    QWidget *popup = panel->parentWidget();
     const int panelWidth = panel->width();
 
     QPushButton *back = AccountForm::makeButton(panel, QStringLiteral("‹ Back"), QStringLiteral("btn_pop_back"), QRect(8, 8, 80, 32));

@@ -64,13 +64,9 @@ void FriendlyCardVC::loadView()
     more_tbl_list->setFrameShape(QFrame::NoFrame);
     more_view->hide(); // nothing to show until the card has come
 
-    view_status_popup = new QWidget(root);
-    view_status_popup->setObjectName(QStringLiteral("view_status_popup"));
-    platform::setBackgroundColor(view_status_popup, QColor(0, 0, 0, 120));
-    auto *panel = ScreenChrome::makePanel(view_status_popup, QStringLiteral("statusPanel"));
-    panel->setGeometry(30, 130, width - 60, 380);
-    platform::layerOf(panel).cornerRadius = 10;
-    platform::applyLayer(panel);
+    QWidget *panel = ScreenChrome::makeDimmedPopup(root, QStringLiteral("view_status_popup"),
+                                                   QStringLiteral("statusPanel"), QRect(30, 130, width - 60, 380));
+    view_status_popup = panel->parentWidget();
     QLabel *title = ScreenChrome::makeLabel(panel, QStringLiteral("statusTitle"), 14, true);
     title->setText(QStringLiteral("Status"));
     title->setAlignment(Qt::AlignCenter);

@@ -91,6 +91,18 @@ QWidget *makePanel(QWidget *parent, const QString &objectName)
     return panel;
 }
 
+QWidget *makeDimmedPopup(QWidget *parent, const QString &backdropName, const QString &panelName, const QRect &panelFrame)
+{
+    auto *backdrop = new QWidget(parent);
+    backdrop->setObjectName(backdropName);
+    platform::setBackgroundColor(backdrop, QColor(0, 0, 0, 120));
+    QWidget *panel = makePanel(backdrop, panelName);
+    panel->setGeometry(panelFrame);
+    platform::layerOf(panel).cornerRadius = 10;
+    platform::applyLayer(panel);
+    return panel;
+}
+
 QLabel *makeLabel(QWidget *parent, const QString &objectName, int pointSize, bool bold)
 {
     auto *label = new QLabel(parent);

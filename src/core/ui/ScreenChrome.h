@@ -30,6 +30,9 @@ QRect placeBars(QWidget *root, QWidget *header, QWidget *subHeader);
 
 // A white panel; its frame is set by the screen's layout.
 QWidget *makePanel(QWidget *parent, const QString &objectName);
+// A pop-up over the whole of parent: a dimmed backdrop named backdropName holding a white panel with
+// round corners at panelFrame, which it returns.
+QWidget *makeDimmedPopup(QWidget *parent, const QString &backdropName, const QString &panelName, const QRect &panelFrame);
 
 // A text label for backend or peer data: plain text only.
 QLabel *makeLabel(QWidget *parent, const QString &objectName, int pointSize = 0, bool bold = false);
