@@ -126,6 +126,7 @@ private:
     void handleInTurn(const QString &text);
     void handleTimed(const QString &text);
     void handleIncomingSlice();
+    void postIncomingSlice();
     void handleMessage(const QString &text);
     void mergeNewRequest(const QJsonObject &message);
     void showResponseToast(const QJsonObject &message);

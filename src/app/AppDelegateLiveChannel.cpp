@@ -359,10 +359,7 @@ void AppDelegate::handleInTurn(const QString &text)
 {
     if (!m_incoming.isEmpty() || m_sliceSpentNs >= kSliceNs) {
         m_incoming.enqueue(text);
-        if (!m_incomingSlicePosted) {
-            m_incomingSlicePosted = true;
-            QMetaObject::invokeMethod(this, [this] { handleIncomingSlice(); }, Qt::QueuedConnection);
-        }
+        postIncomingSlice();
         return;
     }
     handleTimed(text);
@@ -390,10 +387,15 @@ void AppDelegate::handleIncomingSlice()
     m_sliceSpentNs = 0;
     while (!m_incoming.isEmpty() && m_sliceSpentNs < kSliceNs)
         handleTimed(m_incoming.dequeue());
-    if (!m_incoming.isEmpty() && !m_incomingSlicePosted) {
-        m_incomingSlicePosted = true;
-        QMetaObject::invokeMethod(this, [this] { handleIncomingSlice(); }, Qt::QueuedConnection);
-    }
+    if (!m_incoming.isEmpty())
+        postIncomingSlice();
+}
+
+void AppDelegate::postIncomingSlice()
+{
+    if (std::exchange(m_incomingSlicePosted, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] { handleIncomingSlice(); }, Qt::QueuedConnection);
 }
 
 void AppDelegate::handleMessage(const QString &text)
