@@ -3,7 +3,8 @@
 // new user), once with a stored session (the home screen; its tokens are read from the keyring
 // meanwhile, on the secure store's own thread, and need not be in for the first frame). The
 // parent runs each child many times and prints the medians and their ratio. All children are this
-// binary, so they load the same libraries and differ only in what they do before their first frame.
+// binary, so they load the same libraries and differ only in what they do before their first frame;
+// the two starts of a row run by turns.
 // The whole run happens in a private D-Bus session with a keyring of its own.
 #include "BenchChild.h"
 #include "BenchTable.h"
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,28 +140,52 @@ QByteArray runOnce(const QString &program, const QString &mode, const QProcessEn
     return child.readAllStandardOutput().trimmed();
 }
 
-double medianMs(const QString &program, const QString &mode, int runs, const QProcessEnvironment &environment)
+// One child run: the time to its first frame in milliseconds, or a negative number when it failed.
+double timeToFirstFrameMs(const QString &program, const QString &mode, const QProcessEnvironment &environment)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QProcess child;
-        QProcessEnvironment childEnvironment = environment;
-        childEnvironment.insert(QStringLiteral("QV_BENCH_SPAWNED_NS"), QString::number(monotonicNs()));
-        child.setProcessEnvironment(childEnvironment);
-        child.start(program, {mode});
-        child.waitForFinished(30000);
-        bool ok = false;
-        const double ns = child.readAllStandardOutput().trimmed().toDouble(&ok);
-        if (!ok || child.exitCode() != 0) {
-            std::fprintf(stderr, "%s run failed: %s\n", qPrintable(mode), child.readAllStandardError().constData());
-            continue;
-        }
-        times.push_back(ns / 1e6);
+    QProcess child;
+    QProcessEnvironment childEnvironment = environment;
+    childEnvironment.insert(QStringLiteral("QV_BENCH_SPAWNED_NS"), QString::number(monotonicNs()));
+    child.setProcessEnvironment(childEnvironment);
+    child.start(program, {mode});
+    child.waitForFinished(30000);
+    bool ok = false;
+    const double ns = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    if (!ok || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s run failed: %s\n", qPrintable(mode), child.readAllStandardError().constData());
+        return -1;
     }
+    return ns / 1e6;
+}
+
+double median(std::vector<double> times)
+{
     if (times.empty())
         return 0;
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+struct Start
+{
+    QString mode;
+    QProcessEnvironment environment;
+};
+
+// Runs the two starts by turns, so that a machine that slows down or speeds up meanwhile weighs on
+// both alike, and gives the median time of each.
+std::pair<double, double> medianMsByTurns(const QString &program, const Start &first, const Start &second, int runs)
+{
+    std::vector<double> firstTimes;
+    std::vector<double> secondTimes;
+    for (int i = 0; i < runs; ++i) {
+        for (auto [start, times] : {std::pair(&first, &firstTimes), std::pair(&second, &secondTimes)}) {
+            const double ms = timeToFirstFrameMs(program, start->mode, start->environment);
+            if (ms >= 0)
+                times->push_back(ms);
+        }
+    }
+    return {median(firstTimes), median(secondTimes)};
 }
 
 } // namespace
@@ -188,10 +214,10 @@ int main(int argc, char *argv[])
 
     const QString self = QCoreApplication::applicationFilePath();
     const int runs = 21;
-    medianMs(self, QStringLiteral("--empty-window"), 3, environment); // warm the file cache
-    medianMs(self, QStringLiteral("--application"), 3, environment);
-    const double empty = medianMs(self, QStringLiteral("--empty-window"), runs, environment);
-    const double application = medianMs(self, QStringLiteral("--application"), runs, environment);
+    const Start emptyWindow{QStringLiteral("--empty-window"), environment};
+    const Start firstUse{QStringLiteral("--application"), environment};
+    medianMsByTurns(self, emptyWindow, firstUse, 3); // warm the file cache
+    const auto [empty, application] = medianMsByTurns(self, emptyWindow, firstUse, runs);
     benchtable::row("start-up to first frame vs empty window", application, empty, "ms", "<= 1.5");
 
     // The same start with a session stored by an earlier run: the home screen comes first.
@@ -206,9 +232,9 @@ int main(int argc, char *argv[])
                      firstScreen.constData());
         return 1;
     }
-    medianMs(self, QStringLiteral("--application"), 3, signedIn);
-    const double emptyAgain = medianMs(self, QStringLiteral("--empty-window"), runs, environment);
-    const double stored = medianMs(self, QStringLiteral("--application"), runs, signedIn);
+    const Start storedSession{QStringLiteral("--application"), signedIn};
+    medianMsByTurns(self, emptyWindow, storedSession, 3);
+    const auto [emptyAgain, stored] = medianMsByTurns(self, emptyWindow, storedSession, runs);
     benchtable::row("start-up, stored session (home) vs empty", stored, emptyAgain, "ms", "<= 1.5");
     return 0;
 }

@@ -71,9 +71,10 @@ Window *AppDelegate::window() const
 
 bool AppDelegate::didFinishLaunchingWithOptions(Application *application, const QVariantMap &options)
 {
-    // A stored session's tokens come from the keyring on the secure store's own thread while the
-    // launch goes on and the first frame is painted; they are taken into the session when they
-    // arrive, and requests made before then wait for them (see UpdateUserDetailsOnLogin).
+    // A stored session's tokens come from the keyring on the secure store's own thread, asked once
+    // the launch hands over to the event loop, while the first frame is painted; they are taken
+    // into the session when they arrive, and requests made before then wait for them (see
+    // UpdateUserDetailsOnLogin).
     if (UserDefaults::standard().hasObjectForKey(QStringLiteral("userDetails")))
         SecureStore::shared().beginLoad(kSecureKeys);
 

@@ -72,6 +72,11 @@ private slots:
         QTest::newRow("text") << parseValue("\"1\"") << qint64(1);
         QTest::newRow("text with tail") << parseValue("\"12abc\"") << qint64(12);
         QTest::newRow("letters") << parseValue("\"abc\"") << qint64(0);
+        QTest::newRow("spaces and a sign") << parseValue("\" \\t -42x\"") << qint64(-42);
+        QTest::newRow("plus sign") << parseValue("\"+7\"") << qint64(7);
+        QTest::newRow("a sign alone") << parseValue("\"- 3\"") << qint64(0);
+        QTest::newRow("digits past the range") << parseValue("\"99999999999999999999\"") << qint64(0);
+        QTest::newRow("other script's digits") << parseValue("\"\u0663\"") << qint64(0);
         QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << qint64(0);
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << qint64(0);
         QTest::newRow("true") << parseValue("true") << qint64(1);

@@ -11,12 +11,16 @@ namespace {
 
 const char *const kNameProperty = "qv_image_name";
 
+// Marks drawn with lines where fonts may have no glyph for them (most have no power symbol, and
+// a search glyph needs a fallback font that many machines lack and that is slow to look up).
+enum class Lines { None, Power, Magnifier };
+
 struct Glyph
 {
     QColor fill;
     QString text;  // drawn in white over the fill
     bool round = true;
-    bool powerSymbol = false; // drawn with lines: the fonts we ship have no power-symbol glyph
+    Lines lines = Lines::None;
 };
 
 // Colours and glyphs of the names the screens use.
@@ -30,7 +34,7 @@ const QHash<QString, Glyph> &glyphs()
         {QStringLiteral("request_pending"), {QColor(230, 150, 20), QStringLiteral("…")}},
         {QStringLiteral("bluetooth_grey"), {QColor(170, 170, 170), QStringLiteral("B")}},
         {QStringLiteral("bluetooth_white"), {QColor(40, 120, 200), QStringLiteral("B")}},
-        {QStringLiteral("search_img"), {QColor(120, 120, 120), QStringLiteral("⌕")}},
+        {QStringLiteral("search_img"), {QColor(120, 120, 120), QString(), true, Lines::Magnifier}},
         {QStringLiteral("00"), {QColor(40, 120, 200), QStringLiteral("⌂"), false}},
         {QStringLiteral("11"), {QColor(230, 150, 20), QStringLiteral("✉"), false}},
         {QStringLiteral("22"), {QColor(79, 143, 0), QStringLiteral("☺"), false}},
@@ -42,7 +46,7 @@ const QHash<QString, Glyph> &glyphs()
         {QStringLiteral("88"), {QColor(40, 120, 200), QStringLiteral("?"), false}},
         {QStringLiteral("99"), {QColor(40, 120, 200), QStringLiteral("i"), false}},
         {QStringLiteral("1010"), {QColor(79, 143, 0), QStringLiteral("☏"), false}},
-        {QStringLiteral("1111"), {QColor(200, 60, 60), QString(), false, true}},
+        {QStringLiteral("1111"), {QColor(200, 60, 60), QString(), false, Lines::Power}},
     };
     return table;
 }
@@ -70,7 +74,7 @@ QPixmap imageNamed(const QString &name, int size)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Glyph glyph = glyphs().value(name, Glyph{QColor(200, 200, 200), QString(), false});
+    const Glyph glyph = glyphs().value(name, Glyph{QColor(200, 200, 200), QString(), false, Lines::None});
     const QRectF area(1, 1, size - 2, size - 2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(glyph.fill);
@@ -78,14 +82,20 @@ QPixmap imageNamed(const QString &name, int size)
         painter.drawEllipse(area);
     else
         painter.drawRoundedRect(area, size * 0.2, size * 0.2);
-    if (glyph.powerSymbol) {
-        // A ring open at the top with a bar through the gap.
-        QPen pen(Qt::white, qMax(1.5, size * 0.08), Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(pen);
+    if (glyph.lines != Lines::None) {
+        painter.setPen(QPen(Qt::white, qMax(1.5, size * 0.08), Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
+    }
+    if (glyph.lines == Lines::Power) {
+        // A ring open at the top with a bar through the gap.
         const QRectF ring(size * 0.27, size * 0.29, size * 0.46, size * 0.46);
         painter.drawArc(ring, 120 * 16, 300 * 16);
         painter.drawLine(QPointF(size * 0.5, size * 0.2), QPointF(size * 0.5, size * 0.5));
+    } else if (glyph.lines == Lines::Magnifier) {
+        // A lens with its handle towards the lower right.
+        const QRectF lens(size * 0.24, size * 0.24, size * 0.36, size * 0.36);
+        painter.drawEllipse(lens);
+        painter.drawLine(QPointF(size * 0.55, size * 0.55), QPointF(size * 0.74, size * 0.74));
     }
     if (!glyph.text.isEmpty()) {
         QFont font = painter.font();
@@ -106,7 +116,10 @@ void setButtonImage(QAbstractButton *button, const QString &name)
 void setImageViewImage(platform::ImageView *view, const QString &name)
 {
     view->setProperty(kNameProperty, name);
-    view->setImage(name.isEmpty() ? QPixmap() : imageNamed(name, 96));
+    if (name.isEmpty())
+        view->setImage(QPixmap());
+    else
+        view->setDeferredImage([name] { return imageNamed(name, 96); });
 }
 
 void setImageViewURL(platform::ImageView *view, const QString &url, const QString &placeholderName)

@@ -110,10 +110,21 @@ qint64 integerValue(const QJsonValue &value)
         return value.toBool() ? 1 : 0;
     if (!value.isString())
         return 0;
-    // Like the platform's integerValue: leading spaces, an optional sign, then digits; the rest is ignored.
-    static const QRegularExpression leadingInteger(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const QRegularExpressionMatch match = leadingInteger.match(value.toString());
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    // Like the platform's integerValue: leading spaces, an optional sign, then digits; the rest is
+    // ignored (read by hand: a pattern would be compiled on the first read, at start-up).
+    const QString text = value.toString();
+    const auto isSpace = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype at = 0;
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    const qsizetype start = at;
+    if (at < text.size() && (text[at] == u'+' || text[at] == u'-'))
+        ++at;
+    const qsizetype firstDigit = at;
+    while (at < text.size() && isDigit(text[at]))
+        ++at;
+    return at > firstDigit ? QStringView(text).mid(start, at - start).toLongLong() : 0;
 }
 
 bool boolValue(const QJsonValue &value)

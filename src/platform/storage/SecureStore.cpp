@@ -85,29 +85,39 @@ void SecureStore::beginLoad(const QStringList &keys, int timeoutMs)
         QMetaObject::invokeMethod(answers, [this, load] { loadEnded(load); }, Qt::QueuedConnection);
         return;
     }
-    runOnKeychainThread([this, load, keys, answers, service = serviceName()] {
-        for (const QString &key : keys) {
-            auto *job = new QKeychain::ReadPasswordJob(service);
-            job->setAutoDelete(true);
-            job->setInsecureFallback(false);
-            job->setKey(key);
-            QObject::connect(job, &QKeychain::Job::finished, [this, load, key, answers](QKeychain::Job *finished) {
-                const auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
-                QMutexLocker locker(&load->mutex);
-                if (read->error() == QKeychain::NoError)
-                    load->values.insert(key, read->textData());
-                else if (read->error() != QKeychain::EntryNotFound) {
-                    load->answered = false;
-                    load->failure = read->errorString();
-                }
-                if (--load->outstanding == 0) {
-                    load->done.release();
-                    QMetaObject::invokeMethod(answers, [this, load] { loadEnded(load); }, Qt::QueuedConnection);
-                }
-            });
-            job->start();
-        }
-    });
+    m_askKeyring = [this, load, keys, answers, service = serviceName()] {
+        runOnKeychainThread([this, load, keys, answers, service] {
+            for (const QString &key : keys) {
+                auto *job = new QKeychain::ReadPasswordJob(service);
+                job->setAutoDelete(true);
+                job->setInsecureFallback(false);
+                job->setKey(key);
+                QObject::connect(job, &QKeychain::Job::finished, [this, load, key, answers](QKeychain::Job *finished) {
+                    const auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
+                    QMutexLocker locker(&load->mutex);
+                    if (read->error() == QKeychain::NoError)
+                        load->values.insert(key, read->textData());
+                    else if (read->error() != QKeychain::EntryNotFound) {
+                        load->answered = false;
+                        load->failure = read->errorString();
+                    }
+                    if (--load->outstanding == 0) {
+                        load->done.release();
+                        QMetaObject::invokeMethod(answers, [this, load] { loadEnded(load); }, Qt::QueuedConnection);
+                    }
+                });
+                job->start();
+            }
+        });
+    };
+    // Asked from the event loop: once the caller's work in hand is done.
+    QMetaObject::invokeMethod(answers, [this] { askKeyring(); }, Qt::QueuedConnection);
+}
+
+void SecureStore::askKeyring()
+{
+    if (auto ask = std::exchange(m_askKeyring, nullptr))
+        ask();
 }
 
 bool SecureStore::load(const QStringList &keys, int timeoutMs)
@@ -120,6 +130,7 @@ bool SecureStore::finishLoad()
 {
     if (!m_load)
         return m_persistent;
+    askKeyring();
     const std::shared_ptr<PendingLoad> load = std::exchange(m_load, nullptr);
     // A plain wait, not an event loop: nothing else of the application runs meanwhile.
     const bool arrived = load->done.tryAcquire(1, int(qMax<qint64>(0, m_loadDeadline.remainingTime())));

@@ -27,8 +27,11 @@ class SecureStore
 public:
     static SecureStore &shared();
 
-    // Starts loading the given keys from the Secret Service and returns at once. A plain use of
-    // the store afterwards waits for the answer, at most timeoutMs from now; whenLoaded does not.
+    // Begins loading the given keys from the Secret Service and returns at once. The store's thread
+    // is asked once the caller has handed back to the event loop, so the work in hand (building the
+    // first screen) does not share the machine with the keyring's start; a plain use of the store
+    // before then asks at once. A plain use waits for the answer, at most timeoutMs from now;
+    // whenLoaded does not.
     void beginLoad(const QStringList &keys, int timeoutMs = 10000);
     // Loads the given keys from the Secret Service, waiting at most timeoutMs. Returns whether the
     // Secret Service answered.
@@ -63,6 +66,8 @@ private:
     ~SecureStore();
     // Waits for the load begun last, if any, and takes its values; returns whether it answered.
     bool finishLoad();
+    // Hands the load begun last to the store's thread, if that has not happened yet.
+    void askKeyring();
     void writeNext();
     void writeFinished(bool failed, const QString &error);
     void runOnKeychainThread(std::function<void()> work);
@@ -80,6 +85,7 @@ private:
     bool m_refuseWrites = false;
     QList<QPair<QPointer<QObject>, std::function<void()>>> m_loadWaiters;
     std::shared_ptr<PendingLoad> m_load;
+    std::function<void()> m_askKeyring; // the load begun last, not yet handed to the store's thread
     QDeadlineTimer m_loadDeadline;
     int m_loadTimeoutMs = 0;
     QThread *m_thread = nullptr;

@@ -17,14 +17,33 @@ namespace platform {
 
 ImageView::ImageView(QWidget *parent) : QWidget(parent) {}
 
+QPixmap ImageView::image() const
+{
+    drawDeferredImage();
+    return m_image;
+}
+
 void ImageView::setImage(const QPixmap &image)
 {
     m_pendingURL.clear();
     m_loadedURL.clear();
     setActivityIndicatorShown(false);
+    m_drawImage = nullptr;
     m_image = image;
     updateGeometry();
     update();
+}
+
+void ImageView::setDeferredImage(std::function<QPixmap()> draw)
+{
+    setImage(QPixmap());
+    m_drawImage = std::move(draw);
+}
+
+void ImageView::drawDeferredImage() const
+{
+    if (m_drawImage)
+        m_image = std::exchange(m_drawImage, nullptr)();
 }
 
 void ImageView::setContentMode(ContentMode mode)
@@ -45,6 +64,7 @@ bool ImageView::isActivityIndicatorShown() const
 
 QSize ImageView::sizeHint() const
 {
+    drawDeferredImage();
     return m_image.isNull() ? QSize(0, 0) : m_image.deviceIndependentSize().toSize();
 }
 
@@ -66,6 +86,7 @@ QSize ImageView::screenPixelSize()
 
 void ImageView::beginLoad(const QUrl &url, const QPixmap &shown)
 {
+    m_drawImage = nullptr;
     m_image = shown;
     m_loadedURL.clear();
     m_pendingURL = url;
@@ -131,6 +152,7 @@ void ImageView::resizeEvent(QResizeEvent *event)
 
 void ImageView::paintEvent(QPaintEvent *)
 {
+    drawDeferredImage();
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
 

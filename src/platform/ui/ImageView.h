@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 namespace platform {
 
 class ImageLoader;
@@ -18,9 +20,12 @@ public:
 
     explicit ImageView(QWidget *parent = nullptr);
 
-    QPixmap image() const { return m_image; }
+    QPixmap image() const;
     // Shows the picture (none: empty). Any load still running for this view is forgotten.
     void setImage(const QPixmap &image);
+    // The same with a picture drawn only when it is first needed (painted, measured or asked
+    // for): a view that is not on screen yet costs nothing to fill.
+    void setDeferredImage(std::function<QPixmap()> draw);
 
     ContentMode contentMode() const { return m_contentMode; }
     void setContentMode(ContentMode mode);
@@ -64,8 +69,10 @@ private:
     void finishLoad(const QUrl &url, const QPixmap &image, const QSize &original, ImageLoader *loader);
     void showLoaded(const QUrl &url, const QPixmap &image, const QSize &original, ImageLoader *loader);
     void setActivityIndicatorShown(bool shown);
+    void drawDeferredImage() const;
 
-    QPixmap m_image;
+    mutable QPixmap m_image;
+    mutable std::function<QPixmap()> m_drawImage;
     ContentMode m_contentMode = ScaleToFill;
     QUrl m_pendingURL;
     // Where the picture shown came from, so that a view that grows can ask for more pixels.

@@ -186,7 +186,13 @@ QRect TableView::rectForRowAtIndexPath(const IndexPath &indexPath) const
         return QRect();
     const int top = qRound(m_offsets[size_t(flat)]);
     const int bottom = qRound(m_offsets[size_t(flat) + 1]);
-    return QRect(0, top, viewport()->width(), bottom - top);
+    return QRect(0, top, viewportSize().width(), bottom - top);
+}
+
+QSize TableView::viewportSize() const
+{
+    // A table not shown yet has not laid out its viewport: it will be as large as the table lets it.
+    return testAttribute(Qt::WA_PendingResizeEvent) ? maximumViewportSize() : viewport()->size();
 }
 
 int TableView::contentHeight() const
@@ -212,7 +218,7 @@ void TableView::scrollToRowAtIndexPath(const IndexPath &indexPath, ScrollPositio
     const QRect row = rectForRowAtIndexPath(indexPath);
     if (row.isNull())
         return;
-    const int height = viewport()->height();
+    const int height = viewportSize().height();
     int y = contentOffset();
     switch (position) {
     case ScrollPosition::Top:
@@ -336,7 +342,7 @@ double TableView::heightOf(int flat) const
 
 void TableView::updateScrollRange()
 {
-    const int height = viewport()->height();
+    const int height = viewportSize().height();
     verticalScrollBar()->setPageStep(qMax(1, height));
     verticalScrollBar()->setRange(0, qMax(0, contentHeight() - height));
 }
@@ -352,9 +358,10 @@ void TableView::layoutCells()
     do {
         m_needsLayout = false;
         const int offset = contentOffset();
-        const int width = viewport()->width();
+        const QSize room = viewportSize();
+        const int width = room.width();
         const double top = offset;
-        const double bottom = offset + viewport()->height();
+        const double bottom = offset + room.height();
         const int total = totalRows();
 
         int first = 0;

@@ -84,6 +84,8 @@ public:
     QRect rectForRowAtIndexPath(const IndexPath &indexPath) const;
 
     int contentHeight() const;
+    // The rows' room on screen (the viewport's size).
+    QSize viewportSize() const;
     int contentOffset() const;
     void setContentOffset(int y);
     // Scrolls so that the row is in view (None: as little as needed). Always immediate.

@@ -1,6 +1,8 @@
 #include "platform/ui/View.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QQueue>
 #include <QWidget>
@@ -16,6 +18,19 @@ class LayerHolder : public QObject
 public:
     explicit LayerHolder(QWidget *view) : QObject(view) { setObjectName(QStringLiteral("qv_layer")); }
     Layer layer;
+    QString styleSheet;     // the sheet this layer last gave its view
+    bool paintsFill = false;
+
+    // A plain fill is painted here, as the view's paint begins, under whatever the view draws.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (paintsFill && event->type() == QEvent::Paint && layer.backgroundColor.isValid()) {
+            auto *view = static_cast<QWidget *>(watched);
+            QPainter painter(view);
+            painter.fillRect(view->rect(), layer.backgroundColor);
+        }
+        return false;
+    }
 };
 
 QString cssColor(const QColor &color)
@@ -27,14 +42,17 @@ QString cssColor(const QColor &color)
         .arg(QString::number(color.alphaF(), 'f', 3));
 }
 
+LayerHolder *holderOf(QWidget *view)
+{
+    auto *holder = view->findChild<LayerHolder *>(QStringLiteral("qv_layer"), Qt::FindDirectChildrenOnly);
+    return holder ? holder : new LayerHolder(view);
+}
+
 } // namespace
 
 Layer &layerOf(QWidget *view)
 {
-    auto *holder = view->findChild<LayerHolder *>(QStringLiteral("qv_layer"), Qt::FindDirectChildrenOnly);
-    if (!holder)
-        holder = new LayerHolder(view);
-    return holder->layer;
+    return holderOf(view)->layer;
 }
 
 const Layer *existingLayerOf(const QWidget *view)
@@ -45,20 +63,39 @@ const Layer *existingLayerOf(const QWidget *view)
 
 void applyLayer(QWidget *view)
 {
-    const Layer &layer = layerOf(view);
-    // A selector on the view's own name keeps the style from cascading into its children.
-    if (view->objectName().isEmpty() || view->objectName().startsWith(QLatin1String("qv_view_")))
-        view->setObjectName(QStringLiteral("qv_view_%1").arg(reinterpret_cast<quintptr>(view), 0, 16));
-    QString css = QStringLiteral("#%1 {").arg(view->objectName());
-    if (layer.backgroundColor.isValid())
-        css += QStringLiteral(" background-color: %1;").arg(cssColor(layer.backgroundColor));
-    if (layer.cornerRadius > 0)
-        css += QStringLiteral(" border-radius: %1px;").arg(layer.cornerRadius);
-    if (layer.borderWidth > 0)
-        css += QStringLiteral(" border: %1px solid %2;").arg(layer.borderWidth).arg(cssColor(layer.borderColor));
-    css += QStringLiteral(" }");
-    view->setAttribute(Qt::WA_StyledBackground, true);
-    view->setStyleSheet(css);
+    LayerHolder *holder = holderOf(view);
+    const Layer &layer = holder->layer;
+    // A plain view with only a colour needs no style sheet: a sheet puts the view and every widget
+    // built under it on the style-sheet style, whose rule matching makes each of them slower to make
+    // and show. Corners, borders and the colour of a control (a button's face) still need one.
+    const bool plainFill = layer.cornerRadius <= 0 && layer.borderWidth <= 0
+                           && view->metaObject() == &QWidget::staticMetaObject;
+    if (plainFill) {
+        if (!holder->paintsFill) {
+            holder->paintsFill = true;
+            view->installEventFilter(holder);
+        }
+        if (!holder->styleSheet.isEmpty() && view->styleSheet() == holder->styleSheet)
+            view->setStyleSheet(QString());
+        holder->styleSheet.clear();
+        view->update();
+    } else {
+        holder->paintsFill = false;
+        // A selector on the view's own name keeps the style from cascading into its children.
+        if (view->objectName().isEmpty() || view->objectName().startsWith(QLatin1String("qv_view_")))
+            view->setObjectName(QStringLiteral("qv_view_%1").arg(reinterpret_cast<quintptr>(view), 0, 16));
+        QString css = QStringLiteral("#%1 {").arg(view->objectName());
+        if (layer.backgroundColor.isValid())
+            css += QStringLiteral(" background-color: %1;").arg(cssColor(layer.backgroundColor));
+        if (layer.cornerRadius > 0)
+            css += QStringLiteral(" border-radius: %1px;").arg(layer.cornerRadius);
+        if (layer.borderWidth > 0)
+            css += QStringLiteral(" border: %1px solid %2;").arg(layer.borderWidth).arg(cssColor(layer.borderColor));
+        css += QStringLiteral(" }");
+        view->setAttribute(Qt::WA_StyledBackground, true);
+        view->setStyleSheet(css);
+        holder->styleSheet = css;
+    }
 
     if (layer.shadowOpacity > 0) {
         auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(view->graphicsEffect());

@@ -176,6 +176,31 @@ private slots:
         verifyVisibleCells(m_table, *m_rows);
     }
 
+    // A screen is filled before it is shown: its table has its size but has not laid out its
+    // viewport yet, and must still give every row of that size a cell, and change with it.
+    void aTableNotShownYetFillsItsOwnSize()
+    {
+        QWidget window;
+        window.resize(375, 500);
+        Rows rows;
+        rows.sections = {Rows::numbered(100)};
+        auto *table = new TableView(&window);
+        table->setGeometry(0, 0, 375, 500);
+        table->setRowHeight(50);
+        table->registerNib(QStringLiteral("RowCell"), [] { return new RowCell; });
+        table->setDataSource(&rows);
+        table->setDelegate(&rows);
+        table->reloadData();
+        QCOMPARE(table->indexPathsForVisibleRows().size(), 10);
+        QCOMPARE(table->rectForRowAtIndexPath(IndexPath::forRow(3)), QRect(0, 150, 375, 50));
+        table->resize(375, 250);
+        table->reloadData();
+        QCOMPARE(table->indexPathsForVisibleRows().size(), 5);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(table->indexPathsForVisibleRows().size(), 5);
+    }
+
     // A graphics effect (a shadow) draws its widget with updates off for the moment. Rows built in
     // that moment must paint once it is over; a row's part switched off on purpose stays off.
     void rowsBuiltWhileTheTableIsDrawnStillPaint()
