@@ -212,6 +212,28 @@ private slots:
         QCOMPARE(records.first()->contact_id(), QString("(null)"));
         QCOMPARE(records.first()->nick_name(), QString(""));
         QCOMPARE(records.first()->personal_image(), QString("Null"));
+
+        // Rows of one answer whose members differ (missing, extra, other-script and near-miss keys)
+        // each still read as their own row scrubbed.
+        QJsonObject again = row;
+        again.insert("connection_id", 35);
+        const QList<QJsonObject> shapes{
+            row,
+            {{"connection_id", "32"}, {"full_name", "Alan"}},
+            {{"a_first", 1}, {"connection_id", "33"}, {"désignation", "x"}, {"full_name_", "y"}, {"full_name", "Ada"}},
+            {{"connection_id", "34"}, {"nick_name", "Bo"}, {"zz", "last"}},
+            again,
+        };
+        QJsonArray list;
+        for (const QJsonObject &shape : shapes)
+            list.append(shape);
+        const auto mixed = ConnectionsModel::listFromAnswerData(QJsonValue(list));
+        QCOMPARE(mixed.size(), shapes.size());
+        for (qsizetype at = 0; at < mixed.size(); ++at) {
+            const ConnectionsModel expected(
+                QmRemoveNull::sharedInstance().filterNullsDictionary(list.at(at).toObject(), true));
+            QCOMPARE(fields(*mixed.at(at)), fields(expected));
+        }
     }
 
     // Only entries with an id a row can act with become rows, one per id: where its first copy

@@ -4,10 +4,13 @@
 #include "core/net/QmRemoveNull.h"
 #include "platform/foundation/Foundation.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QHash>
 #include <QJsonArray>
 #include <QLatin1StringView>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,6 +22,55 @@ constexpr QLatin1StringView kKeys[] = {
     QLatin1StringView("nick_name"),      QLatin1StringView("is_shared"),
 };
 
+// The same keys as CBOR values: a row's member is matched to its field by comparing keys where
+// they stand in the row, with no text made for either.
+const std::array<QCborValue, std::size(kKeys)> &cborKeys()
+{
+    static const auto keys = [] {
+        std::array<QCborValue, std::size(kKeys)> made;
+        for (size_t field = 0; field < made.size(); ++field)
+            made[field] = QCborValue(QString(kKeys[field]));
+        return made;
+    }();
+    return keys;
+}
+
+// Finds where each field's member stands in the row (-1: missing) in one walk over its members.
+// The rows of one answer carry the same keys in the same order, so the key seen at each position
+// of the row before, and its field, are kept: one comparison then places a member.
+void placeMembers(const QJsonObject &row, std::array<qsizetype, std::size(kKeys)> &positionOf)
+{
+    struct Seen
+    {
+        QCborValue key;
+        int field;
+    };
+    static thread_local std::vector<Seen> seenAt;
+    positionOf.fill(-1);
+    // A map over the same members in the same order: its keys can be compared where they stand.
+    const QCborMap members = QCborMap::fromJsonObject(row);
+    const std::array<QCborValue, std::size(kKeys)> &keys = cborKeys();
+    qsizetype position = 0;
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it, ++position) {
+        const QCborValueConstRef key = (*it).first;
+        if (size_t(position) >= seenAt.size())
+            seenAt.resize(size_t(position) + 1, Seen{QCborValue(), -1});
+        Seen &seen = seenAt[size_t(position)];
+        if (!(key == seen.key)) {
+            seen.key = QCborValue(key.toString()); // its own copy: no row is kept alive by it
+            seen.field = -1;
+            for (size_t field = 0; field < keys.size(); ++field) {
+                if (key == keys[field]) {
+                    seen.field = int(field);
+                    break;
+                }
+            }
+        }
+        if (seen.field >= 0)
+            positionOf[size_t(seen.field)] = position;
+    }
+}
+
 } // namespace
 
 template <typename TextOf> void ConnectionsModel::fill(const QJsonObject &row, TextOf textOf)
@@ -29,12 +81,15 @@ template <typename TextOf> void ConnectionsModel::fill(const QJsonObject &row, T
     // takes one text of the exact length.
     static thread_local QString gathered;
     gathered.resize(0);
+    std::array<qsizetype, FieldCount> positionOf;
+    placeMembers(row, positionOf);
     // A found value is read where it stands in the row (no value object made and let go for
     // each of the eleven fields of thousands of rows); a missing one reads as undefined.
     const QJsonValue missing(QJsonValue::Undefined);
+    const auto members = row.constBegin();
     for (int field = 0; field < FieldCount; ++field) {
-        const auto found = row.constFind(kKeys[field]);
-        gathered += found == row.constEnd() ? textOf(Field(field), missing) : textOf(Field(field), *found);
+        const qsizetype position = positionOf[size_t(field)];
+        gathered += position < 0 ? textOf(Field(field), missing) : textOf(Field(field), *(members + position));
         ends_[field] = int(gathered.size());
     }
     texts_ = QString(gathered.constData(), gathered.size());
