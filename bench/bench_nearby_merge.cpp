@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include "BenchTable.h"
+#include "platform/foundation/FreedMemory.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ BENCHMARK(BM_RepeatedIdMerge)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    platform::keepLargeBlocksApart(); // as the application's start does
     benchmark::Initialize(&argc, argv);
     benchtable::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

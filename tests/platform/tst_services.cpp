@@ -1,16 +1,25 @@
 // The platform's services: notification centre, user defaults, secure store, debug log.
 #include "platform/foundation/DebugLog.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/storage/UserDefaults.h"
 #include "support/NestedJson.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace platform;
 
@@ -35,6 +44,15 @@ struct MessageCapture
     }
 };
 } // namespace
+
+#if defined(__has_feature)
+#define QV_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#else
+#define QV_ADDRESS_SANITIZER 0
+#endif
+
+// Kept where the compiler cannot drop allocations it sees unused.
+void *volatile heldBlock = nullptr;
 
 class ServicesTest : public QObject
 {
@@ -93,6 +111,47 @@ private slots:
         defaults.removeObjectForKey("userDetails");
         QVERIFY(!defaults.hasObjectForKey("userDetails"));
         QCOMPARE(defaults.dictionaryForKey("userDetails"), QJsonObject());
+    }
+
+    // The allocator's settings are real calls, not empty ones: large blocks get pages of their
+    // own, and pages freed by many small blocks go back to the system.
+    void freedMemoryGoesBackToTheSystem()
+    {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || QV_ADDRESS_SANITIZER
+        QSKIP("the C library's own allocator is not in use");
+#else
+        const auto allocate = [](size_t bytes) {
+            void *block = std::malloc(bytes);
+            heldBlock = block;
+            return block;
+        };
+        // A large block freed first would raise the C library's own bound above the next one.
+        std::free(allocate(8 * 1024 * 1024));
+        platform::keepLargeBlocksApart();
+        const auto mapped = [] { return mallinfo2().hblks; };
+        const size_t before = mapped();
+        void *large = allocate(300 * 1024);
+        QCOMPARE(mapped(), before + 1);
+        std::free(large);
+
+        // Freed small blocks below one still in use stay in the heap; handing them back frees
+        // their pages.
+        const auto residentBytes = [] {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            return statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(1).toLongLong() * 4096 : 0;
+        };
+        std::vector<void *> small(64 * 1024);
+        for (void *&block : small)
+            block = std::memset(allocate(512), 1, 512);
+        void *pin = allocate(512);
+        for (void *block : small)
+            std::free(block);
+        const qint64 kept = residentBytes();
+        platform::returnFreedMemory();
+        const qint64 handedBack = kept - residentBytes();
+        std::free(pin);
+        QVERIFY2(handedBack > 16 * 1024 * 1024, qPrintable(QString::number(handedBack)));
+#endif
     }
 
     void secureStoreWritesLandInOrder()

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/FreedMemory.h"
 #include "platform/net/URLSession.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/ui/Storyboard.h"
@@ -83,6 +84,7 @@ void Application::updateSupportedOrientations()
 
 int applicationMain(int argc, char *argv[], const std::function<ApplicationDelegate *()> &delegateFactory)
 {
+    keepLargeBlocksApart();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvantel"));
     QApplication::setApplicationName(QStringLiteral("Quorvantel"));
