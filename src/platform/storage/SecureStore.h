@@ -4,8 +4,8 @@
 // and reach the Secret Service in the order they were made. There is no plain-text fallback: when
 // no Secret Service answers, values live in memory for this run only and the log says why.
 // Every keychain job runs on the store's own thread, so a load can go on while the main thread
-// builds and paints the first screen; a reader that cannot wait asks to be told when it is over
-// (whenLoaded), and only a plain read in the meantime waits for it.
+// paints the first screen; a reader that cannot wait asks to be told when it is over (whenLoaded),
+// and only a plain read in the meantime waits for it.
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
