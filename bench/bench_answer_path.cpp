@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include "BenchTable.h"
-#include "platform/foundation/FreedMemory.h"
 #include <cstdio>
 #include <map>
 #include <string>
@@ -127,7 +126,6 @@ BENCHMARK(BM_WholeAnswerPathEveryFieldRead)->Unit(benchmark::kMillisecond)->MinT
 
 int main(int argc, char **argv)
 {
-    platform::keepLargeBlocksApart(); // as the application's start does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchtable::RecordingReporter reporter;

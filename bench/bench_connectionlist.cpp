@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "WidgetBenchRun.h"
-#include "platform/foundation/FreedMemory.h"
 #include <memory>
 
 namespace {
@@ -172,7 +171,6 @@ BENCHMARK(BM_AcceptAllPress)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    platform::keepLargeBlocksApart(); // as the application's start does
     // Nothing listens there: the presses' requests fail without reaching anyone.
     qputenv("QUORVANTEL_BACKEND_URL", "http://127.0.0.1:9");
     benchtable::RecordingReporter reporter;

@@ -9,7 +9,6 @@
 #include "SignedInChild.h"
 #include "connections/ClearLinkVC.h"
 #include "core/ui/SceneNavigation.h"
-#include "platform/foundation/FreedMemory.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -77,7 +76,6 @@ int runConnections(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    platform::keepLargeBlocksApart(); // as the application's start does
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("--empty-window"))
         return peakmemory::runEmptyWindow(argc, argv);

@@ -7,7 +7,6 @@
 #include "home/HomeVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Switch.h"
-#include "platform/foundation/FreedMemory.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -54,7 +53,6 @@ int runHomeWithPeople(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    platform::keepLargeBlocksApart(); // as the application's start does
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("--empty-window"))
         return peakmemory::runEmptyWindow(argc, argv);

@@ -6,7 +6,6 @@
 #include "core/net/DataStoreClass.h"
 #include "platform/ui/ImageCropView.h"
 #include "platform/ui/PickedImage.h"
-#include "platform/foundation/FreedMemory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -103,7 +102,6 @@ int runMemoryChild(int argc, char *argv[])
 
 int main(int argc, char **argv)
 {
-    platform::keepLargeBlocksApart(); // as the application's start does
     if (argc == 3 && qstrcmp(argv[1], "--memory-child") == 0)
         return runMemoryChild(argc, argv);
 

@@ -4,7 +4,6 @@
 #include "BenchTable.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/ImageView.h"
-#include "platform/foundation/FreedMemory.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -72,7 +71,6 @@ double openingStopMs(const QByteArray &bytes, const QString &cacheFolder)
 
 int main(int argc, char **argv)
 {
-    platform::keepLargeBlocksApart(); // as the application's start does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -7,7 +7,6 @@
 #include "home/ContactUsVC.h"
 #include "home/FAQVc.h"
 #include "platform/foundation/IndexPath.h"
-#include "platform/foundation/FreedMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -123,7 +122,6 @@ double contactPage(const QString &value)
 
 int main(int argc, char **argv)
 {
-    platform::keepLargeBlocksApart(); // as the application's start does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -15,7 +15,6 @@
 #include "connections/SharedConnectsVC.h"
 #include "core/store/StoreManager.h"
 #include "platform/ui/TableView.h"
-#include "platform/foundation/FreedMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -248,7 +247,6 @@ template <typename Screen> Screen *openScreen()
 
 int main(int argc, char **argv)
 {
-    platform::keepLargeBlocksApart(); // as the application's start does
     if (argc > 1 && QByteArray(argv[1]) == "--bursts")
         return runBursts(argc, argv);
     QApplication app(argc, argv);

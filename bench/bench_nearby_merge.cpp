@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QList>
 #include "BenchTable.h"
-#include "platform/foundation/FreedMemory.h"
 
 namespace {
 
@@ -125,7 +124,6 @@ BENCHMARK(BM_RepeatedIdMerge)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    platform::keepLargeBlocksApart(); // as the application's start does
     benchmark::Initialize(&argc, argv);
     benchtable::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -17,7 +17,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "platform/foundation/FreedMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -193,7 +192,6 @@ std::pair<double, double> medianMsByTurns(const QString &program, const Start &f
 
 int main(int argc, char *argv[])
 {
-    platform::keepLargeBlocksApart(); // as the application's start does
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("--empty-window"))
         return runEmptyWindow(argc, argv);

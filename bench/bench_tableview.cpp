@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include "WidgetBenchRun.h"
-#include "platform/foundation/FreedMemory.h"
 #include <memory>
 
 using namespace platform;
@@ -138,7 +137,6 @@ BENCHMARK(BM_ReloadData)->Arg(0)->Arg(1);
 
 int main(int argc, char **argv)
 {
-    platform::keepLargeBlocksApart(); // as the application's start does
     benchtable::RecordingReporter reporter;
     benchtable::runWidgetBenchmarks(argc, argv, reporter);
     // A scroll step, painted, against the time of one frame at 60 frames a second.

@@ -17,9 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 using namespace platform;
 
@@ -113,8 +110,8 @@ private slots:
         QCOMPARE(defaults.dictionaryForKey("userDetails"), QJsonObject());
     }
 
-    // The allocator's settings are real calls, not empty ones: large blocks get pages of their
-    // own, and pages freed by many small blocks go back to the system.
+    // Handing freed memory back is a real call, not an empty one: pages freed by many small blocks
+    // go back to the system.
     void freedMemoryGoesBackToTheSystem()
     {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || QV_ADDRESS_SANITIZER
@@ -125,15 +122,6 @@ private slots:
             heldBlock = block;
             return block;
         };
-        // A large block freed first would raise the C library's own bound above the next one.
-        std::free(allocate(8 * 1024 * 1024));
-        platform::keepLargeBlocksApart();
-        const auto mapped = [] { return mallinfo2().hblks; };
-        const size_t before = mapped();
-        void *large = allocate(300 * 1024);
-        QCOMPARE(mapped(), before + 1);
-        std::free(large);
-
         // Freed small blocks below one still in use stay in the heap; handing them back frees
         // their pages.
         const auto residentBytes = [] {

@@ -15,11 +15,4 @@ void returnFreedMemory()
 #endif
 }
 
-void keepLargeBlocksApart()
-{
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
-}
-
 } // namespace platform

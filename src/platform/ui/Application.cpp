@@ -1,6 +1,5 @@
 #include "platform/ui/Application.h"
 
-#include "platform/foundation/FreedMemory.h"
 #include "platform/net/URLSession.h"
 #include "platform/storage/SecureStore.h"
 #include "platform/ui/Storyboard.h"
@@ -84,7 +83,6 @@ void Application::updateSupportedOrientations()
 
 int applicationMain(int argc, char *argv[], const std::function<ApplicationDelegate *()> &delegateFactory)
 {
-    keepLargeBlocksApart();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvantel"));
     QApplication::setApplicationName(QStringLiteral("Quorvantel"));
