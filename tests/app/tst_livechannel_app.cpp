@@ -87,14 +87,18 @@ int activePollTimers(AppDelegate *delegate)
 }
 
 // Waits until the channel's poll timer has fired that many times more: the later event a check
-// that the polls sent nothing waits for. False without a poll timer or when it does not fire.
+// that the polls sent nothing waits for. False when no poll timer starts or it does not fire.
 bool waitForPolls(AppDelegate *delegate, int ticks)
 {
+    // The poll timer starts when the sign-on's answer comes back, which may still be on its way.
     QTimer *poll = nullptr;
-    for (QTimer *timer : delegate->findChildren<QTimer *>())
-        if (timer->isActive() && !timer->isSingleShot())
-            poll = timer;
-    if (!poll)
+    const auto findPoll = [&poll, delegate] {
+        for (QTimer *timer : delegate->findChildren<QTimer *>())
+            if (timer->isActive() && !timer->isSingleShot())
+                poll = timer;
+        return poll != nullptr;
+    };
+    if (!QTest::qWaitFor(findPoll, 5000))
         return false;
     int fired = 0;
     const QMetaObject::Connection counting = QObject::connect(poll, &QTimer::timeout, [&fired] { ++fired; });
