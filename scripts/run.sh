@@ -16,8 +16,12 @@ KEYRING_PASSWORD="quorvantel-run-keyring"
 
 if [ -z "${QUORVANTEL_RUN_VIRTUAL:-}" ]; then
     "$ROOT/scripts/setup.sh"
+    if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then
+        echo "Building what changed in the application and the local backend (log: $BUILD_DIR/run-build.log)"
+    else
+        echo "Building the application and the local backend for the first time: about 18 minutes on two cores (log: $BUILD_DIR/run-build.log)"
+    fi
     mkdir -p "$BUILD_DIR"
-    echo "Building the application and the local backend (a first build takes about 10 minutes on two cores; log: $BUILD_DIR/run-build.log)"
     # Only the application and the local backend: the test command builds the suites. The flags are
     # the test command's, so that it reuses what this build made.
     if ! BUILD_DIR="$BUILD_DIR" BUILD_TARGETS="quorvantel quorvantel-local-backend" "$ROOT/scripts/build.sh" \

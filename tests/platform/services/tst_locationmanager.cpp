@@ -22,7 +22,7 @@ public:
 
 QString demoTrack()
 {
-    return QFINDTESTDATA("../../resources/location/demo-track.nmea");
+    return QStringLiteral(QV_DEMO_TRACK);
 }
 
 QString withChecksum(const QByteArray &body)
