@@ -142,8 +142,11 @@ private slots:
         QFETCH(QString, toast);
         m_backend->answerOnce("getCountries", status, status ? 200 : 400001, toast);
         harness::launch();
-        QTRY_COMPARE(requestsTo(*m_backend, "getCountries"), 1);
-        QVERIFY(harness::backendRoundTrip()); // answered after the countries' answer
+        auto *landing = harness::waitForTop<ViewController>();
+        QVERIFY(landing);
+        // The overlay goes once the answer is handled (a round trip may overtake that answer).
+        QVERIFY(harness::waitForAnswer(*m_backend, "getCountries", landing->view()));
+        QCOMPARE(requestsTo(*m_backend, "getCountries"), 1);
         QTRY_COMPARE(Toast::recentTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QVERIFY(StoreManager::shared()->country_list.isEmpty());
     }

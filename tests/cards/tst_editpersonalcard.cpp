@@ -264,6 +264,7 @@ private slots:
             return;
         }
         QTRY_COMPARE(Toast::lastText(), toast);
+        QTRY_COMPARE(editor->str_selected_country_code, QString("IN")); // the editor's country list has come
         QVERIFY(harness::backendRoundTrip());
         QVERIFY(requestsFor(*m_backend, kSave).isEmpty());
         QCOMPARE(topScreen(), editor);
@@ -439,6 +440,7 @@ private slots:
         QVERIFY(ending == "cancel" ? imagepicker::cancelCrop() : imagepicker::finishCrop());
 
         if (ending == "cancel") {
+            QTRY_COMPARE(editor->str_selected_country_code, QString("IN")); // the editor's country list has come
             QVERIFY(harness::backendRoundTrip());
             QVERIFY(requestsFor(*m_backend, kPhoto).isEmpty());
             QCOMPARE(imageNameOf(editor->img_profile), cardPhoto);

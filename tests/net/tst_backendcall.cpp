@@ -396,7 +396,10 @@ private slots:
         BackendCall::get(m_view.get(), "echo").onSuccess([&](const BackendAnswer &) { handled = true; }).start();
         m_view.reset();
         QTRY_COMPARE(requestsTo(*m_backend, "echo"), 1);
-        // A second one, sent later, is answered after the same delay: the first answer has come.
+        // Nothing shows that the answer has come, so the round trip is answered well after it: at
+        // least 200 ms after the first (each request has a connection of its own, and an answer
+        // written just after the first could be handled before it).
+        m_backend->setAnswerDelay("echo", 400);
         QVERIFY(harness::backendRoundTrip());
         QVERIFY(!handled);
         m_view = std::make_unique<QWidget>();

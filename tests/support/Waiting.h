@@ -72,12 +72,17 @@ inline bool waitForAnswer(const LocalBackend &backend, const QString &endpoint, 
     return answered;
 }
 
-// A request of the test's own ("echo"), sent now through the application's URL session and
-// answered: what the application had sent before it has reached the backend by then. The event to
-// wait for where a test checks that something was not sent (or not sent again); it adds one "echo"
-// to the backend's journal.
+// A request of the test's own ("echo"), sent through the application's URL session and answered,
+// after the work the event loop holds has run (a request put off to the next turn goes first).
+// The event to wait for where a test checks that something was not sent (or not sent again); it
+// adds one "echo" to the backend's journal.
+// It proves nothing about requests still unanswered: each request has a connection of its own, so
+// the echo can overtake one in flight, and what the application would send on an answer it has not
+// handled yet goes out after the echo. Wait first for the answer of every earlier request, as the
+// screen shows it.
 inline bool backendRoundTrip()
 {
+    runQueuedWork();
     const backendfixture::Completion done =
         backendfixture::send(DataStoreClass::sharedInstance().gettingURLRequest_GET(QStringLiteral("echo")));
     return done.done && !done.error;
