@@ -396,17 +396,18 @@ private slots:
         }
     }
 
-    // Escape closes the viewer as "X" does, also while a picture is still on its way.
+    // Escape closes the zoom viewer as "X" does, and only it: the card image viewer stays beneath.
     void zoomViewerClosesOnEscape()
     {
-        HeldImageServer server;
-        auto *zoom = new QmImageZoom;
-        zoom->image_url = server.url();
-        harness::rootViewController()->presentViewController(zoom, false);
-        QTRY_COMPARE(server.connections(), 1);
+        ViewBusinessCardVC *viewer = openViewer();
+        QVERIFY(viewer);
+        QTest::mouseClick(button(viewer, "zoomButton"), Qt::LeftButton);
+        auto *zoom = presented<QmImageZoom>();
+        QVERIFY(zoom);
         QTest::keyClick(zoom->view(), Qt::Key_Escape);
         QVERIFY(!presented<QmImageZoom>());
-        QVERIFY(window()->presentedViewControllers().isEmpty());
+        QCOMPARE(topScreen(), viewer);
+        QVERIFY(isLandscape());
     }
 
     // The picture fits whole within the viewer's scroll view, its proportions kept, in either
