@@ -1,6 +1,7 @@
 #include "cards/QmImageZoom.h"
 
 #include "platform/foundation/DebugLog.h"
+#include "platform/ui/DesktopKeys.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 
@@ -31,9 +32,12 @@ void QmImageZoom::addView_components()
     btn_close = new QPushButton(QStringLiteral("X"), view());
     btn_close->setObjectName(QStringLiteral("btn_close"));
     btn_close->setCursor(Qt::PointingHandCursor);
-    btn_close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; font-size: 15px;"
+    // A dark disc behind the white ring and "X", unseen on the black screen, keeps them visible
+    // over a light picture zoomed under the button.
+    btn_close->setStyleSheet(QStringLiteral("QPushButton { background: rgba(0, 0, 0, 160); color: white; font-size: 15px;"
                                             " border: 2px solid white; border-radius: 15px; }"));
     connect(btn_close, &QPushButton::clicked, this, [this] { cancelButtonClicked(btn_close); });
+    platform::markAsBackControl(btn_close); // Escape closes the viewer as "X" does
     btn_close->raise();
 
     layoutComponents();

@@ -1,7 +1,8 @@
 #pragma once
 // One picture full screen, on black: zoomed between 1 and 4 times (pinch, Ctrl+wheel, double tap)
 // and kept centred, with a round "X" that closes it. The picture is given directly, or loaded from
-// a URL through the image loader while an activity indicator shows; a given picture wins.
+// a URL through the image loader while an activity indicator shows; a given picture wins. Escape
+// closes it as "X" does.
 #include "cards/ImageZooming.h"
 #include "platform/ui/ViewController.h"
 

@@ -16,6 +16,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextFieldEditHook.h"
 #include "platform/ui/Toast.h"
 #include "platform/storage/UserDefaults.h"
 #include "support/BackendFixture.h"
@@ -27,6 +28,7 @@
 #include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 using namespace accounttest;
 using harness::chooseCountry;
@@ -225,15 +227,11 @@ private slots:
             QGuiApplication::clipboard()->setText(text);
             QTest::keyClick(fields.at(focusedField), Qt::Key_V, Qt::ControlModifier);
         } else if (action == "selection") {
+            // Offscreen the clipboard has no selection: the click pastes this text in its place.
+            platform::setSelectionSourceForTesting([text] { return std::optional<QString>(text); });
+            const auto systemSelection = qScopeGuard([] { platform::setSelectionSourceForTesting({}); });
             QLineEdit *field = fields.at(focusedField);
-            field->end(false);
-            if (QGuiApplication::clipboard()->supportsSelection()) {
-                QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
-                QTest::mouseClick(field, Qt::MiddleButton, {}, field->rect().center());
-            } else {
-                // Where no selection exists (offscreen), what the field itself runs on that click.
-                field->insert(text);
-            }
+            QTest::mouseClick(field, Qt::MiddleButton, {}, field->rect().center());
         } else if (action == "im-delete") {
             QLineEdit *field = fields.at(focusedField);
             field->end(false);

@@ -26,6 +26,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QtMath>
+#include <cmath>
 
 using namespace cardkit;
 using platform::Application;
@@ -365,6 +367,47 @@ private slots:
         doubleTap(zoom->zoom_imgView, zoom->zoom_imgView->rect().center());
         QVERIFY(zoomSettles(zoom->img_scroll, 1.0));
         QCOMPARE(zoom->zoom_imgView->geometry(), fitted);
+    }
+
+    // Over a white picture zoomed under it, "X" still shows: its white glyph on a dark disc.
+    void zoomViewerCloseButtonShowsOverALightPicture()
+    {
+        auto *zoom = new QmImageZoom;
+        QImage white(600, 600, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        zoom->image = QPixmap::fromImage(white);
+        harness::rootViewController()->presentViewController(zoom, false);
+        zoom->img_scroll->setZoomScale(QmImageZoom::kMaximumZoom);
+        const QString shot = harness::saveScreenshot("card-image-zoom-light-picture");
+        const QImage shown = zoom->view()->grab().toImage();
+        const QRect button = zoom->btn_close->geometry();
+        const QPoint centre = button.center();
+        QCOMPARE(shown.pixelColor(button.left() - 4, centre.y()), QColor(Qt::white)); // the picture is under it
+        int glyph = 0;
+        for (int x = -3; x <= 3; ++x)
+            for (int y = -3; y <= 3; ++y)
+                glyph = qMax(glyph, shown.pixelColor(centre + QPoint(x, y)).lightness());
+        QVERIFY2(glyph > 230, qPrintable(shot));
+        // Around the glyph, inside the ring.
+        for (int step = 0; step < 8; ++step) {
+            const double angle = qDegreesToRadians(45.0 * step);
+            const QPoint around = centre + QPoint(qRound(10 * std::cos(angle)), qRound(10 * std::sin(angle)));
+            QVERIFY2(shown.pixelColor(around).lightness() < 128, qPrintable(shot));
+        }
+    }
+
+    // Escape closes the zoom viewer as "X" does, and only it: the card image viewer stays beneath.
+    void zoomViewerClosesOnEscape()
+    {
+        ViewBusinessCardVC *viewer = openViewer();
+        QVERIFY(viewer);
+        QTest::mouseClick(button(viewer, "zoomButton"), Qt::LeftButton);
+        auto *zoom = presented<QmImageZoom>();
+        QVERIFY(zoom);
+        QTest::keyClick(zoom->view(), Qt::Key_Escape);
+        QVERIFY(!presented<QmImageZoom>());
+        QCOMPARE(topScreen(), viewer);
+        QVERIFY(isLandscape());
     }
 
     // The picture fits whole within the viewer's scroll view, its proportions kept, in either

@@ -168,7 +168,7 @@ void ImageLoader::fetch(const QUrl &key)
         if (reply->error() == QNetworkReply::NoError)
             decodeForWaiting(key, reply->readAll(), true);
         else
-            finishDecode(key, QImage(), QSize(), QByteArray());
+            finishDecode(key, QImage(), QSize(), true, QByteArray());
     });
 }
 
@@ -196,15 +196,22 @@ void ImageLoader::decodeForWaiting(const QUrl &key, const QByteArray &bytes, boo
             QCoreApplication::instance(),
             [self, key, image = std::move(image), original, bytes, fromNetwork] {
                 if (self)
-                    self->finishDecode(key, image, original, fromNetwork ? bytes : QByteArray());
+                    self->finishDecode(key, image, original, fromNetwork, fromNetwork ? bytes : QByteArray());
             },
             Qt::QueuedConnection);
     });
 }
 
-void ImageLoader::finishDecode(const QUrl &key, const QImage &image, const QSize &original,
+void ImageLoader::finishDecode(const QUrl &key, const QImage &image, const QSize &original, bool fromNetwork,
                                const QByteArray &networkBytes)
 {
+    if (image.isNull() && !fromNetwork) {
+        // Bytes on disk that are no picture (cut short, say) go, and the views waiting get the
+        // server's copy; a copy that is no picture either ends the load like any failure.
+        m_disk->remove(key);
+        fetch(key);
+        return;
+    }
     const QList<QPointer<ImageView>> waiting = m_waiting.take(key);
     Decoded decoded;
     decoded.image = QPixmap::fromImage(image);
@@ -222,8 +229,6 @@ void ImageLoader::finishDecode(const QUrl &key, const QImage &image, const QSize
                 m_disk->insert(device);
             }
         }
-    } else if (networkBytes.isEmpty()) {
-        m_disk->remove(key); // bytes on disk that are no picture (a failed fetch has none there)
     }
     for (const QPointer<ImageView> &view : waiting) {
         if (view)

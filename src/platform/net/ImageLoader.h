@@ -62,9 +62,11 @@ private:
     static bool covers(const Decoded &decoded, const QSize &pixels);
     void fetch(const QUrl &key);
     // Decodes the bytes off the main thread for the views waiting for the key, then shows them;
-    // bytes that came from the network are kept on disk once they prove to be a picture.
+    // bytes that came from the network are kept on disk once they prove to be a picture, and
+    // bytes from the disk that are none are fetched from the network once more.
     void decodeForWaiting(const QUrl &key, const QByteArray &bytes, bool fromNetwork);
-    void finishDecode(const QUrl &key, const QImage &image, const QSize &original, const QByteArray &networkBytes);
+    void finishDecode(const QUrl &key, const QImage &image, const QSize &original, bool fromNetwork,
+                      const QByteArray &networkBytes);
     void remember(const QUrl &key, const Decoded &decoded);
     std::optional<Decoded> cached(const QUrl &key, const QSize &pixels);
     std::optional<Decoded> inMemory(const QUrl &key, const QSize &pixels);

@@ -12,6 +12,22 @@ namespace platform {
 
 namespace {
 
+SelectionSource &selectionSource()
+{
+    static SelectionSource source;
+    return source;
+}
+
+std::optional<QString> selectionText()
+{
+    if (selectionSource())
+        return selectionSource()();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return std::nullopt;
+    return clipboard->text(QClipboard::Selection);
+}
+
 class EditHook : public QObject
 {
 public:
@@ -40,13 +56,12 @@ protected:
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
             // The X11 selection paste: asked for at the cursor, as a paste is.
-            QClipboard *clipboard = QGuiApplication::clipboard();
-            if (!clipboard->supportsSelection() || m_field->isReadOnly())
+            const std::optional<QString> text = selectionText();
+            if (!text || m_field->isReadOnly())
                 return false;
-            const QString text = clipboard->text(QClipboard::Selection);
             m_field->deselect();
-            if (!text.isEmpty() && ask(text, false))
-                m_field->insert(text);
+            if (!text->isEmpty() && ask(*text, false))
+                m_field->insert(*text);
             return true;
         }
         return false;
@@ -122,6 +137,11 @@ private:
 };
 
 } // namespace
+
+void setSelectionSourceForTesting(SelectionSource source)
+{
+    selectionSource() = std::move(source);
+}
 
 void setShouldChangeCharacters(QLineEdit *field, ShouldChangeCharacters handler)
 {

@@ -7,6 +7,7 @@
 // is undone and put to the handler in the same way. The field loses its context menu and drops.
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 
@@ -15,5 +16,11 @@ namespace platform {
 using ShouldChangeCharacters = std::function<bool(QLineEdit *field, int start, int length, const QString &replacement)>;
 
 void setShouldChangeCharacters(QLineEdit *field, ShouldChangeCharacters handler);
+
+// Where a middle click's paste comes from: the system's selection (X11), none where the platform
+// has no selection. Tests on such a platform (offscreen) give their own; an empty function puts
+// the system's back.
+using SelectionSource = std::function<std::optional<QString>()>;
+void setSelectionSourceForTesting(SelectionSource source);
 
 } // namespace platform

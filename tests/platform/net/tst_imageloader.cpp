@@ -4,6 +4,8 @@
 #include "platform/ui/View.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QNetworkDiskCache>
 #include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -40,6 +42,21 @@ QByteArray encoded(const QSize &size, const char *format)
 QColor colorOf(const QPixmap &pixmap)
 {
     return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(0, 0);
+}
+
+// Puts the bytes in the disk cache folder as the loader keeps a picture there.
+void putOnDisk(const QString &folder, const QUrl &url, const QByteArray &bytes)
+{
+    QNetworkDiskCache disk;
+    disk.setCacheDirectory(folder);
+    QNetworkCacheMetaData meta;
+    meta.setUrl(url);
+    meta.setSaveToDisk(true);
+    meta.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+    QIODevice *device = disk.prepare(meta);
+    QVERIFY(device);
+    device->write(bytes);
+    disk.insert(device);
 }
 
 QPixmap filled(const QColor &color)
@@ -177,6 +194,45 @@ private slots:
         later.setImageWithURL(&next, server.url(QStringLiteral("/green.png")));
         QTRY_VERIFY(!next.image().isNull());
         QCOMPARE(server.paths, QStringList({QStringLiteral("/blue.png"), QStringLiteral("/green.png")}));
+    }
+
+    // Bytes on disk that no longer decode (cut short) are fetched from the server once more, for
+    // every view waiting, and the server's picture replaces them on disk; a server copy that is no
+    // picture either leaves the placeholder, asked for once.
+    void cachedBytesThatDoNotDecodeAreFetchedOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("the server's copy is a picture") << "/red.png" << true;
+        QTest::newRow("the server's copy is none either") << "/notes.txt" << false;
+    }
+    void cachedBytesThatDoNotDecodeAreFetchedOnce()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, picture);
+        ImageServer server;
+        QTemporaryDir cache;
+        const QUrl url = server.url(path);
+        const QByteArray whole = pngOf(Qt::red);
+        putOnDisk(cache.path(), url, whole.left(whole.size() / 2));
+        ImageLoader loader(cache.path());
+        ImageView first;
+        first.setShowActivityIndicatorView(true);
+        ImageView second;
+        loader.setImageWithURL(&first, url, filled(Qt::gray));
+        loader.setImageWithURL(&second, url, filled(Qt::gray));
+
+        const QColor shown = picture ? QColor(Qt::red) : QColor(Qt::gray);
+        QTRY_VERIFY(!first.isActivityIndicatorShown());
+        QCOMPARE(colorOf(first.image()), shown);
+        QCOMPARE(colorOf(second.image()), shown);
+        // A picture asked for later comes from the server as the next request.
+        ImageView next;
+        loader.setImageWithURL(&next, server.url(QStringLiteral("/blue.png")));
+        QTRY_COMPARE(colorOf(next.image()), QColor(Qt::blue));
+        QCOMPARE(server.paths, QStringList({path, QStringLiteral("/blue.png")}));
+        loader.clearMemory();
+        QCOMPARE(colorOf(loader.cachedImage(url)), picture ? QColor(Qt::red) : QColor());
     }
 
     // A reused row: the late answer for its earlier URL must not replace what it shows now.
