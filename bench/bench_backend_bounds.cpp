@@ -2,7 +2,9 @@
 // oversized request bodies (time to the refusal, the backend's peak and settled memory from /proc,
 // next to a small form and the idle backend), a scripted one-time-code guesser and a password
 // guesser (what they get judged before they are stopped, next to the bounds). The program is the
-// one built beside this probe, or QV_BACKEND_PROGRAM.
+// one built beside this probe, or QV_BACKEND_PROGRAM. Last, the backend's attempt window on its own:
+// the time of a record among many keys, and a flood of new keys.
+#include "AttemptWindow.h"
 #include "BenchTable.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -193,6 +199,67 @@ void passwordRows(Backend &backend)
     benchtable::row("sign-in: another account (1 in)", otherAccepted ? 1 : 0, 1, "", "1");
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A record among 60,000 keys, all inside the window (codes asked for that many numbers), next to
+// one among 20,000 (both well beyond the processor's caches): a record's cost must not grow with
+// the keys. The two run by turns on one processor. Then a flood of new keys against the bound,
+// with one key's count that must stay.
+void windowRows()
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(0, sched_getcpu()), &one);
+    sched_setaffinity(0, sizeof one, &one);
+
+    constexpr int kFewer = 20000;
+    constexpr int kMore = 60000;
+    constexpr int kBatch = 2000;
+    QStringList keys;
+    for (int i = 0; i < kMore; ++i)
+        keys.append(QStringLiteral("91-98%1").arg(i, 8, 10, QLatin1Char('0')));
+    AttemptWindow fewer(5, 3600);
+    AttemptWindow more(5, 3600);
+    for (int i = 0; i < kMore; ++i) {
+        if (i < kFewer)
+            fewer.record(keys.at(i));
+        more.record(keys.at(i));
+    }
+    const auto microsPerRecord = [&keys](AttemptWindow &window, int count, int round) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < kBatch; ++i)
+            window.record(keys.at((round * kBatch + i) % count));
+        return double(clock.nsecsElapsed()) / 1000.0 / kBatch;
+    };
+    std::vector<double> fewerTimes;
+    std::vector<double> moreTimes;
+    for (int round = 0; round < 15; ++round) {
+        fewerTimes.push_back(microsPerRecord(fewer, kFewer, round));
+        moreTimes.push_back(microsPerRecord(more, kMore, round));
+    }
+    benchtable::row("attempt window: a record among 60,000 keys", median(moreTimes), median(fewerTimes), "us",
+                    "~20k keys");
+
+    AttemptWindow flooded(5, 3600);
+    flooded.record(QStringLiteral("victim"));
+    for (int i = 0; i < 5 * AttemptWindow::kDefaultMaxKeys; ++i) {
+        const QString key = QStringLiteral("flood-%1").arg(i);
+        if (flooded.secondsToWait(key) == 0)
+            flooded.record(key);
+    }
+    for (int i = 1; i < flooded.limit(); ++i)
+        flooded.record(QStringLiteral("victim"));
+    benchtable::row("attempt window: keys kept after a flood", double(flooded.keyCount()),
+                    double(AttemptWindow::kDefaultMaxKeys), "", "<= bound");
+    benchtable::row("attempt window: flooded key still counted (1)", flooded.secondsToWait(QStringLiteral("victim")) > 0 ? 1 : 0,
+                    1, "", "1");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -206,5 +273,6 @@ int main(int argc, char *argv[])
     bodyRows(backend);
     guesserRows(backend);
     passwordRows(backend);
+    windowRows();
     return 0;
 }

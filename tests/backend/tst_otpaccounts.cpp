@@ -204,10 +204,20 @@ private slots:
     }
 
     // The attack that took over an account: ask for code after code and guess each a few times.
-    // Codes and wrong tries are bounded per number, whatever codes the tries were for, so the
-    // guesser gets a handful of tries, then a refusal that says to wait, even for the right code.
+    // Codes and wrong tries are bounded per number, whatever codes the tries were for and however
+    // the number is spelled, so the guesser gets a handful of tries, then a refusal that says to
+    // wait, even for the right code.
+    void aGuesserAskingForNewCodesIsStoppedPerNumber_data()
+    {
+        QTest::addColumn<QString>("otherDialCode");
+        QTest::addColumn<QString>("otherMobile");
+        QTest::newRow("one spelling") << "91" << "9876543210";
+        QTest::newRow("every other guess spelled another way") << "+91" << "98765 43210";
+    }
     void aGuesserAskingForNewCodesIsStoppedPerNumber()
     {
+        QFETCH(QString, otherDialCode);
+        QFETCH(QString, otherMobile);
         const auto requestCode = [this] { return post("generateOtp", form({{"mobile", "9876543210"}, {"dial_code", "91"}})); };
         const qsizetype smsBefore = m_backend->state().sms().sent().size();
         int wrongTriesJudged = 0;
@@ -220,7 +230,9 @@ private slots:
                 QString typed = QString::number(1000 + round * 10 + guess);
                 if (typed == code)
                     typed = QString::number(9999 - round);
-                last = post("verifyOtp", form({{"mobile_no", "9876543210"}, {"otp", typed}, {"dial_code", "91"}}));
+                const bool other = guess % 2 == 1;
+                last = post("verifyOtp", form({{"mobile_no", other ? otherMobile : "9876543210"}, {"otp", typed},
+                                               {"dial_code", other ? otherDialCode : "91"}}));
                 QVERIFY(!last.status());
                 if (last.message().startsWith("Invalid OTP") || last.message().startsWith("Too many wrong attempts"))
                     ++wrongTriesJudged;
@@ -271,11 +283,11 @@ private slots:
     }
 
     // Wrong passwords for one account: past the bound that account is refused, the right password
-    // too, with a message to wait; other accounts sign in; after the window the account does too.
+    // too, with a message to wait, whichever of its names is typed; other accounts sign in; after
+    // the window the account does too.
     void passwordSignInIsThrottledPerAccount()
     {
-        AttemptWindow &failures = m_backend->state().signInFailures();
-        for (int i = 0; i < BackendState::kSignInFailuresPerWindow; ++i)
+        for (int i = 0; i < PasswordAttempts::kFailuresPerWindow; ++i)
             QCOMPARE(post("login", form({{"user_name", "9876543210"}, {"password", "Wrong#" + QString::number(i)},
                                          {"login_type", "1"}, {"dial_code", "91"}}))
                          .message(),
@@ -289,10 +301,111 @@ private slots:
         }
         QVERIFY(signsIn("asha.rao@quorvantel.test", "Asha#2024", ""));
 
-        failures.setLimit(2, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(failures.secondsToWait("101"), 0, 5000);
-        QVERIFY(signsIn("9876543210", "Demo@1234", "91"));
-        failures.setLimit(BackendState::kSignInFailuresPerWindow, BackendState::kSignInWindowSeconds);
+        PasswordAttempts &attempts = m_backend->state().passwordAttempts();
+        attempts.setLimit(PasswordAttempts::kFailuresPerWindow, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(signsIn("9876543210", "Demo@1234", "91"), 5000);
+        attempts.setLimit(PasswordAttempts::kFailuresPerWindow, PasswordAttempts::kWindowSeconds);
+    }
+
+    // A name is counted as typed, spelled any way the look-up takes it, whether or not it names an
+    // account: a guesser sees the same answers for both, so they do not tell which accounts exist.
+    void aNameAnswersAlikeWhetherOrNotItNamesAnAccount_data()
+    {
+        QTest::addColumn<QString>("dialCode");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("otherDialCode");
+        QTest::addColumn<QString>("otherUserName");
+        QTest::newRow("account's number") << "91" << "9876543210" << "+91" << "98765 43210";
+        QTest::newRow("number of no account") << "91" << "9876500000" << "+91" << "98765 00000";
+        QTest::newRow("account's e-mail") << "" << "demo@quorvantel.test" << "" << "Demo@Quorvantel.TEST";
+        QTest::newRow("e-mail of no account") << "" << "nobody@quorvantel.test" << "" << "NoBody@Quorvantel.TEST";
+        QTest::newRow("account without a password") << "" << "lee.chen@quorvantel.test" << "" << "LEE.Chen@quorvantel.test";
+    }
+    void aNameAnswersAlikeWhetherOrNotItNamesAnAccount()
+    {
+        QFETCH(QString, dialCode);
+        QFETCH(QString, userName);
+        QFETCH(QString, otherDialCode);
+        QFETCH(QString, otherUserName);
+        const auto login = [&](bool other, const QString &password) {
+            return post("login", form({{"user_name", other ? otherUserName : userName}, {"password", password},
+                                       {"login_type", "1"}, {"dial_code", other ? otherDialCode : dialCode}}))
+                .envelope();
+        };
+        const QJsonObject miss{{"status", false}, {"code", 400002}, {"message", "Invalid user name or password"},
+                               {"data", QJsonObject()}};
+        for (int i = 0; i < PasswordAttempts::kFailuresPerWindow; ++i)
+            QCOMPARE(login(i % 2 == 1, "Wrong#" + QString::number(i)), miss);
+        const QJsonObject waits{
+            {"status", false},
+            {"code", 429001},
+            {"message", "Too many attempts to sign in to this account, please wait 15 minutes and try again"},
+            {"data", QJsonObject()}};
+        // The right password of the account, where there is one, is not judged either.
+        QCOMPARE(login(false, "Demo@1234"), waits);
+        QCOMPARE(login(true, "Wrong#x"), waits);
+    }
+
+    // Wrong current passwords at a change count with the account's wrong sign-ins: past the bound
+    // the change is refused, the right current password too, and so is the account's sign-in.
+    void aPasswordChangeSharesTheSignInBound()
+    {
+        const QString token = m_backend->issueTokens("101").accessToken;
+        const auto change = [&](const QString &current) {
+            return post("changePassword",
+                        form({{"password", "Next#1"}, {"confirm_password", "Next#1"}, {"confirm_password", current}}), token);
+        };
+        QVERIFY(!signsIn("demo@quorvantel.test", "Wrong#a", ""));
+        QVERIFY(!signsIn("9876543210", "Wrong#b", "91"));
+        int judged = 0;
+        Answer last;
+        for (int i = 0; i < 40; ++i) {
+            last = change("Wrong#" + QString::number(i));
+            QVERIFY(!last.status());
+            judged += last.message() == QLatin1String("Current password is incorrect");
+        }
+        QCOMPARE(judged, PasswordAttempts::kFailuresPerWindow - 2);
+        const Answer right = change("Demo@1234");
+        QCOMPARE(right.envelope().value("code").toInt(), 429001);
+        QCOMPARE(right.message(), QString("Too many attempts with the current password, please wait 15 minutes and try again"));
+        QCOMPARE(post("login", form({{"user_name", "demo@quorvantel.test"}, {"password", "Demo@1234"}, {"login_type", "1"},
+                                     {"dial_code", ""}}))
+                     .envelope()
+                     .value("code")
+                     .toInt(),
+                 429001);
+
+        PasswordAttempts &attempts = m_backend->state().passwordAttempts();
+        attempts.setLimit(PasswordAttempts::kFailuresPerWindow, 1);
+        bool changed = false; // the check runs once more after it holds
+        QTRY_VERIFY_WITH_TIMEOUT(changed || (changed = change("Demo@1234").status()), 5000);
+        attempts.setLimit(PasswordAttempts::kFailuresPerWindow, PasswordAttempts::kWindowSeconds);
+        QVERIFY(signsIn("9876543210", "Next#1", "91"));
+    }
+
+    // A flood of new keys pushes out no one's count: once every place is taken, a new key waits
+    // for the first to free, and keys whose attempts have left the window free their places.
+    void aFloodOfNewKeysPushesOutNoCount()
+    {
+        AttemptWindow window(2, 1, 4);
+        window.record("victim");
+        window.record("victim");
+        QVERIFY(window.secondsToWait("victim") > 0);
+        int counted = 0;
+        for (int i = 0; i < 10; ++i) {
+            const QString key = "flood-" + QString::number(i);
+            if (window.secondsToWait(key) == 0) {
+                window.record(key);
+                ++counted;
+            }
+        }
+        QCOMPARE(counted, 3);
+        QCOMPARE(window.keyCount(), 4);
+        QVERIFY(window.secondsToWait("victim") > 0);
+        QVERIFY(window.secondsToWait("newcomer") > 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(window.secondsToWait("newcomer"), 0, 5000);
+        QCOMPARE(window.keyCount(), 0);
     }
 
     void setThenChangeChecksTheCurrentPassword()

@@ -1,7 +1,6 @@
 // Sign-in and token refresh.
 #include "Endpoints.h"
 #include "LocalBackend.h"
-#include "PasswordHash.h"
 
 namespace {
 
@@ -45,19 +44,14 @@ BackendReply passwordLogin(BackendState &state, const ReceivedRequest &request)
     // A dial code means phone mode; without one the user name is an e-mail address.
     Account *account = dialCode.isEmpty() ? state.accountByEmail(userName)
                                           : state.accountByMobile(dialCode, userName);
-    const BackendReply miss = BackendReply::failure(BackendCode::InvalidCredentials,
-                                                    QStringLiteral("Invalid user name or password"));
-    // One message for every miss, so the answer does not tell which accounts exist.
-    if (!account || account->passwordHash.isEmpty())
-        return miss;
-    AttemptWindow &failures = state.signInFailures();
-    if (const int wait = failures.secondsToWait(account->customerId()); wait > 0)
-        return BackendReply::tooManyAttempts(QStringLiteral("to sign in to this account"), wait);
-    if (!PasswordHash::verify(password, account->passwordHash)) {
-        failures.record(account->customerId());
-        return miss;
-    }
-    failures.forget(account->customerId());
+    // One answer for every miss, and the same bound for a name that names no account, so the
+    // answers do not tell which accounts exist.
+    const PasswordAttempts::Verdict verdict =
+        state.passwordAttempts().check(account, password, PasswordAttempts::typedName(dialCode, userName));
+    if (verdict.secondsToWait > 0)
+        return BackendReply::tooManyAttempts(QStringLiteral("to sign in to this account"), verdict.secondsToWait);
+    if (!verdict.right)
+        return BackendReply::failure(BackendCode::InvalidCredentials, QStringLiteral("Invalid user name or password"));
     return signedIn(state, *account);
 }
 

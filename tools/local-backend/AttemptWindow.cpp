@@ -1,48 +1,75 @@
 #include "AttemptWindow.h"
 
-#include <QDateTime>
+#include <algorithm>
+#include <chrono>
 
-namespace {
-// Past this many keys, each new attempt first sweeps out the keys whose attempts have all left the
-// window, so that many numbers tried once each do not pile up.
-constexpr qsizetype kSweepAbove = 4096;
-} // namespace
-
-QList<qint64> *AttemptWindow::recent(const QString &key, qint64 now)
+qint64 AttemptWindow::now()
 {
-    auto it = m_attempts.find(key);
-    if (it == m_attempts.end())
-        return nullptr;
-    it->removeIf([&](qint64 at) { return at <= now - m_windowMs; });
-    if (it->isEmpty()) {
-        m_attempts.erase(it);
-        return nullptr;
+    // A steady clock: keys stay in order of their last attempt when the wall clock is set back.
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void AttemptWindow::sweep(qint64 now)
+{
+    while (!m_order.empty() && m_order.front().times.last() <= now - m_windowMs) {
+        m_keys.remove(m_order.front().key);
+        m_order.pop_front();
     }
-    return &*it;
+}
+
+int AttemptWindow::secondsUntilOut(qint64 at, qint64 now) const
+{
+    return int(std::max<qint64>(1, (at + m_windowMs - now + 999) / 1000));
 }
 
 void AttemptWindow::record(const QString &key)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (m_attempts.size() > kSweepAbove) {
-        m_attempts.removeIf([&](const QHash<QString, QList<qint64>>::iterator &it) {
-            return it->isEmpty() || it->last() <= now - m_windowMs;
-        });
+    const qint64 at = now();
+    sweep(at);
+    auto found = m_keys.constFind(key);
+    if (found == m_keys.cend()) {
+        if (m_keys.size() >= m_maxKeys)
+            return;
+        m_order.push_back(Attempts{key, {at}});
+        m_keys.insert(key, std::prev(m_order.end()));
+        return;
     }
-    QList<qint64> &attempts = m_attempts[key];
-    attempts.append(now);
+    const Order::iterator entry = *found;
+    entry->times.append(at);
     // Only the newest `limit` attempts decide when the key may go on.
-    if (attempts.size() > m_limit && m_limit > 0)
-        attempts.remove(0, attempts.size() - m_limit);
+    if (m_limit > 0 && entry->times.size() > m_limit)
+        entry->times.remove(0, entry->times.size() - m_limit);
+    m_order.splice(m_order.end(), m_order, entry);
 }
 
 int AttemptWindow::secondsToWait(const QString &key)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QList<qint64> *attempts = recent(key, now);
-    if (!attempts || attempts->size() < m_limit)
+    const qint64 at = now();
+    sweep(at);
+    const auto found = m_keys.constFind(key);
+    if (found == m_keys.cend())
+        return m_keys.size() < m_maxKeys || m_order.empty() ? 0 : secondsUntilOut(m_order.front().times.last(), at);
+    const QList<qint64> &times = (*found)->times;
+    const qsizetype inWindow =
+        times.cend() - std::upper_bound(times.cbegin(), times.cend(), at - m_windowMs);
+    if (m_limit <= 0 || inWindow < m_limit)
         return 0;
     // The attempt that has to leave the window before there is room for one more.
-    const qint64 until = attempts->at(attempts->size() - m_limit) + m_windowMs;
-    return int(std::max<qint64>(1, (until - now + 999) / 1000));
+    return secondsUntilOut(times.at(times.size() - m_limit), at);
+}
+
+void AttemptWindow::forget(const QString &key)
+{
+    const auto found = m_keys.constFind(key);
+    if (found == m_keys.cend())
+        return;
+    m_order.erase(*found);
+    m_keys.erase(found);
+}
+
+void AttemptWindow::clear()
+{
+    m_keys.clear();
+    m_order.clear();
 }

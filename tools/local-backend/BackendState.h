@@ -3,11 +3,11 @@
 // then changed by requests. Accounts are read into memory when the database opens and written
 // through on every change (saveAccount); tokens, shares and uploaded images are read from the
 // database each time. Live positions and the SMS outbox last for one run only.
-#include "AttemptWindow.h"
 #include "BackendDatabase.h"
 #include "ConnectionBook.h"
 #include "GeoPoint.h"
 #include "OneTimePasswords.h"
+#include "PasswordAttempts.h"
 #include "Simulation.h"
 #include "SmsOutbox.h"
 #include "TokenStore.h"
@@ -91,11 +91,8 @@ public:
     // The codes sent and the verifications they gave, for registration and password resets.
     OneTimePasswords &oneTimePasswords() { return m_oneTimePasswords; }
     UploadedImages &uploads() { return m_uploads; }
-    // Wrong passwords per account: past the limit within the window, sign-in with a password is
-    // refused for that account, the right password too, until the window passes.
-    AttemptWindow &signInFailures() { return m_signInFailures; }
-    static constexpr int kSignInFailuresPerWindow = 5;
-    static constexpr int kSignInWindowSeconds = 15 * 60;
+    // Wrong passwords per name typed and per account, at sign-in and at a password change.
+    PasswordAttempts &passwordAttempts() { return m_passwordAttempts; }
 
     // A user's position as last reported over the live channel, kept while the channel is open.
     void setLivePosition(const QString &customerId, const GeoPoint &position);
@@ -128,7 +125,7 @@ private:
     UploadedImages m_uploads{m_db};
     SmsOutbox m_sms;
     OneTimePasswords m_oneTimePasswords{m_sms};
-    AttemptWindow m_signInFailures{kSignInFailuresPerWindow, kSignInWindowSeconds};
+    PasswordAttempts m_passwordAttempts;
     QString m_folder;
     QList<Account> m_accounts;
     QJsonArray m_countries;

@@ -98,7 +98,7 @@ bool LocalBackend::loadFixture(const QString &path)
     m_live->stateReplaced();
     // The counts belong to the accounts and numbers just replaced.
     m_state.oneTimePasswords().clear();
-    m_state.signInFailures().clear();
+    m_state.passwordAttempts().clear();
     return true;
 }
 

@@ -82,7 +82,11 @@ BackendReply changePassword(BackendState &state, const ReceivedRequest &request)
     Account *account = state.accountById(request.customerId);
     if (!account)
         return BackendReply::failure(BackendCode::NotSignedIn, QStringLiteral("Please sign in"));
-    if (account->passwordHash.isEmpty() || !PasswordHash::verify(current, account->passwordHash))
+    // Wrong current passwords count with the account's wrong sign-ins, and share their bound.
+    const PasswordAttempts::Verdict verdict = state.passwordAttempts().check(account, current);
+    if (verdict.secondsToWait > 0)
+        return BackendReply::tooManyAttempts(QStringLiteral("with the current password"), verdict.secondsToWait);
+    if (!verdict.right)
         return invalidInput(QStringLiteral("Current password is incorrect"));
     return storePassword(state, *account, password, QStringLiteral("Password changed successfully"));
 }
