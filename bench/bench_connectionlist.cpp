@@ -2,18 +2,29 @@
 // Select All against the time of a frame (10,000) and against the longest stop the window may
 // make (100,000); the body of a multi-delete, which must grow linearly with the number of ids
 // (1,000 against 2,000), and the press on Delete with 100,000 people ticked (body and request
-// made, up to where the request leaves). The request list's Select All and "accept all" press
-// with 100,000 requests against the same longest stop. Requests go to a closed local port.
+// made, up to where the request leaves). The request list's Select All with 100,000 requests
+// against the same longest stop, and its "accept all": the longest stop of the window from the
+// press until the answer is handled and the list redrawn, with the accepted people saved to an
+// address book of the benchmark's own. The accept is answered by a backend stand-in on a thread
+// of this process; every other request goes to a closed local port.
 #include "connections/ClearLinkVC.h"
 #include "connections/RequestsListVC.h"
 #include "core/net/FormBody.h"
 #include "core/store/StoreManager.h"
+#include "platform/services/ContactStore.h"
+#include "platform/services/ContactsAccess.h"
 #include "platform/ui/TableView.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include "AnswerServer.h"
 #include "WidgetBenchRun.h"
+#include "WindowStops.h"
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -151,12 +162,39 @@ void BM_RequestsSelectAll(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
-void BM_AcceptAllPress(benchmark::State &state)
+// The request list as its fetch of 100,000 requests leaves it, every request ticked, and the press
+// on Accept, answered as after accepting them all: the longest stop of the window until the list
+// is redrawn after the answer is each run's own (manual) time. The worst run is the row.
+double g_acceptAllWorstUs = 0;
+
+void BM_AcceptAll(benchmark::State &state)
 {
-    auto list = makeRequests(int(state.range(0)));
-    list->SelectAllClick(nullptr);
-    for (auto _ : state)
-        list->AcceptRejectSendClick(list->btn_accept);
+    const int rows = int(state.range(0));
+    platform::ContactsAccess::shared().setStatus(platform::ContactsAccess::Status::Authorized);
+    const QString book = platform::ContactStore::addressBookFolder();
+    for (auto _ : state) {
+        std::unique_ptr<RequestsListVC> list;
+        const windowstops::Stops load = windowstops::measure(
+            [&list] {
+                list = std::make_unique<RequestsListVC>();
+                list->view()->resize(375, 667);
+                list->view()->show();
+            },
+            [&] { return StoreManager::shared()->Requests_list.size() == rows && !list->tbl_list->isHidden(); });
+        list->SelectAllClick(nullptr);
+        const windowstops::Stops stops = windowstops::measure(
+            [&list] { list->AcceptRejectSendClick(list->btn_accept); },
+            [&list] { return StoreManager::shared()->Requests_list.isEmpty() && list->tbl_list->isHidden(); });
+        if (!load.done || !stops.done) {
+            state.SkipWithError("an answer was never handled");
+            break;
+        }
+        state.SetIterationTime(stops.longestMs / 1e3);
+        g_acceptAllWorstUs = std::max(g_acceptAllWorstUs, stops.longestMs * 1e3);
+        // The saves finish and go before the next run.
+        QThreadPool::globalInstance()->waitForDone();
+        QDir(book).removeRecursively();
+    }
 }
 
 } // namespace
@@ -167,12 +205,23 @@ BENCHMARK(BM_SelectAll)->Arg(kRows)->Arg(kManyRows)->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_DeleteAllPress)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MultiDeleteBody)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RequestsSelectAll)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AcceptAllPress)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AcceptAll)->Arg(kManyRows)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    // Nothing listens there: the presses' requests fail without reaching anyone.
-    qputenv("QUORVANTEL_BACKEND_URL", "http://127.0.0.1:9");
+    // Settings in a home of the benchmark's own; the address book in memory where the system has a
+    // folder there (each saved contact is synced to disk, 100,000 of them would take minutes).
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    const QTemporaryDir book(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/qv-bench-XXXXXX")
+                                                                       : home.filePath(QStringLiteral("book-XXXXXX")));
+    qputenv("QUORVANTEL_ADDRESS_BOOK", book.filePath(QStringLiteral("contacts")).toUtf8());
+    // The request list's fetch brings 100,000 requests and accepting them leaves none. The other
+    // lists' requests find no such endpoint and change nothing the rows measure.
+    benchserver::AnswerServer server(
+        {{"connectionRequests", benchserver::requestsAnswer(kManyRows)},
+         {"acceptRequests", benchserver::listAnswer(QJsonArray(), QStringLiteral("Requests accepted"))}});
+    qputenv("QUORVANTEL_BACKEND_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(server.startListening()));
     benchtable::RecordingReporter reporter;
     benchtable::runWidgetBenchmarks(argc, argv, reporter);
     constexpr double kFrameUs = 1e6 / 60.0;
@@ -193,7 +242,7 @@ int main(int argc, char **argv)
                     2.0 * reporter.time("BM_MultiDeleteBody/1000"), "us", "~1 (linear)");
     benchtable::row("Request list, 100,000 rows: Select All", reporter.time("BM_RequestsSelectAll/100000") / 2.0,
                     kLongestStopUs, "us", "< 1");
-    benchtable::row("Request list, 100,000 rows: accept all", reporter.time("BM_AcceptAllPress/100000"),
-                    kLongestStopUs, "us", "< 1");
+    benchtable::row("Request list, 100,000: accept all to redrawn", g_acceptAllWorstUs, kLongestStopUs, "us",
+                    "< 1");
     return 0;
 }

@@ -5,9 +5,11 @@
 // is the measurement, next to the whole load's time from the request to the drawn rows.
 // The same for two bursts over the live channel, in a signed-in child process: 20 messages of
 // 5,000 new people nearby each, and 3,000 new requests at once, delivered as the client does.
+#include "AnswerServer.h"
 #include "BenchChild.h"
 #include "BenchTable.h"
 #include "SignedInChild.h"
+#include "WindowStops.h"
 #include "app/AppDelegate.h"
 #include "home/HomeVC.h"
 #include "connections/ClearLinkVC.h"
@@ -17,31 +19,19 @@
 #include "platform/ui/TableView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace {
 
 constexpr int kRows = 100000;
-
-QByteArray envelope(const QJsonArray &rows)
-{
-    return QJsonDocument(QJsonObject{{"status", true}, {"code", 200}, {"message", "List"}, {"data", rows}})
-        .toJson(QJsonDocument::Compact);
-}
 
 QByteArray connectionsAnswer(bool shared)
 {
@@ -65,101 +55,17 @@ QByteArray connectionsAnswer(bool shared)
         }
         rows.append(row);
     }
-    return envelope(rows);
+    return benchserver::listAnswer(rows);
 }
 
-QByteArray requestsAnswer()
-{
-    QJsonArray rows;
-    for (int i = 0; i < kRows; ++i)
-        rows.append(QJsonObject{{"req_id", QString::number(i + 1)},
-                                {"request_id", QString::number(i + 1)},
-                                {"full_name", QStringLiteral("Requester %1").arg(i)},
-                                {"personal_image", ""},
-                                {"business_image", ""},
-                                {"created_on", "2026-01-02 03:04:05"},
-                                {"request_seen", "0"},
-                                {"connection_type", "1"}});
-    return envelope(rows);
-}
-
-// Answers every request with the body made for its endpoint, on a thread of its own.
-class AnswerServer : public QThread
-{
-public:
-    explicit AnswerServer(std::map<QByteArray, QByteArray> bodies) : m_bodies(std::move(bodies)) {}
-    quint16 port() const { return m_port.load(); }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                auto request = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
-                    request->append(socket->readAll());
-                    if (!request->contains("\r\n\r\n"))
-                        return;
-                    QByteArray body = "{}";
-                    for (const auto &[endpoint, bytes] : m_bodies)
-                        if (request->left(request->indexOf("\r\n")).contains("/" + endpoint))
-                            body = bytes;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
-                    socket->write(body);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        m_port.store(server.serverPort());
-        exec();
-    }
-
-private:
-    std::map<QByteArray, QByteArray> m_bodies;
-    std::atomic<quint16> m_port{0};
-};
-
-struct Stops
-{
-    double longestMs = 0;
-    double wholeMs = 0;
-    bool done = false;
-};
+using windowstops::Stops;
 
 // Opens a screen (its load sends the request) and waits until loaded() holds, then a little more
 // for the drawing; the probe ticks all the while.
 Stops measureLoad(const std::function<platform::ViewController *()> &open, const std::function<bool()> &loaded)
 {
-    Stops stops;
-    QElapsedTimer whole;
-    QElapsedTimer sinceTick;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        stops.longestMs = std::max(stops.longestMs, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
-    whole.start();
-    std::unique_ptr<platform::ViewController> screen(open());
-    sinceTick.start();
-    probe.start(1);
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (!stops.done && loaded()) {
-            stops.done = true;
-            stops.wholeMs = whole.nsecsElapsed() / 1e6;
-            QTimer::singleShot(300, &loop, &QEventLoop::quit);
-        }
-    });
-    check.start(5);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    loop.exec();
-    probe.stop();
+    std::unique_ptr<platform::ViewController> screen;
+    const Stops stops = windowstops::measure([&] { screen.reset(open()); }, loaded, windowstops::Start::NotCounted);
     screen.reset();
     return stops;
 }
@@ -250,13 +156,11 @@ int main(int argc, char **argv)
     if (argc > 1 && QByteArray(argv[1]) == "--bursts")
         return runBursts(argc, argv);
     QApplication app(argc, argv);
-    AnswerServer server({{"getConnections", connectionsAnswer(false)},
-                         {"getSharedConnections", connectionsAnswer(true)},
-                         {"connectionRequests", requestsAnswer()}});
-    server.start();
-    while (server.port() == 0)
-        QThread::msleep(5);
-    qputenv("QUORVANTEL_BACKEND_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(server.port()));
+    benchserver::AnswerServer server({{"getConnections", connectionsAnswer(false)},
+                                      {"getSharedConnections", connectionsAnswer(true)},
+                                      {"connectionRequests", benchserver::requestsAnswer(kRows)}});
+    const quint16 port = server.startListening();
+    qputenv("QUORVANTEL_BACKEND_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
     StoreManager::shared()->global_auth_key = QStringLiteral("bench");
 
     ClearLinkVC *mine = nullptr;
@@ -297,7 +201,5 @@ int main(int argc, char **argv)
         ok = false;
     std::fputs(child.readAllStandardOutput().constData(), stdout);
     std::fflush(stdout);
-    server.quit();
-    server.wait();
     return ok ? 0 : 1;
 }

@@ -706,9 +706,8 @@ void ConnectionListVC::GetAllConnection_HTTPConnaction()
             if (!load)
                 load = std::make_shared<ConnectionListLoad>(rowsMaker()(QJsonValue()));
             const bool empty = load->count == 0;
+            // A fetch shows every row it brought, whatever the search field still holds.
             setLoadedRows(std::move(*load));
-            if (!txt_search->text().isEmpty())
-                applySearch();
             tbl_list->show();
             if (!empty) {
                 view_delete_contacts->show();

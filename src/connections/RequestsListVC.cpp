@@ -302,7 +302,8 @@ void RequestsListVC::AcceptRejectSend_HTTPConnaction(const QString &body, const 
         .label(QStringLiteral("Request Submit :%@"))
         .retryTag(RetryTags::SubmitRequestList)
         .overlay(BackendCall::OverlayHide::KeepWhileRefreshing)
-        .onSuccess([this, submitType](const BackendAnswer &answer) {
+        .prepareOffMainThread(&RequestsListVC::prepareRequests)
+        .onSuccess([this, submitType](BackendAnswer &answer) {
             // The selection as it was sent names the records answered.
             QList<QJsonObject> answered;
             QSet<QString> answeredIds;
@@ -313,10 +314,8 @@ void RequestsListVC::AcceptRejectSend_HTTPConnaction(const QString &body, const 
                     answeredIds.insert(record->req_id);
                 }
             }
-            if (submitType == QLatin1String("0")) {
-                for (const QJsonObject &person : std::as_const(answered))
-                    UpdateContactNumberToDevice(person);
-            }
+            if (submitType == QLatin1String("0"))
+                ::UpdateContactNumberToDevice(answered, this);
             // Answered here, they are answered for the overlay too: its rows carry the same id as
             // "request_id". A record without an id and an overlay row without one both read
             // "(null)", and name no request.
@@ -325,7 +324,7 @@ void RequestsListVC::AcceptRejectSend_HTTPConnaction(const QString &body, const 
                 return answeredIds.contains(RequestAnswer::requestIdOf(row));
             });
             resetSelection();
-            fillRequests(answer.data);
+            fillRequests(answer);
             if (!StoreManager::shared()->Requests_list.isEmpty()) {
                 tbl_list->setHidden(false);
                 tbl_list->reloadData();

@@ -114,6 +114,13 @@ MutableContact contactForPerson(const QJsonObject &person)
 
 void UpdateContactNumberToDevice(const QJsonObject &person, ViewController *presenter)
 {
+    UpdateContactNumberToDevice(QList<QJsonObject>{person}, presenter);
+}
+
+void UpdateContactNumberToDevice(QList<QJsonObject> people, ViewController *presenter)
+{
+    if (people.isEmpty())
+        return;
     const ContactStore::AuthorizationStatus status =
         ContactStore::authorizationStatusForEntityType(ContactStore::EntityType::Contacts);
     if (status == ContactStore::AuthorizationStatus::Restricted || status == ContactStore::AuthorizationStatus::Denied) {
@@ -121,20 +128,24 @@ void UpdateContactNumberToDevice(const QJsonObject &person, ViewController *pres
         return;
     }
     const ContactStore store;
-    // The answer comes on a worker thread: build and save there, touching no interface.
-    store.requestAccessForEntityType(ContactStore::EntityType::Contacts, [person, store](bool granted, const QString &) {
+    // The answer comes on a worker thread: build and save there, touching no interface. Each
+    // person is a save of its own, as a single accept makes it.
+    auto save = [people = std::move(people), store](bool granted, const QString &) {
         if (!granted)
             return;
-        SaveRequest request;
-        const MutableContact contact = contactForPerson(person);
-        request.addContact(contact);
-        QString error;
-        if (store.executeSaveRequest(request, &error)) {
-            DebugLog::log(QStringLiteral("Contact Saved"));
-            return;
+        for (const QJsonObject &person : people) {
+            SaveRequest request;
+            const MutableContact contact = contactForPerson(person);
+            request.addContact(contact);
+            QString error;
+            if (store.executeSaveRequest(request, &error)) {
+                DebugLog::log(QStringLiteral("Contact Saved"));
+                continue;
+            }
+            DebugLog::log(QStringLiteral("error = %1").arg(error));
+            const QString name = contact.givenName();
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [name] { reportNotSaved(name); }, Qt::QueuedConnection);
         }
-        DebugLog::log(QStringLiteral("error = %1").arg(error));
-        const QString name = contact.givenName();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [name] { reportNotSaved(name); }, Qt::QueuedConnection);
-    });
+    };
+    store.requestAccessForEntityType(ContactStore::EntityType::Contacts, std::move(save));
 }

@@ -4,6 +4,7 @@
 #include "platform/services/Contact.h"
 
 #include <QJsonObject>
+#include <QList>
 
 namespace platform {
 class ViewController;
@@ -13,6 +14,9 @@ class ViewController;
 // restricted, the presenter shows a sheet that leads to the settings. A save that fails is shown
 // to the user with the contact's name.
 void UpdateContactNumberToDevice(const QJsonObject &person, platform::ViewController *presenter);
+// The same for each person of a bulk accept, in order: one access check and one worker for all
+// of them, so that accepting many people costs the window next to nothing.
+void UpdateContactNumberToDevice(QList<QJsonObject> people, platform::ViewController *presenter);
 
 // The contact a person dictionary makes: name, e-mail addresses and phone numbers by the card type
 // in "connection_type" (1 friendly, 2 business, anything else both).

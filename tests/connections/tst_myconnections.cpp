@@ -360,6 +360,45 @@ private slots:
         QCOMPARE(left, (QStringList{"102", "103", "204", "205"}));
     }
 
+    // Deleting everyone a search shows, then OK: the fetch shows every row it brought, so the clear
+    // button (which filters nothing again) leaves the remaining people on screen.
+    void clearingTheSearchAfterADeleteShowsTheRemainingPeople()
+    {
+        ClearLinkVC *list = openMyConnections("101");
+        QVERIFY(list);
+        QTRY_COMPARE(list->rowCount(), 4);
+        // A long press on a row starts select mode with nothing ticked.
+        QWidget *back = cellAt(list, 0)->view_back;
+        QTest::mousePress(back, Qt::LeftButton, {}, QPoint(100, 40));
+        QTRY_VERIFY(shown(list->view_select_all));
+        QTest::mouseRelease(back, Qt::LeftButton, {}, QPoint(100, 40));
+        QCOMPARE(list->lbl_selecte_all->text(), QString("0 Selected"));
+
+        QTest::mouseClick(list->btn_search, Qt::LeftButton);
+        QTest::keyClicks(list->txt_search, "le");
+        QCOMPARE(list->rowCount(), 2);
+        QTest::mouseClick(list->btn_selectAll, Qt::LeftButton);
+        QCOMPARE(list->lbl_selecte_all->text(), QString("2 Selected"));
+        QTest::mouseClick(list->btn_delete, Qt::LeftButton);
+        QTRY_VERIFY(shown(list->view_popup_hide));
+        QStringList left;
+        for (const Connection &connection : m_backend->state().connections().receivedBy("101"))
+            left << connection.fromCustomerId;
+        QCOMPARE(left, (QStringList{"102", "204"}));
+
+        QTest::mouseClick(list->view_popup_hide->findChild<QPushButton *>("btn_ok"), Qt::LeftButton);
+        QVERIFY(harness::waitForAnswer(*m_backend, "getConnections", list->view(), 2));
+        QVERIFY(shown(list->btn_clear));
+        QTest::mouseClick(list->btn_clear, Qt::LeftButton);
+        QCOMPARE(list->txt_search->text(), QString());
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->tbl_list->numberOfRowsInSection(0), 2);
+        QVERIFY(shown(list->tbl_list));
+        QCOMPARE(cellAt(list, 0)->lbl_title->text(), QString("Asha Rao"));
+        QCOMPARE(cellAt(list, 1)->lbl_title->text(), QString("Jonas Berg"));
+        QVERIFY(shown(cellAt(list, 1)));
+    }
+
     void clearByWeekTakesTheWeeksConnections()
     {
         ClearLinkVC *list = openMyConnections("101");
