@@ -301,8 +301,12 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
 void HttpFront::writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket, int httpStatus,
                             const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body)
 {
-    const auto *guard = socket->findChild<RequestGuard *>(QString(), Qt::FindDirectChildrenOnly);
-    const bool closing = guard && guard->closesWithAnswer();
+    // The guard is no Q_OBJECT, so qobject_cast (and findChild) would take any child for it.
+    const QObjectList &children = socket->children();
+    const bool closing = std::any_of(children.begin(), children.end(), [](QObject *child) {
+        const auto *guard = dynamic_cast<const RequestGuard *>(child);
+        return guard && guard->closesWithAnswer();
+    });
     responder.writeStatusLine(QHttpServerResponder::StatusCode(httpStatus));
     for (const auto &header : headers)
         responder.writeHeader(header.first, header.second);
