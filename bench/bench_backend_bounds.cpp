@@ -1,6 +1,7 @@
 // The local backend program as a person leaves it running, probed as a client on loopback could:
 // oversized request bodies (time to the refusal, the backend's peak and settled memory from /proc,
-// next to a small form and the idle backend), a scripted one-time-code guesser and a password
+// next to a small form and the idle backend), heads that carry a second one past the front, forms
+// of 1 MB one after another (the memory they leave), a scripted one-time-code guesser and a password
 // guesser (what they get judged before they are stopped, next to the bounds). The program is the
 // one built beside this probe, or QV_BACKEND_PROGRAM. Last, the backend's attempt window on its own:
 // the time of a record among many keys, and a flood of new keys.
@@ -151,6 +152,55 @@ void bodyRows(Backend &backend)
     benchtable::row("backend: memory 3 s after the refusals", settled, idle, "MB", "~idle");
 }
 
+// A first head that Qt's reader could read without fields, and so without a body, declaring as its
+// body a second head of 200 MB, which follows in slices that each end in an empty line: the
+// backend's memory after each, and whether anything got a 200.
+void smuggledHeadRows(Backend &backend)
+{
+    const qint64 pid = backend.process.processId();
+    const double idle = procKilobytes(pid, "VmRSS") / 1024.0;
+    const QByteArray second = "POST /quorvantel/api/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 209715200\r\n\r\n";
+    const QByteArray slice = QByteArray(32 * 1024 - 4, 's') + "\r\n\r\n";
+    const QList<QPair<const char *, QByteArray>> forms{{"backend: memory after a line without a colon", "bogus"},
+                                                       {"backend: memory after a folded line", "X-A: 1\r\n x"},
+                                                       {"backend: memory after a name with a space", "X Y: 1"}};
+    int answered = 0;
+    for (const auto &[name, line] : forms) {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), backend.port);
+        if (!socket.waitForConnected(5000))
+            continue;
+        socket.write("POST /quorvantel/api/login HTTP/1.1\r\nHost: 127.0.0.1\r\n" + line + "\r\nContent-Length: "
+                     + QByteArray::number(second.size()) + "\r\n\r\n" + second);
+        for (qint64 sent = 0; sent < 200 * 1024 * 1024 && socket.state() == QAbstractSocket::ConnectedState;
+             sent += slice.size()) {
+            socket.write(slice);
+            if (!socket.waitForBytesWritten(30000))
+                break;
+        }
+        QByteArray answer = socket.isOpen() ? socket.readAll() : QByteArray();
+        while (socket.isOpen() && !answer.endsWith('}') && socket.waitForReadyRead(3000))
+            answer += socket.readAll();
+        answered += answer.contains("HTTP/1.1 200");
+        benchtable::row(name, procKilobytes(pid, "VmRSS") / 1024.0, idle, "MB", "~idle");
+    }
+    benchtable::row("backend: of the three, answered 200", answered, 0, "", "0");
+}
+
+// Forms of 1 MB, each within the limits, one after the other: what the backend keeps of them.
+void formRows(Backend &backend)
+{
+    const qint64 pid = backend.process.processId();
+    const double idle = procKilobytes(pid, "VmRSS") / 1024.0;
+    const QByteArray form = "login_type=1&pad=" + QByteArray(1024 * 1024 - 17, 'p');
+    for (int i = 0; i < 150; ++i)
+        call(backend.port, "login", form);
+    QThread::msleep(500);
+    benchtable::row("backend: memory after 150 forms of 1 MB", procKilobytes(pid, "VmRSS") / 1024.0, idle, "MB",
+                    "~idle");
+}
+
 // Asks for code after code for the demo account's number and guesses each five times.
 void guesserRows(Backend &backend)
 {
@@ -271,6 +321,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     bodyRows(backend);
+    smuggledHeadRows(backend);
+    formRows(backend);
     guesserRows(backend);
     passwordRows(backend);
     windowRows();

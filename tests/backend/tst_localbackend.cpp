@@ -1,6 +1,8 @@
 // The local backend over real HTTP on 127.0.0.1: sign-in, token refresh, access checks, the request
 // journal, fault injection and the image folder.
+#include "HttpFront.h"
 #include "ImageFolder.h"
+#include "LiveChannel.h"
 #include "LocalBackend.h"
 #include "PasswordHash.h"
 #include "support/BackendProcess.h"
@@ -127,6 +129,15 @@ QByteArray appMultipartBody(const QList<QPair<QByteArray, QByteArray>> &textPart
     return body;
 }
 
+// This process's resident memory, where the backend under test runs.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -164,6 +175,8 @@ private slots:
 
     void bodiesOverTheLimitAreRefusedUnread_data();
     void bodiesOverTheLimitAreRefusedUnread();
+    void connectionsHaveAByteCap();
+    void journalsKeepTheNewestWithinTheirBounds();
 
     void servesImages();
     void imageFolderStaysInsideRoot_data();
@@ -635,46 +648,97 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread_data()
 {
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QList<int>>("statuses"); // of the answers, in order
+    QTest::addColumn<qint64>("slices");       // bytes sent after, in slices that each end a head
     const QByteArray form = "Content-Type: application/x-www-form-urlencoded";
     const QByteArray someBody(64 * 1024, 'a');
+    constexpr qint64 kNoSlices = 0;
+    constexpr qint64 kManySlices = 64 * 1024 * 1024;
 
     // Only the start of the declared body is sent: the refusal comes without waiting for the rest.
     QTest::newRow("form declaring 16 MB")
-        << rawHead("POST", "login", {form, "Content-Length: 16777216"}) + someBody << QList<int>{413};
+        << rawHead("POST", "login", {form, "Content-Length: 16777216"}) + someBody << QList<int>{413} << kNoSlices;
     QTest::newRow("upload declaring 200 MB")
         << rawHead("POST", "updateBusinessCard", {"Content-Type: multipart/form-data; boundary=x", "Content-Length: 209715200"})
                + someBody
-        << QList<int>{413};
+        << QList<int>{413} << kNoSlices;
     QTest::newRow("upload declaring just over its limit")
         << rawHead("POST", "updatePersonalImage",
                    {"Content-Length: " + QByteArray::number(LocalBackend::kUploadBodyLimit + 1)})
-        << QList<int>{413};
+        << QList<int>{413} << kNoSlices;
     // Bytes sent past a declared body are the next request's head: bounded as any head is.
     QTest::newRow("a head that never ends") << "GET /quorvantel/api/echo HTTP/1.1\r\nX-Pad: " + QByteArray(100 * 1024, 'x')
-                                             << QList<int>{431};
+                                             << QList<int>{431} << kNoSlices;
     QTest::newRow("a body of unknown length")
-        << rawHead("POST", "login", {form, "Transfer-Encoding: chunked"}) + "4\r\na=b&\r\n" << QList<int>{411};
+        << rawHead("POST", "login", {form, "Transfer-Encoding: chunked"}) + "4\r\na=b&\r\n" << QList<int>{411} << kNoSlices;
     QTest::newRow("two lengths") << rawHead("POST", "login", {form, "Content-Length: 3", "Content-Length: 30"}) + "a=b"
-                                 << QList<int>{400};
+                                 << QList<int>{400} << kNoSlices;
 
     // Within the limits the requests go through, one after the other on the same connection.
     const QByteArray atLimit = "login_type=1&pad=" + QByteArray(LocalBackend::kFormBodyLimit - 17, 'p');
     QTest::newRow("a form at the limit, then another request")
         << rawHead("POST", "login", {form, "Content-Length: " + QByteArray::number(atLimit.size())}) + atLimit
                + rawHead("POST", "login", {form, "Content-Length: 3"}) + "a=b"
-        << QList<int>{200, 200};
+        << QList<int>{200, 200} << kNoSlices;
+
+    // Heads that Qt's reader reads otherwise than a line-by-line look. The first declares a body
+    // that is a second head declaring 200 MB; Qt's reader drops every field of a head with one bad
+    // line, so it would take the first as bodiless and read the second as the next request, while
+    // slices that each end in an empty line would pass for heads.
+    const QByteArray second = rawHead("POST", "login", {form, "Content-Length: 209715200"});
+    const auto carrying = [&second](const QList<QByteArray> &lines) {
+        return rawHead("POST", "login", lines + QList<QByteArray>{"Content-Length: " + QByteArray::number(second.size())})
+            + second;
+    };
+    QList<QByteArray> manyFields;
+    for (int i = 0; i < 100; ++i)
+        manyFields.append("X-Field-" + QByteArray::number(i) + ": 1");
+    QTest::newRow("a line without a colon") << carrying({"bogus"}) << QList<int>{400} << kManySlices;
+    QTest::newRow("a folded line") << carrying({"X-A: 1\r\n x"}) << QList<int>{400} << kManySlices;
+    QTest::newRow("a name with a space") << carrying({"X Y: 1"}) << QList<int>{400} << kManySlices;
+    QTest::newRow("white space before the colon") << carrying({"X-A : 1"}) << QList<int>{400} << kManySlices;
+    QTest::newRow("more fields than Qt's reader keeps") << carrying(manyFields) << QList<int>{431} << kManySlices;
+    QTest::newRow("a length with a sign") << rawHead("POST", "login", {form, "Content-Length: +3"}) + "a=b"
+                                          << QList<int>{400} << kNoSlices;
+    QTest::newRow("a length beside a body of unknown length")
+        << rawHead("POST", "login", {form, "Content-Length: 3", "Transfer-Encoding: chunked"}) + "a=b"
+        << QList<int>{400} << kNoSlices;
+    // Qt's reader ends a head at LF CR LF too. Taken for a line end, it would have the first
+    // head's body end in the empty line that ends it, and the second head pass for its body.
+    const QByteArray bodyEndingInAnEmptyLine = QByteArray(second.size() - 4, 'p') + "\r\n\r\n";
+    QTest::newRow("a head ended by LF CR LF")
+        << "POST /quorvantel/api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+               + QByteArray::number(bodyEndingInAnEmptyLine.size()) + "\n\r\n" + bodyEndingInAnEmptyLine + second
+        << QList<int>{413} << kManySlices;
 }
 
 void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread()
 {
     QFETCH(QByteArray, sent);
     QFETCH(QList<int>, statuses);
+    QFETCH(qint64, slices);
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, m_backend->httpPort());
     QVERIFY(socket.waitForConnected(5000));
+    const qint64 residentBefore = residentBytes();
     socket.write(sent);
 
+    // The slices go as fast as the connection takes them, until they are all sent or it is closed.
     QByteArray answer;
+    const QByteArray slice = QByteArray(32 * 1024 - 4, 's') + "\r\n\r\n";
+    qint64 sliced = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        while (socket.state() == QAbstractSocket::ConnectedState && sliced < slices
+               && socket.bytesToWrite() < 1024 * 1024) {
+            socket.write(slice);
+            sliced += slice.size();
+        }
+        answer += socket.readAll();
+        return sliced >= slices || socket.state() != QAbstractSocket::ConnectedState;
+    }, 60000));
+    // The backend holds none of it: memory stays near where it was.
+    const qint64 grown = residentBytes() - residentBefore;
+    QVERIFY2(grown < 24 * 1024 * 1024, qPrintable(QStringLiteral("memory grew by %1 MB").arg(grown >> 20)));
+
     const auto statusesSoFar = [&answer] {
         QList<int> seen;
         for (qsizetype at = answer.indexOf("HTTP/1.1 "); at >= 0; at = answer.indexOf("HTTP/1.1 ", at + 1))
@@ -700,6 +764,98 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread()
         QVERIFY2(log.readAll().trimmed().endsWith(QByteArray::number(statuses.last()) + " code 413000"),
                  "no line for the refusal");
     }
+}
+
+// The statuses of the whole answers in `answer`, each with whether it closes the connection.
+QList<QPair<int, bool>> answersIn(const QByteArray &answer)
+{
+    QList<QPair<int, bool>> answers;
+    for (qsizetype at = answer.indexOf("HTTP/1.1 "); at >= 0; at = answer.indexOf("HTTP/1.1 ", at + 1)) {
+        const qsizetype headEnd = answer.indexOf("\r\n\r\n", at);
+        if (headEnd < 0)
+            break;
+        const QByteArray head = answer.mid(at, headEnd - at).toLower();
+        answers.append({answer.mid(at + 9, 3).toInt(), head.contains("\r\nconnection: close")});
+    }
+    return answers;
+}
+
+void TestLocalBackend::connectionsHaveAByteCap()
+{
+    const QByteArray form = "Content-Type: application/x-www-form-urlencoded";
+    const QByteArray body = "login_type=1&pad=" + QByteArray(LocalBackend::kFormBodyLimit - 17, 'p');
+    const QByteArray request = rawHead("POST", "login", {form, "Content-Length: " + QByteArray::number(body.size())}) + body;
+    const int share = int(HttpFront::kConnectionBytesBeforeClose / request.size()) + 1;
+
+    // Request after request on one connection, each waiting for its answer: all are answered, and
+    // the one that passes the connection's share closes it, saying so.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_backend->httpPort());
+    QVERIFY(socket.waitForConnected(5000));
+    QByteArray answer;
+    for (int sent = 1; sent <= share + 2; ++sent) {
+        socket.write(request);
+        QVERIFY(QTest::qWaitFor([&] {
+            answer += socket.readAll();
+            return answersIn(answer).size() == sent && answer.endsWith('}');
+        }, 10000));
+        if (answersIn(answer).last().second)
+            break;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    const QList<QPair<int, bool>> answers = answersIn(answer);
+    QCOMPARE(answers.size(), share);
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        QCOMPARE(answers.at(i).first, 200);
+        QCOMPARE(answers.at(i).second, i == share - 1);
+    }
+}
+
+void TestLocalBackend::journalsKeepTheNewestWithinTheirBounds()
+{
+    // Forms of 1 MB: the newest keep their bodies within the bound, the older ones only their heads.
+    const QByteArray body = "login_type=1&pad=" + QByteArray(LocalBackend::kFormBodyLimit - 17, 'p');
+    const int forms = int(LocalBackend::kJournalBytes / body.size()) + 4;
+    for (int i = 0; i < forms; ++i)
+        QCOMPARE(m_client->form(QStringLiteral("login"), body).code(), 400001);
+    const QList<ReceivedRequest> journal = m_backend->journal();
+    QCOMPARE(journal.size(), forms);
+    qint64 bytes = 0;
+    for (const ReceivedRequest &entry : journal) {
+        QCOMPARE(entry.endpoint, QStringLiteral("login"));
+        QCOMPARE(entry.bodyDropped, entry.body.isEmpty());
+        bytes += entry.journalBytes();
+    }
+    QVERIFY(bytes <= LocalBackend::kJournalBytes);
+    QVERIFY(journal.first().bodyDropped);
+    QVERIFY(journal.first().formFields.isEmpty());
+    QCOMPARE(journal.last().body, body);
+    QCOMPARE(journal.last().field(QStringLiteral("login_type")), QStringLiteral("1"));
+
+    // Past its count the oldest requests go.
+    for (int i = 0; i < LocalBackend::kJournalEntries; ++i)
+        m_client->api(QStringLiteral("getCountries"));
+    QCOMPARE(m_backend->journal().size(), LocalBackend::kJournalEntries);
+    QCOMPARE(m_backend->journal().first().endpoint, QStringLiteral("getCountries"));
+
+    // The live channel's journal likewise, by bytes: a message larger than the bound stays only
+    // while it is the newest.
+    const QJsonObject large{{QStringLiteral("case_value"), QStringLiteral("none")},
+                            {QStringLiteral("pad"), QString(LiveChannel::kJournalBytes / 16, QLatin1Char('p'))}};
+    for (int i = 0; i < 8; ++i)
+        m_backend->liveChannel().receiveSimulated(QStringLiteral("101"), large);
+    qint64 liveBytes = 0;
+    for (const LiveMessage &message : m_backend->liveJournal())
+        liveBytes += message.journalBytes();
+    QVERIFY(liveBytes <= LiveChannel::kJournalBytes);
+    QCOMPARE(m_backend->liveJournal().last().key(), QStringLiteral("error"));
+
+    // A backend run on its own keeps none.
+    m_backend->setJournalsKept(false);
+    QCOMPARE(m_client->form(QStringLiteral("login"), body).code(), 400001);
+    m_backend->liveChannel().receiveSimulated(QStringLiteral("101"), large);
+    QVERIFY(m_backend->journal().isEmpty());
+    QVERIFY(m_backend->liveJournal().isEmpty());
 }
 
 void TestLocalBackend::servesImages()

@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -19,6 +21,36 @@ namespace {
 // After a refusal the rest of what the client sends is thrown away for this long, so that closing
 // on unread bytes does not reset the connection before the client has read the refusal.
 constexpr int kDrainMs = 2000;
+
+// The token characters a method or header name is made of.
+bool isToken(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("!#$%&'*+-.^_`|~", c))
+            return false;
+    }
+    return true;
+}
+
+// Where a head ends: just past the first line feed followed by an empty line (LF or CR LF), as
+// Qt's reader ends it; -1 while it has not ended. Looks from `from` on.
+qsizetype headEnd(const QByteArray &bytes, qsizetype from)
+{
+    for (qsizetype at = bytes.indexOf('\n', from); at >= 0; at = bytes.indexOf('\n', at + 1)) {
+        if (at + 1 < bytes.size() && bytes.at(at + 1) == '\n')
+            return at + 2;
+        if (at + 2 < bytes.size() && bytes.at(at + 1) == '\r' && bytes.at(at + 2) == '\n')
+            return at + 3;
+    }
+    return -1;
+}
+
+QByteArrayView withoutCarriageReturn(QByteArrayView line)
+{
+    return line.endsWith('\r') ? line.chopped(1) : line;
+}
 
 // Follows one connection's byte stream, request by request: a head, then as many body bytes as it
 // declares. Looks at the bytes the server has not read yet, before and after the server's turn.
@@ -41,6 +73,11 @@ public:
         qint64 fresh = available - m_leftUnread;
         if (fresh <= 0)
             return;
+        m_received += fresh;
+        if (m_received > HttpFront::kMaxConnectionBytes) {
+            refuse(413, "Payload Too Large", QStringLiteral("This connection has sent too much: open a new one"));
+            return;
+        }
         // Body bytes of the request under way need no look.
         const qint64 body = std::min(fresh, m_bodyLeft);
         m_bodyLeft -= body;
@@ -63,75 +100,95 @@ public:
     // After the server's reader: what it left is not new at the next turn.
     void afterServer() { m_leftUnread = m_refused ? 0 : m_socket->bytesAvailable(); }
 
+    // The connection has sent its share: the answer now due closes it.
+    bool closesWithAnswer() const { return m_closing; }
+
 private:
     // Adds head bytes from `bytes` at `from`; judges the head once it is whole. The bytes used.
     qsizetype takeHead(const QByteArray &bytes, qsizetype from)
     {
         const qsizetype oldSize = m_head.size();
-        m_head.append(bytes.constData() + from, bytes.size() - from);
-        qsizetype end = -1;
-        qsizetype endLength = 0;
-        for (const char *blank : {"\r\n\r\n", "\n\n"}) {
-            const qsizetype found = m_head.indexOf(blank);
-            if (found >= 0 && (end < 0 || found < end)) {
-                end = found;
-                endLength = qsizetype(qstrlen(blank));
-            }
-        }
+        // No more than a head may have is held, whatever arrives at once.
+        const qsizetype room = HttpFront::kMaxHeadBytes + 3 - oldSize;
+        m_head.append(bytes.constData() + from, std::min(bytes.size() - from, room));
+        const qsizetype end = headEnd(m_head, std::max<qsizetype>(0, oldSize - 2));
         if (end < 0) {
             if (m_head.size() > HttpFront::kMaxHeadBytes)
                 refuse(431, "Request Header Fields Too Large", QStringLiteral("The request head is too large"));
             return bytes.size() - from;
         }
-        const qsizetype used = end + endLength - oldSize;
         const QByteArray head = m_head.left(end);
         m_head.clear();
-        if (head.size() > HttpFront::kMaxHeadBytes) {
+        m_consumed += end;
+        if (head.size() > HttpFront::kMaxHeadBytes)
             refuse(431, "Request Header Fields Too Large", QStringLiteral("The request head is too large"));
-            return used;
-        }
-        judge(head);
-        return used;
+        else
+            judge(head);
+        return end - oldSize;
     }
 
+    // Takes the head only when Qt's reader cannot read it otherwise: every line a field with a
+    // token name, no folded line, no more fields than it keeps, one plain length.
     void judge(const QByteArray &head)
     {
-        const QList<QByteArray> lines = head.split('\n');
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        m_method = requestLine.value(0).left(16);
-        m_target = requestLine.value(1);
-        const QByteArray &method = m_method;
-        const QByteArray &target = m_target;
+        // The last line ends where the empty line starts.
+        const QByteArray text = head.left(head.lastIndexOf('\n', head.size() - 2));
+        const QList<QByteArray> lines = text.split('\n');
+        const QList<QByteArray> requestLine = withoutCarriageReturn(lines.first()).toByteArray().split(' ');
+        if (requestLine.size() != 3 || !isToken(requestLine.at(0)) || requestLine.at(1).isEmpty()
+            || !requestLine.at(2).startsWith("HTTP/1.") || requestLine.at(2).size() != 8) {
+            refuse(400, "Bad Request", QStringLiteral("The request line is not valid"));
+            return;
+        }
+        m_method = requestLine.at(0).left(16);
+        m_target = requestLine.at(1);
+        if (lines.size() - 1 > HttpFront::kMaxHeadFields) {
+            refuse(431, "Request Header Fields Too Large", QStringLiteral("The request has too many header fields"));
+            return;
+        }
         std::optional<qint64> length;
+        bool chunked = false;
         for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i);
+            const QByteArrayView line = withoutCarriageReturn(lines.at(i));
             const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "transfer-encoding") {
-                // A body of unknown length cannot be held to a limit before it is read.
-                refuse(411, "Length Required", QStringLiteral("A request body needs a Content-Length"));
+            // A folded line starts with white space, which no token has.
+            if (colon < 0 || !isToken(line.first(colon))) {
+                refuse(400, "Bad Request", QStringLiteral("A request header line is not valid"));
                 return;
             }
+            const QByteArray name = line.first(colon).toByteArray().toLower();
+            const QByteArrayView value = line.sliced(colon + 1).trimmed();
+            if (name == "transfer-encoding")
+                chunked = true;
             if (name == "content-length") {
-                bool ok = false;
-                const qint64 declared = value.toLongLong(&ok);
-                if (!ok || declared < 0 || (length && *length != declared)) {
+                const bool digits = !value.isEmpty() && value.size() <= 18
+                    && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+                if (length || !digits) {
                     refuse(400, "Bad Request", QStringLiteral("The request's Content-Length is not valid"));
                     return;
                 }
-                length = declared;
+                length = value.toLongLong();
             }
         }
-        const qint64 limit = m_limit(method, target);
+        if (chunked) {
+            // A body of unknown length cannot be held to a limit before it is read, and beside a
+            // length it leaves the body's end to whoever reads it.
+            if (length)
+                refuse(400, "Bad Request", QStringLiteral("A request has either Transfer-Encoding or Content-Length"));
+            else
+                refuse(411, "Length Required", QStringLiteral("A request body needs a Content-Length"));
+            return;
+        }
+        const qint64 limit = m_limit(m_method, m_target);
         if (length.value_or(0) > limit) {
             refuse(413, "Payload Too Large",
                    QStringLiteral("The request is too large: at most %1 KB may be sent here").arg(limit / 1024));
             return;
         }
         m_bodyLeft = length.value_or(0);
+        m_consumed += m_bodyLeft;
+        if (m_consumed > HttpFront::kConnectionBytesBeforeClose)
+            m_closing = true;
         m_method.clear();
         m_target.clear();
     }
@@ -170,6 +227,9 @@ private:
     QByteArray m_head;      // the head so far of the next request
     qint64 m_bodyLeft = 0;  // body bytes of the request under way still to come
     qint64 m_leftUnread = 0; // bytes the server left unread at its last turn
+    qint64 m_received = 0;  // every byte the connection has sent
+    qint64 m_consumed = 0;  // the bytes of the requests taken, up to the end of the last one's body
+    bool m_closing = false;
     bool m_refused = false;
 };
 
@@ -236,6 +296,26 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
 {
     m_handler(request, socket);
     return true;
+}
+
+void HttpFront::writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket, int httpStatus,
+                            const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body)
+{
+    // The guard is no Q_OBJECT, so qobject_cast (and findChild) would take any child for it.
+    const QObjectList &children = socket->children();
+    const bool closing = std::any_of(children.begin(), children.end(), [](QObject *child) {
+        const auto *guard = dynamic_cast<const RequestGuard *>(child);
+        return guard && guard->closesWithAnswer();
+    });
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(httpStatus));
+    for (const auto &header : headers)
+        responder.writeHeader(header.first, header.second);
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    if (closing)
+        responder.writeHeader("Connection", "close");
+    responder.writeBody(body);
+    if (closing)
+        socket->disconnectFromHost();
 }
 
 void HttpFront::missingHandler(const QHttpServerRequest &, QTcpSocket *)

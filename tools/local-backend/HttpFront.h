@@ -4,10 +4,13 @@
 //
 // Qt's server reads a whole request into memory before anyone sees it, so the front looks at each
 // request's head as its bytes arrive, before the server reads them: a body longer than the
-// request's limit, or a head that does not end, is refused at once and read no further.
+// request's limit, a head that does not end, or a head that Qt's reader could read otherwise than
+// the front (and so find another body length) is refused at once and read no further.
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerResponder>
+#include <QList>
+#include <QPair>
 
 #include <functional>
 
@@ -21,6 +24,14 @@ public:
     using Refused = std::function<void(const QByteArray &method, const QByteArray &target, int httpStatus)>;
 
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+    // Qt's reader drops every field of a head with more.
+    static constexpr int kMaxHeadFields = 100;
+    // A connection that has sent this much is closed with the answer to the request that passed
+    // it: a client opens a new one, and no connection grows without end.
+    static constexpr qint64 kConnectionBytesBeforeClose = 32 * 1024 * 1024;
+    // Whatever the front made of the heads, a connection sending more than this is refused: it
+    // is more than one request over the bound above can take.
+    static constexpr qint64 kMaxConnectionBytes = 64 * 1024 * 1024;
 
     HttpFront(Handler handler, BodyLimit bodyLimit, Refused refused, QObject *parent = nullptr);
 
@@ -31,6 +42,10 @@ public:
     {
         return makeResponder(request, socket);
     }
+    // Writes a whole answer on the request's connection; one that has sent its share is closed
+    // after it, and the answer says so.
+    static void writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket, int httpStatus,
+                            const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

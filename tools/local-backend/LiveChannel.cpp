@@ -82,9 +82,9 @@ void LiveChannel::stateReplaced()
 QList<LiveMessage> LiveChannel::journal(const QString &customerId) const
 {
     if (customerId.isEmpty())
-        return m_journal;
+        return m_journal.entries();
     QList<LiveMessage> messages;
-    for (const LiveMessage &message : m_journal) {
+    for (const LiveMessage &message : m_journal.entries()) {
         if (message.customerId == customerId)
             messages.append(message);
     }
@@ -137,14 +137,13 @@ void LiveChannel::handleText(const Sender &sender, const QString &text)
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     received.message = document.object();
     received.simulated = isSimulated(sender.customerId);
-    m_journal.append(received);
-    const qsizetype index = m_journal.size() - 1;
+    const qint64 number = m_journal.append(received);
 
     const QString refusal = document.isObject() ? dispatch(sender, received.message)
                                                 : QStringLiteral("Messages must be JSON objects");
     if (refusal.isEmpty())
         return;
-    m_journal[index].refusal = refusal;
+    m_journal.change(number, [&refusal](LiveMessage &entry) { entry.refusal = refusal; });
     reply(sender, QStringLiteral("error"), status(false, refusal));
 }
 

@@ -2,6 +2,7 @@
 // The live channel: a WebSocket server on 127.0.0.1 speaking the app's JSON messages. A connection
 // is tied to the customer of the access token in its upgrade's "authentication" header, and every
 // message must name that customer.
+#include "BoundedJournal.h"
 #include "LiveMessage.h"
 
 #include <QHash>
@@ -39,9 +40,14 @@ public:
     // The state was replaced: simulated people forget whom they have already seen.
     void stateReplaced();
 
-    // Messages received and sent, in order; only those of one customer when one is named.
+    // Messages received and sent, in order (the newest, within the journal's bounds); only those of
+    // one customer when one is named.
     QList<LiveMessage> journal(const QString &customerId = QString()) const;
     void clearJournal() { m_journal.clear(); }
+    // Off: no message is kept.
+    void setJournalKept(bool kept) { m_journal.setKept(kept); }
+    static constexpr qsizetype kJournalEntries = 10000;
+    static constexpr qint64 kJournalBytes = 8 * 1024 * 1024;
 
     // Handles the message as if the customer had sent it: simulated people act through this.
     void receiveSimulated(const QString &customerId, const QJsonObject &message);
@@ -92,7 +98,7 @@ private:
     QWebSocketServer *m_server;
     SimulatedPeople *m_people;
     QHash<QWebSocket *, QString> m_customers; // open connections and their customer
-    QList<LiveMessage> m_journal;
+    BoundedJournal<LiveMessage> m_journal{kJournalEntries, kJournalBytes};
     QString m_imageBase;
     double m_radius = 1000;
     QString m_error;

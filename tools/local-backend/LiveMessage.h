@@ -17,4 +17,8 @@ struct LiveMessage
     QString caseValue() const;  // "case_value" of a received message, as text
     QString key() const;        // "key" of a sent message
     QJsonObject response() const { return message.value(QStringLiteral("response")).toObject(); }
+
+    // About what the message holds in memory (its text twice over: as sent and as read), for the
+    // journal's bound.
+    qint64 journalBytes() const { return 2 * (2 * text.size() + customerId.size() + refusal.size()); }
 };

@@ -231,22 +231,28 @@ void LocalBackend::setAnswerDelay(const QString &endpoint, int milliseconds)
         m_delays.remove(endpoint);
 }
 
+void LocalBackend::setJournalsKept(bool kept)
+{
+    m_journal.setKept(kept);
+    m_live->setJournalKept(kept);
+}
+
 void LocalBackend::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
 {
     ReceivedRequest request = ReceivedRequest::fromHttp(httpRequest);
-    m_journal.append(request);
-    const qsizetype journalIndex = m_journal.size() - 1;
+    answerHttp(httpRequest, socket, request);
+    m_journal.append(std::move(request));
+}
 
+void LocalBackend::answerHttp(const QHttpServerRequest &httpRequest, QTcpSocket *socket, ReceivedRequest &request)
+{
     const auto route = m_routes.constFind(request.path);
     if (route != m_routes.constEnd()) {
         const RawReply raw = (*route)(request);
         QHttpServerResponder responder = HttpFront::responderFor(httpRequest, socket);
-        responder.writeStatusLine(QHttpServerResponder::StatusCode(raw.httpStatus));
-        responder.writeHeader("Content-Type", raw.mimeType);
-        responder.writeHeader("Content-Length", QByteArray::number(raw.body.size()));
-        for (const auto &header : raw.headers)
-            responder.writeHeader(header.first, header.second);
-        responder.writeBody(raw.body);
+        HttpFront::writeAnswer(responder, socket, raw.httpStatus,
+                               QList<QPair<QByteArray, QByteArray>>{{"Content-Type", raw.mimeType}} + raw.headers,
+                               raw.body);
         logRequest(request, raw.httpStatus);
         return;
     }
@@ -275,9 +281,8 @@ void LocalBackend::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket 
         reply = fault.reply;
     } else {
         reply = answerApi(httpRequest.method(), request);
-        m_journal[journalIndex].customerId = request.customerId;
     }
-    logRequest(m_journal.at(journalIndex), reply.httpStatus, reply.code);
+    logRequest(request, reply.httpStatus, reply.code);
     send(httpRequest, socket, reply.httpStatus, "application/json", reply.toJson(),
          m_delays.value(name));
 }
@@ -353,8 +358,8 @@ void LocalBackend::send(const QHttpServerRequest &httpRequest, QTcpSocket *socke
         if (socket->state() != QAbstractSocket::ConnectedState)
             return;
         // No client is to guess a type other than the one given.
-        responder->write(body, {{"Content-Type", mimeType}, {"X-Content-Type-Options", "nosniff"}},
-                         QHttpServerResponder::StatusCode(httpStatus));
+        HttpFront::writeAnswer(*responder, socket, httpStatus,
+                               {{"Content-Type", mimeType}, {"X-Content-Type-Options", "nosniff"}}, body);
     };
     if (delayMs <= 0)
         write();

@@ -4,6 +4,7 @@
 // in-process beside the app under test.
 #include "BackendReply.h"
 #include "BackendState.h"
+#include "BoundedJournal.h"
 #include "ImageFolder.h"
 #include "LiveMessage.h"
 #include "ReceivedRequest.h"
@@ -96,18 +97,23 @@ public:
     QList<LiveMessage> liveJournal(const QString &customerId = QString()) const;
     void clearLiveJournal();
 
-    // Every request received, in order.
-    QList<ReceivedRequest> journal() const { return m_journal; }
+    // Every request received, in order: the newest, within the journal's bounds, where the oldest
+    // lose their bodies first.
+    QList<ReceivedRequest> journal() const { return m_journal.entries(); }
     // The requests received at one endpoint (or full path, for what is outside the API), in order.
     QList<ReceivedRequest> requestsTo(const QString &endpoint) const
     {
         QList<ReceivedRequest> found;
-        for (const ReceivedRequest &request : m_journal)
+        for (const ReceivedRequest &request : m_journal.entries())
             if (request.endpoint == endpoint || request.path == endpoint)
                 found.append(request);
         return found;
     }
     void clearJournal() { m_journal.clear(); }
+    static constexpr qsizetype kJournalEntries = 1000;
+    static constexpr qint64 kJournalBytes = 8 * 1024 * 1024;
+    // Off: no request or live-channel message is kept, for a backend that no test reads.
+    void setJournalsKept(bool kept);
 
     // Faults for tests, by endpoint name (the path after "/quorvantel/api/", without query).
     // The next request to the endpoint gets this envelope instead of its own answer.
@@ -133,6 +139,7 @@ private:
     };
 
     void handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *socket);
+    void answerHttp(const QHttpServerRequest &httpRequest, QTcpSocket *socket, ReceivedRequest &request);
     BackendReply answerApi(QHttpServerRequest::Method method, ReceivedRequest &request);
     void answerImage(const QHttpServerRequest &httpRequest, QTcpSocket *socket,
                      const ReceivedRequest &request);
@@ -151,7 +158,7 @@ private:
     ImageFolder m_images;
     QHash<QString, Endpoint> m_endpoints;
     QHash<QString, RawHandler> m_routes;
-    QList<ReceivedRequest> m_journal;
+    BoundedJournal<ReceivedRequest> m_journal{kJournalEntries, kJournalBytes};
     QHash<QString, QList<Fault>> m_faults;
     QHash<QString, int> m_delays;
     QHash<QString, qint64> m_bodyLimits;

@@ -106,3 +106,28 @@ const MultipartPart *ReceivedRequest::part(const QString &name) const
     }
     return nullptr;
 }
+
+qint64 ReceivedRequest::journalBytes() const
+{
+    const auto textBytes = [](const QList<QPair<QString, QString>> &pairs) {
+        qint64 bytes = 0;
+        for (const auto &pair : pairs)
+            bytes += 2 * (pair.first.size() + pair.second.size());
+        return bytes;
+    };
+    qint64 bytes = method.size() + 2 * (path.size() + endpoint.size() + parseError.size() + customerId.size())
+        + rawQuery.size() + textBytes(queryItems) + body.size() + textBytes(formFields);
+    for (const auto &header : headers)
+        bytes += header.first.size() + header.second.size();
+    for (const MultipartPart &p : parts)
+        bytes += 2 * (p.name.size() + p.filename.size()) + p.bytes.size();
+    return bytes;
+}
+
+void ReceivedRequest::dropBody()
+{
+    body = QByteArray();
+    formFields = {};
+    parts = {};
+    bodyDropped = true;
+}

@@ -22,6 +22,7 @@ struct ReceivedRequest
     QList<MultipartPart> parts;                      // multipart body
     QString parseError;                              // the body did not read as its type says
     QString customerId;                              // the signed-in caller, once authenticated
+    bool bodyDropped = false;                        // the journal let the body and its fields go
 
     static ReceivedRequest fromHttp(const QHttpServerRequest &request);
 
@@ -33,4 +34,9 @@ struct ReceivedRequest
     bool hasField(const QString &name) const;
     QString queryValue(const QString &name) const;
     const MultipartPart *part(const QString &name) const;
+
+    // About what the request holds in memory, for the journal's bound.
+    qint64 journalBytes() const;
+    // Lets the body and what was read from it go; the rest stays.
+    void dropBody();
 };

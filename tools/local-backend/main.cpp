@@ -88,6 +88,9 @@ int main(int argc, char *argv[])
     QImageReader::setAllocationLimit(UploadedImages::allocationLimitMegabytes());
     LocalBackend backend(parser.value(QStringLiteral("data")), parser.value(QStringLiteral("fixture")));
     backend.setImagesDir(parser.value(QStringLiteral("images")));
+    // Only tests that hold the backend in their own process read its journals; run on its own it
+    // keeps no request once answered (requests.log has a line for each).
+    backend.setJournalsKept(false);
     if (!backend.start(port, wsPort)) {
         std::fprintf(stderr, "quorvantel-local-backend: %s\n", qPrintable(backend.errorString()));
         return 1;
