@@ -222,12 +222,7 @@ int main(int argc, char *argv[])
                            int(ownPersonal.value(QStringLiteral("hobbies")).toArray().size())};
 
     QTemporaryDir home;
-    QProcessEnvironment environment = benchchild::isolatedEnvironment(home);
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-    environment.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), backend.baseUrl().toString());
-    environment.insert(QStringLiteral("QUORVANTEL_WEBSOCKET_PORT"), QString::number(backend.webSocketPort()));
-    const auto tokens = backend.issueTokens(kUser);
-    signedinchild::passTokens(environment, tokens.accessToken, tokens.refreshToken);
+    const QProcessEnvironment environment = signedinchild::environmentFor(backend, home, kUser);
 
     std::printf("(20,000 entries: longest window stop next to the demo card's; peak memory next to the demo card's)\n");
     bool ok = true;
