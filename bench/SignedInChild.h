@@ -3,6 +3,7 @@
 // stored as after a sign-in (and the token pair the parent's backend issued, when it passed one:
 // a stored session without both tokens ends at start-up), then the application launches and its
 // start-up opens the home screen.
+#include "BenchChild.h"
 #include "app/AppDelegate.h"
 #include "composition/MainStoryboard.h"
 #include "platform/storage/SecureStore.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace signedinchild {
 
@@ -27,6 +29,21 @@ inline void passTokens(QProcessEnvironment &environment, const QString &accessTo
 {
     environment.insert(kAccessTokenVariable, accessToken);
     environment.insert(kRefreshTokenVariable, refreshToken);
+}
+
+// The environment of a child signed in as the customer against the parent's local backend: an
+// empty home, no keyring (the tokens live in memory for the run), the backend's addresses and the
+// token pair it issued.
+template<typename Backend>
+QProcessEnvironment environmentFor(Backend &backend, const QTemporaryDir &home, const QString &customerId)
+{
+    QProcessEnvironment environment = benchchild::isolatedEnvironment(home);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    environment.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), backend.baseUrl().toString());
+    environment.insert(QStringLiteral("QUORVANTEL_WEBSOCKET_PORT"), QString::number(backend.webSocketPort()));
+    const auto tokens = backend.issueTokens(customerId);
+    passTokens(environment, tokens.accessToken, tokens.refreshToken);
+    return environment;
 }
 
 // Launches the application (its QApplication made by the caller) signed in as the customer and

@@ -94,13 +94,7 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir home;
-    QProcessEnvironment environment = benchchild::isolatedEnvironment(home);
-    // No keyring: the token lives in memory for the run.
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-    environment.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), backend.baseUrl().toString());
-    environment.insert(QStringLiteral("QUORVANTEL_WEBSOCKET_PORT"), QString::number(backend.webSocketPort()));
-    const auto tokens = backend.issueTokens(kUser);
-    signedinchild::passTokens(environment, tokens.accessToken, tokens.refreshToken);
+    const QProcessEnvironment environment = signedinchild::environmentFor(backend, home, kUser);
 
     const long empty = peakmemory::childPeak(QStringLiteral("--empty-window"), environment);
     const long withRows = peakmemory::childPeak(QStringLiteral("--connections"), environment);

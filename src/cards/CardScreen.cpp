@@ -83,6 +83,7 @@ void CardScreen::loadView()
     m_bottomTable = new platform::TableView(bottom_view);
     m_bottomTable->setObjectName(m_page.bottomTableName);
     m_bottomTable->setFrameShape(QFrame::NoFrame);
+    clearTableBackground(m_bottomTable);
     bottom_view->hide(); // nothing to show until the card has come
 
     bottomView_HConstraints = new LayoutConstraint(0, this);
@@ -113,6 +114,13 @@ void CardScreen::viewDidLoad()
     m_bottomTable->setScrollEnabled(false);
     m_bottomTable->setDataSource(this);
     m_bottomTable->setDelegate(this);
+}
+
+// The rows lie on their panel's own white, inside its border: an opaque table would paint over
+// the border and leave the panel drawn as if it ended above the rows.
+void CardScreen::clearTableBackground(platform::TableView *table)
+{
+    table->viewport()->setAutoFillBackground(false);
 }
 
 QWidget *CardScreen::withPanelShadow(QWidget *panel)

@@ -103,6 +103,7 @@ protected:
     virtual int placeLowerViews(int y, int panelWidth) = 0;
     void setNeedsLayout() { m_layout.setNeedsLayout(); }
     static QWidget *withPanelShadow(QWidget *panel);
+    static void clearTableBackground(platform::TableView *table);
 
     platform::TableView *bottomTable() const { return m_bottomTable; }
     QWidget *pageContent() const { return m_content; }

@@ -12,7 +12,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainterPath>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
@@ -86,20 +85,20 @@ QLineEdit *addFieldRow(QWidget *panel, const QString &caption, const QString &ob
 
 void roundBottomCorners(QWidget *view, double radius)
 {
-    const QRectF bounds = view->rect();
-    if (bounds.isEmpty()) {
+    const QRect bounds = view->rect();
+    const int r = qMin(qRound(radius), qMin(bounds.width(), bounds.height()) / 2);
+    if (bounds.isEmpty() || r <= 0) {
         view->clearMask();
         return;
     }
-    QPainterPath path;
-    path.moveTo(bounds.topLeft());
-    path.lineTo(bounds.topRight());
-    path.lineTo(bounds.right(), bounds.bottom() - radius);
-    path.quadTo(bounds.bottomRight(), QPointF(bounds.right() - radius, bounds.bottom()));
-    path.lineTo(bounds.left() + radius, bounds.bottom());
-    path.quadTo(bounds.bottomLeft(), QPointF(bounds.left(), bounds.bottom() - radius));
-    path.closeSubpath();
-    view->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    // The rectangle less what lies outside a quarter circle in each bottom corner: a region of a
+    // few bands however tall the view (a table of thousands of rows).
+    QRegion region(bounds);
+    const int bottom = bounds.bottom() + 1;
+    const int right = bounds.right() + 1;
+    region -= QRegion(0, bottom - r, r, r) - QRegion(0, bottom - 2 * r, 2 * r, 2 * r, QRegion::Ellipse);
+    region -= QRegion(right - r, bottom - r, r, r) - QRegion(right - 2 * r, bottom - 2 * r, 2 * r, 2 * r, QRegion::Ellipse);
+    view->setMask(region);
 }
 
 void DeferredLayout::setNeedsLayout()

@@ -62,6 +62,7 @@ void FriendlyCardVC::loadView()
     more_tbl_list = new platform::TableView(more_view);
     more_tbl_list->setObjectName(QStringLiteral("more_tbl_list"));
     more_tbl_list->setFrameShape(QFrame::NoFrame);
+    clearTableBackground(more_tbl_list);
     more_view->hide(); // nothing to show until the card has come
 
     QWidget *panel = ScreenChrome::makeDimmedPopup(root, QStringLiteral("view_status_popup"),
@@ -244,15 +245,16 @@ void FriendlyCardVC::viewDidLayoutSubviews()
     roundBottomCorners(hobby_tbl_list, 6);
 }
 
-// The three-row table under the hobbies, as tall as its rows; the pop-up over the whole screen.
+// The three-row table under the hobbies, its panel as tall as its rows (the constraint's fixed
+// height would leave an empty foot under short rows, or cut a tall grid); the pop-up over the
+// whole screen.
 int FriendlyCardVC::placeLowerViews(int y, int panelWidth)
 {
     view_status_popup->setGeometry(view()->rect());
     const int rowsHeight = more_tbl_list->contentHeight();
-    const int moreHeight = qMax(qRound(moreView_HConstraints->constant()), rowsHeight);
-    more_view->setGeometry(kMargin, y, panelWidth, moreHeight);
+    more_view->setGeometry(kMargin, y, panelWidth, rowsHeight);
     more_tbl_list->setGeometry(0, 0, panelWidth, rowsHeight);
     if (!more_view->isHidden())
-        y += moreHeight + kMargin;
+        y += rowsHeight + kMargin;
     return y;
 }

@@ -12,6 +12,9 @@
 #include "support/BackendFixture.h"
 #include "support/Waiting.h"
 
+#include <QColor>
+#include <QImage>
+#include <QJsonArray>
 #include <QTest>
 
 namespace cardkit {
@@ -72,6 +75,39 @@ inline int rowHeight(platform::TableView *table, int row)
 inline platform::ViewController *topScreen()
 {
     return harness::topScreen();
+}
+
+// Every widget the screen holds now: a card of thousands of rows may build only the rows in sight.
+inline int widgetCount(platform::ViewController *screen)
+{
+    return int(screen->view()->findChildren<QWidget *>().size());
+}
+
+// Where a box's border does not show, as drawn: at its left and right halfway down, and at its
+// foot. Rows that paint over the border make the box look as if it ended above them.
+inline QStringList borderGaps(QWidget *box)
+{
+    const QImage image = box->grab().toImage();
+    const int middle = image.height() / 2;
+    const auto blank = [&image](int x, int y) { return QColor(image.pixel(x, y)) == QColor(Qt::white); };
+    QStringList gaps;
+    if (blank(0, middle))
+        gaps << QStringLiteral("left");
+    if (blank(image.width() - 1, middle))
+        gaps << QStringLiteral("right");
+    if (blank(image.width() / 2, image.height() - 1))
+        gaps << QStringLiteral("foot");
+    return gaps;
+}
+
+// A list of n entries made by entry(i), for the card of thousands of rows.
+template<typename Entry>
+QJsonArray manyEntries(int n, Entry entry)
+{
+    QJsonArray entries;
+    for (int i = 0; i < n; ++i)
+        entries.append(entry(i));
+    return entries;
 }
 
 } // namespace cardkit

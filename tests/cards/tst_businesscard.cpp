@@ -159,6 +159,51 @@ private slots:
         QCOMPARE(card->bottomView_HConstraints->constant(), 160.0);
     }
 
+    // The experience box is drawn round its rows, with and without entries.
+    void experienceBoxIsDrawnRoundItsRows_data()
+    {
+        QTest::addColumn<QJsonArray>("experience");
+        QTest::newRow("none") << QJsonArray();
+        QTest::newRow("two") << QJsonArray{QJsonObject{{"company_name", "Northwind"}, {"duration", "2"}},
+                                           QJsonObject{{"company_name", "Contoso"}, {"duration", "4"}}};
+    }
+
+    void experienceBoxIsDrawnRoundItsRows()
+    {
+        QFETCH(QJsonArray, experience);
+        demo().businessCard.insert("experience", experience);
+        BusinessCardVC *card = openOwnCard();
+        QVERIFY(card);
+        harness::runQueuedWork();
+        QCOMPARE(borderGaps(card->bottom_view), QStringList());
+        QCOMPARE(card->bottom_view->height(), card->tbl_list->geometry().bottom() + 1);
+    }
+
+    // A card of 20,000 entries (about 600 KB) builds the rows in sight only, and those scrolled
+    // to as they come.
+    void thousandsOfEntriesBuildOnlyTheRowsInSight()
+    {
+        constexpr int kEntries = 20000;
+        demo().businessCard.insert("experience", manyEntries(kEntries, [](int i) {
+            return QJsonObject{{"company_name", QString("Company %1").arg(i)}, {"designation", "Engineer"},
+                               {"duration", QString::number(1 + i % 30)}};
+        }));
+        BusinessCardVC *card = openOwnCard();
+        QVERIFY(card);
+        harness::runQueuedWork();
+        QCOMPARE(card->tbl_list->numberOfRowsInSection(0), kEntries);
+        QCOMPARE(card->bottomView_HConstraints->constant(), 60.0 * kEntries + 40);
+        QCOMPARE(card->bottom_view->height(), 60 * kEntries + 40);
+        QVERIFY2(widgetCount(card) < 1000, qPrintable(QString::number(widgetCount(card))));
+
+        card->tbl_list->scrollToRowAtIndexPath(IndexPath::forRow(kEntries - 1), platform::TableView::ScrollPosition::None);
+        QVERIFY(row(card, kEntries - 1));
+        QCOMPARE(row(card, kEntries - 1)->lbl_title->text(), QString("Company 19999"));
+        QVERIFY(row(card, kEntries - 1)->lbl_bottom_line->isHidden());
+        QVERIFY(!row(card, 0));
+        QVERIFY2(widgetCount(card) < 1000, qPrintable(QString::number(widgetCount(card))));
+    }
+
     // The card image: none hides the panel; one shows it, and the viewer gets its URL (the URL of
     // each kind of value is a table of its own).
     void cardImagePanel_data()

@@ -264,6 +264,36 @@ private slots:
         QCOMPARE(editor->phoneRegion(), QString("IN"));
     }
 
+    // A card of 20,000 entries: the editor builds the rows in sight only, a row far down is edited
+    // once scrolled to, and Save sends back every row, the edited one changed.
+    void thousandsOfRowsAreBuiltInSightAndAllSaved()
+    {
+        constexpr int kEntries = 20000;
+        demo().businessCard.insert("experience", manyEntries(kEntries, [](int i) {
+            return QJsonObject{{"company_name", QString("C%1").arg(i)}, {"designation", "D"}, {"duration", "2"}};
+        }));
+        m_backend->setBodyLimit("updateBusinessProfile", 16 * 1024 * 1024);
+        EditBusinessCardVC *editor = openEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->tbl_list->numberOfRowsInSection(0), kEntries);
+        QVERIFY2(widgetCount(editor) < 1000, qPrintable(QString::number(widgetCount(editor))));
+
+        editor->tbl_list->scrollToRowAtIndexPath(IndexPath::forRow(kEntries - 2), platform::TableView::ScrollPosition::None);
+        QVERIFY(row(editor, kEntries - 2));
+        typeInto(row(editor, kEntries - 2)->txt_name, "Far Down Ltd");
+        QVERIFY(!row(editor, 0));
+        QVERIFY2(widgetCount(editor) < 1000, qPrintable(QString::number(widgetCount(editor))));
+
+        // What the editor sends is checked (the local backend keeps fewer entries than that).
+        QTest::mouseClick(editor->view()->findChild<QPushButton *>("btn_submit"), Qt::LeftButton);
+        QTRY_COMPARE(requestCount(*m_backend, "updateBusinessProfile"), 1);
+        const QJsonArray sent = sentProfile(*m_backend).value("experience").toArray();
+        QCOMPARE(sent.size(), kEntries);
+        QCOMPARE(sent.at(0).toObject().value("company_name").toString(), QString("C0"));
+        QCOMPARE(sent.at(kEntries - 2).toObject().value("company_name").toString(), QString("Far Down Ltd"));
+        QCOMPARE(sent.at(kEntries - 1).toObject().value("company_name").toString(), QString("C19999"));
+    }
+
     // Add a card image through the picker and the crop, then delete it.
     void cardImageAddAndDelete()
     {

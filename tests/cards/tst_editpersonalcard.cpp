@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using namespace cardkit;
@@ -315,6 +316,36 @@ private slots:
         QCOMPARE(editor->tbl_list->numberOfRowsInSection(0), hobbies.size());
         QCOMPARE(editor->tbl_list->height(), 100 * int(hobbies.size()));
         QCOMPARE(editor->view_add_cell->y(), editor->tbl_list->height());
+    }
+
+    // A card of 20,000 hobbies: the editor builds the rows in sight only; a row far down, typed in
+    // and scrolled away from, keeps what was typed; Save sends back every hobby.
+    void thousandsOfHobbiesAreBuiltInSightAndAllSaved()
+    {
+        constexpr int kEntries = 20000;
+        demo().personalCard.insert("hobbies", manyEntries(kEntries, [](int i) { return QString("H%1").arg(i); }));
+        QVERIFY(m_backend->state().saveAccount(demo()));
+        m_backend->setBodyLimit(kSave, 16 * 1024 * 1024);
+        EditPersonalCardVC *editor = openEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->tbl_list->numberOfRowsInSection(0), kEntries);
+        QVERIFY2(widgetCount(editor) < 1000, qPrintable(QString::number(widgetCount(editor))));
+
+        editor->tbl_list->scrollToRowAtIndexPath(IndexPath::forRow(kEntries - 2), platform::TableView::ScrollPosition::None);
+        QVERIFY(hobbyRow(editor, kEntries - 2));
+        typeInto(hobbyRow(editor, kEntries - 2)->txt_name, "Kites");
+        editor->scrolling->verticalScrollBar()->setValue(0);
+        QVERIFY(!hobbyRow(editor, kEntries - 2));
+        QCOMPARE(editor->array_list.at(kEntries - 2), QString("Kites"));
+        QVERIFY2(widgetCount(editor) < 1000, qPrintable(QString::number(widgetCount(editor))));
+
+        click(editor->btn_submit);
+        QVERIFY(waitForRequest(kSave, editor->view()));
+        const QJsonArray sent = savedData(requestsFor(*m_backend, kSave).first()).value("hobbies").toArray();
+        QCOMPARE(sent.size(), kEntries);
+        QCOMPARE(sent.at(0).toString(), QString("H0"));
+        QCOMPARE(sent.at(kEntries - 2).toString(), QString("Kites"));
+        QCOMPARE(sent.at(kEntries - 1).toString(), QString("H19999"));
     }
 
     // Ids that come as numbers or texts (and twice) show as chosen, turn off, and go out once.

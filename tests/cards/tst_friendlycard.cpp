@@ -5,6 +5,7 @@
 #include "cards/BusinessCardCell.h"
 #include "cards/EditPersonalCardVC.h"
 #include "cards/FriendlyCardVC.h"
+#include "cards/GenderInterests.h"
 #include "cards/GenderListCell.h"
 #include "cards/MyLikeGenderCell.h"
 #include "core/ui/DayWeekMonthCell.h"
@@ -337,6 +338,53 @@ private slots:
         QCOMPARE(card->bottomView_HConstraints->constant(), height);
         QCOMPARE(card->hobby_tbl_list->numberOfRowsInSection(0), int(hobbies.size()));
         QCOMPARE(card->bottom_view->height(), int(height));
+    }
+
+    // Each box is drawn round its rows, and ends with them: no empty foot under the last row.
+    void boxesAreDrawnRoundTheirRows()
+    {
+        FriendlyCardVC *card = openOwnCard();
+        QVERIFY(card);
+        harness::runQueuedWork();
+        harness::saveScreenshot("friendly-card-boxes");
+        auto *page = card->view()->findChild<QScrollArea *>("cardScroll");
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        harness::saveScreenshot("friendly-card-boxes-end");
+        QCOMPARE(card->more_view->height(), card->more_tbl_list->contentHeight());
+        QCOMPARE(borderGaps(card->bottom_view), QStringList());
+        QCOMPARE(borderGaps(card->more_view), QStringList());
+    }
+
+    // A card of 20,000 hobbies and as many gender interests builds the rows and pills in sight
+    // only, and those scrolled to as they come.
+    void thousandsOfHobbiesAndInterestsBuildOnlyWhatIsInSight()
+    {
+        constexpr int kEntries = 20000;
+        demo().personalCard.insert("hobbies", manyEntries(kEntries, [](int i) { return QString("Hobby %1").arg(i); }));
+        demo().personalCard.insert("gender_interests", manyEntries(kEntries, [](int i) { return 1 + i % 10; }));
+        FriendlyCardVC *card = openOwnCard();
+        QVERIFY(card);
+        harness::runQueuedWork();
+        QCOMPARE(card->hobby_tbl_list->numberOfRowsInSection(0), kEntries);
+        QCOMPARE(rowHeight(card->more_tbl_list, 0), 50 * (kEntries / 3 + 1) + 50);
+        QVERIFY2(widgetCount(card) < 1000, qPrintable(QString::number(widgetCount(card))));
+
+        card->hobby_tbl_list->scrollToRowAtIndexPath(IndexPath::forRow(kEntries - 1), platform::TableView::ScrollPosition::None);
+        auto *last = qobject_cast<DayWeekMonthCell *>(card->hobby_tbl_list->cellForRowAtIndexPath(IndexPath::forRow(kEntries - 1)));
+        QVERIFY(last);
+        QCOMPARE(last->lbl_title->text(), QString("Hobby 19999"));
+        QVERIFY(!card->hobby_tbl_list->cellForRowAtIndexPath(IndexPath::forRow(0)));
+
+        auto *page = card->view()->findChild<QScrollArea *>("cardScroll");
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        auto *genders = qobject_cast<MyLikeGenderCell *>(card->more_tbl_list->cellForRowAtIndexPath(IndexPath::forRow(0)));
+        QVERIFY(genders);
+        QCOMPARE(genders->collectionCell->numberOfItemsInSection(0), kEntries);
+        auto *lastPill = qobject_cast<GenderListCell *>(genders->collectionCell->cellForItemAtIndexPath(IndexPath::forItem(kEntries - 1)));
+        QVERIFY(lastPill);
+        QCOMPARE(lastPill->btn_gender->text(), GenderInterests::labels().at((kEntries - 1) % 10));
+        QVERIFY(!genders->collectionCell->cellForItemAtIndexPath(IndexPath::forItem(0)));
+        QVERIFY2(widgetCount(card) < 1000, qPrintable(QString::number(widgetCount(card))));
     }
 
     // The two relationship rows show the card's two values apart (the texts for each value are a

@@ -1,13 +1,15 @@
 #pragma once
-// A small grid of items in one section, laid out as the phone's flow layout does: items left to
-// right at their delegate's size and spacings, a new line when the next one does not fit. Every
-// item has a cell (the grids here hold a handful); cells come from registered nibs and are reused
-// on reload. The view does not scroll: contentSize() tells the height its items need.
+// A grid of items in one section, laid out as the phone's flow layout does: items left to right at
+// their delegate's size and spacings, a new line when the next one does not fit. The view does not
+// scroll: contentSize() tells the height its items need, and the page around it scrolls. Only the
+// items that page leaves in sight have cells; cells come from registered nibs and are reused on
+// reload and as the page scrolls.
 #include "platform/ui/CellReusePool.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/foundation/IndexPath.h"
 
 #include <QList>
+#include <QMap>
 #include <QSizeF>
 #include <QWidget>
 #include <functional>
@@ -15,6 +17,7 @@
 namespace platform {
 
 class CollectionView;
+class SightWatch;
 
 class CollectionViewDataSource
 {
@@ -41,6 +44,7 @@ public:
     using CellFactory = std::function<CollectionViewCell *()>;
 
     explicit CollectionView(QWidget *parent = nullptr);
+    ~CollectionView() override;
 
     // Neither is owned; both must outlive the view or be reset first.
     void setDataSource(CollectionViewDataSource *dataSource) { m_dataSource = dataSource; }
@@ -52,7 +56,8 @@ public:
 
     void reloadData();
 
-    int numberOfItemsInSection(int section) const { return section == 0 ? m_cells.size() : 0; }
+    int numberOfItemsInSection(int section) const { return section == 0 ? int(m_frames.size()) : 0; }
+    // Only items in sight have a cell; nullptr for the others.
     CollectionViewCell *cellForItemAtIndexPath(const IndexPath &indexPath) const;
     QList<CollectionViewCell *> visibleCells() const;
     QSize contentSize() const { return m_contentSize; }
@@ -62,12 +67,16 @@ protected:
 
 private:
     void layoutItems();
+    void fillItemsInSight();
+    void recycleItem(int item);
 
     CollectionViewDataSource *m_dataSource = nullptr;
     CollectionViewDelegateFlowLayout *m_delegate = nullptr;
     CellReusePool<CollectionViewCell> m_pool;
-    QList<CollectionViewCell *> m_cells; // by item; nullptr where the data source gave none
+    QList<QRect> m_frames;                   // of every item
+    QMap<int, CollectionViewCell *> m_cells; // item → its cell, for the items in sight
     QSize m_contentSize;
+    SightWatch *m_sight = nullptr;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/ui/TableView.h"
 
+#include "platform/ui/SightWatch.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -44,6 +46,10 @@ TableView::TableView(QWidget *parent) : QAbstractScrollArea(parent)
     palette.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(palette);
     verticalScrollBar()->setSingleStep(20);
+    m_sight = new SightWatch(viewport(), [this] {
+        if (!m_needsReload)
+            layoutCells();
+    });
     // A slim indicator, as on the phone, so rows keep nearly the whole width.
     verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
@@ -52,7 +58,10 @@ TableView::TableView(QWidget *parent) : QAbstractScrollArea(parent)
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
-TableView::~TableView() = default;
+TableView::~TableView()
+{
+    m_sight->setEnabled(false);
+}
 
 void TableView::setDataSource(TableViewDataSource *dataSource)
 {
@@ -76,6 +85,9 @@ void TableView::setScrollEnabled(bool enabled)
 {
     m_scrollEnabled = enabled;
     setVerticalScrollBarPolicy(enabled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_sight->setEnabled(!enabled);
+    if (!m_needsReload)
+        layoutCells();
 }
 
 void TableView::registerNib(const QString &identifier, CellFactory factory)
@@ -238,6 +250,8 @@ void TableView::scrollToRowAtIndexPath(const IndexPath &indexPath, ScrollPositio
         break;
     }
     setContentOffset(y);
+    if (!m_scrollEnabled)
+        SightWatch::scrollPageToShow(viewport(), row.translated(0, -contentOffset()));
 }
 
 void TableView::scrollContentsBy(int dx, int dy)
@@ -360,8 +374,9 @@ void TableView::layoutCells()
         const int offset = contentOffset();
         const QSize room = viewportSize();
         const int width = room.width();
-        const double top = offset;
-        const double bottom = offset + room.height();
+        const QRect sight = m_sight->inSight(QRect(QPoint(0, 0), room));
+        const double top = offset + sight.top();
+        const double bottom = sight.isEmpty() ? top : offset + sight.bottom() + 1.0;
         const int total = totalRows();
 
         int first = 0;
@@ -372,11 +387,17 @@ void TableView::layoutCells()
             last = qMin(last, total - 1);
         }
 
-        // Rows that left the screen free their cells first, so the rows coming in reuse them.
+        // Rows that left the screen free their cells first, so the rows coming in reuse them. A
+        // field being edited there ends its editing first, while its cell still stands for its row.
         const QList<int> shown = m_visible.keys();
         for (int flat : shown) {
-            if (flat < first || flat > last)
-                recycleRow(flat);
+            if (flat >= first && flat <= last)
+                continue;
+            TableViewCell *leaving = m_visible.value(flat);
+            QWidget *focused = QApplication::focusWidget();
+            if (leaving && focused && leaving->isAncestorOf(focused))
+                focused->clearFocus();
+            recycleRow(flat);
         }
         for (int flat = first; flat <= last && !m_needsLayout; ++flat) {
             if (!m_visible.contains(flat))

@@ -1,8 +1,9 @@
 #pragma once
 // A table of rows from a data source, as the phone's table view: rows of a fixed height or of a
 // height per row, cells made from registered nibs and reused as rows scroll, and only the rows
-// on screen built, so lists of thousands of rows scroll smoothly. A tap on a row (not on one of
-// its controls) goes to the delegate.
+// on screen built, so lists of thousands of rows scroll smoothly. A table that does not scroll
+// itself sits in a page that does: it builds only the rows the page leaves in sight, and builds
+// others as the page scrolls. A tap on a row (not on one of its controls) goes to the delegate.
 #include "platform/ui/CellReusePool.h"
 #include "platform/foundation/IndexPath.h"
 #include "platform/ui/TableViewCell.h"
@@ -16,6 +17,7 @@
 
 namespace platform {
 
+class SightWatch;
 class TableView;
 
 class TableViewDataSource
@@ -56,7 +58,8 @@ public:
     double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double height);
 
-    // Off: the table does not scroll itself; the wheel goes to the view around it.
+    // Off: the table does not scroll itself; the wheel goes to the view around it, and only the
+    // rows that view leaves in sight get cells.
     void setScrollEnabled(bool enabled);
     bool isScrollEnabled() const { return m_scrollEnabled; }
 
@@ -88,7 +91,8 @@ public:
     QSize viewportSize() const;
     int contentOffset() const;
     void setContentOffset(int y);
-    // Scrolls so that the row is in view (None: as little as needed). Always immediate.
+    // Scrolls so that the row is in view (None: as little as needed). Always immediate. A table
+    // that does not scroll itself scrolls the page around it, as little as needed.
     void scrollToRowAtIndexPath(const IndexPath &indexPath, ScrollPosition position, bool animated = false);
 
 protected:
@@ -124,6 +128,7 @@ private:
     std::vector<double> m_offsets{0.0};   // prefix sums of the heights: row i spans [i, i + 1)
     QMap<int, TableViewCell *> m_visible; // flat row index → its cell
     CellReusePool<TableViewCell> m_pool;
+    SightWatch *m_sight = nullptr;
 
     int m_pressedRow = -1;
     QPointF m_pressPosition;

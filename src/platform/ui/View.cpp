@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QtMath>
 #include <QPropertyAnimation>
 #include <QQueue>
 #include <QWidget>
@@ -30,6 +31,37 @@ public:
             painter.fillRect(view->rect(), layer.backgroundColor);
         }
         return false;
+    }
+};
+
+// Qt's shadow draws its view into a picture of the view's whole size on every paint: for a
+// page-long panel (a card of thousands of rows) that is gigabytes and seconds. Past a few screens'
+// height the shadow is drawn as a soft outline round the view, which draws itself as it is.
+class LayerShadow : public QGraphicsDropShadowEffect
+{
+public:
+    using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        constexpr double kLargestPicture = 4096;
+        const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+        if (bounds.width() <= kLargestPicture && bounds.height() <= kLargestPicture) {
+            QGraphicsDropShadowEffect::draw(painter);
+            return;
+        }
+        const int spread = qMax(1, qCeil(blurRadius() / 2));
+        painter->save();
+        painter->setBrush(Qt::NoBrush);
+        for (int ring = spread; ring >= 1; --ring) {
+            QColor ringColor = color();
+            ringColor.setAlphaF(ringColor.alphaF() * (spread - ring + 1) / (spread + 1));
+            painter->setPen(QPen(ringColor, 1));
+            painter->drawRect(bounds.translated(offset()).adjusted(-ring + 0.5, -ring + 0.5, ring - 0.5, ring - 0.5));
+        }
+        painter->restore();
+        drawSource(painter);
     }
 };
 
@@ -100,7 +132,7 @@ void applyLayer(QWidget *view)
     if (layer.shadowOpacity > 0) {
         auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(view->graphicsEffect());
         if (!shadow) {
-            shadow = new QGraphicsDropShadowEffect(view);
+            shadow = new LayerShadow(view);
             view->setGraphicsEffect(shadow);
         }
         QColor color = layer.shadowColor;
