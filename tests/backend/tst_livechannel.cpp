@@ -172,6 +172,7 @@ private slots:
     void nearbyListsPeopleWithinTheRadius();
     void refusesOtherCustomersAndBadMessages_data();
     void refusesOtherCustomersAndBadMessages();
+    void anOversizedMessageClosesTheChannelUnread();
 
     void shareReachesRecipientAndAnswerReachesRequester_data();
     void shareReachesRecipientAndAnswerReachesRequester();
@@ -373,6 +374,21 @@ void TestLiveChannel::refusesOtherCustomersAndBadMessages()
     QVERIFY(!m_backend->state().position(QStringLiteral("102")));
     QVERIFY(m_backend->liveJournal(QStringLiteral("102")).isEmpty());
     QVERIFY(m_backend->liveJournal(QStringLiteral("201")).isEmpty());
+}
+
+void TestLiveChannel::anOversizedMessageClosesTheChannelUnread()
+{
+    auto demo = connectAs(QStringLiteral("101"));
+    QVERIFY(demo);
+    const QString position = QString::fromUtf8(QJsonDocument(QJsonObject{
+        {QStringLiteral("case_value"), QStringLiteral("2")}, {QStringLiteral("customer_id"), 101},
+        {QStringLiteral("lat"), kDemoLat}, {QStringLiteral("lng"), kDemoLng},
+        {QStringLiteral("padding"), QString(1024 * 1024, QLatin1Char('x'))}}).toJson(QJsonDocument::Compact));
+    demo->sendText(position);
+    QVERIFY(demo->waitForClosed());
+    QCOMPARE(demo->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    QVERIFY(m_backend->liveJournal(QStringLiteral("101")).isEmpty());
+    QVERIFY(!m_backend->state().position(QStringLiteral("101")));
 }
 
 void TestLiveChannel::shareReachesRecipientAndAnswerReachesRequester_data()

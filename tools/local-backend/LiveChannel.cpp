@@ -13,6 +13,9 @@
 
 namespace {
 
+// A device's messages are a few hundred bytes; one far larger closes its channel unread.
+constexpr quint64 kMaxIncomingMessageBytes = 64 * 1024;
+
 QJsonObject status(bool ok, const QString &message)
 {
     return QJsonObject{{QStringLiteral("status"), ok ? 1 : 0}, {QStringLiteral("message"), message}};
@@ -101,6 +104,8 @@ void LiveChannel::acceptConnections()
 {
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this); // closed with the channel
+        socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+        socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { socketGone(socket); });
         // The upgrade has to carry a valid access token: it names the customer of the channel.
         const QString token = QString::fromUtf8(socket->request().rawHeader("authentication"));
