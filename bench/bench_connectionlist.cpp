@@ -1,8 +1,8 @@
 // My Connections with 10,000 and 100,000 rows: one search keystroke (filter and reload) and one
 // Select All against the time of a frame (10,000) and against the longest stop the window may
 // make (100,000); the body of a multi-delete, which must grow linearly with the number of ids
-// (1,000 against 2,000), and the press on Delete with 100,000 people ticked (body and request
-// made, up to where the request leaves). The request list's Select All and "accept all" press
+// (1,000 against 2,000, by turns on one processor), and the press on Delete with 100,000 people
+// ticked (body and request made, up to where the request leaves). The request list's Select All and "accept all" press
 // with 100,000 requests against the same longest stop. Requests go to a closed local port.
 #include "connections/ClearLinkVC.h"
 #include "connections/RequestsListVC.h"
@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include "ByTurns.h"
+#include "OneProcessor.h"
 #include "WidgetBenchRun.h"
 #include <memory>
 
@@ -103,15 +105,15 @@ void BM_DeleteAllPress(benchmark::State &state)
         list->Delete_With_Multiple_Click();
 }
 
-void BM_MultiDeleteBody(benchmark::State &state)
+byturns::Run multiDeleteBody(int count)
 {
     QStringList ids;
-    for (int i = 0; i < state.range(0); ++i)
+    for (int i = 0; i < count; ++i)
         ids.append(QString::number(100000 + i));
-    for (auto _ : state) {
+    return byturns::whole([ids] {
         const QString body = FormBody::build({{QStringLiteral("connection_ids"), ConnectionListVC::connectionIdsListText(ids)}});
         benchmark::DoNotOptimize(body);
-    }
+    });
 }
 
 // The request list with requests as a fetch leaves them.
@@ -165,7 +167,6 @@ BENCHMARK(BM_SearchKeystroke)->Arg(kRows)->Arg(kManyRows)->Unit(benchmark::kMicr
 BENCHMARK(BM_TwelveKeySearch)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SelectAll)->Arg(kRows)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeleteAllPress)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MultiDeleteBody)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RequestsSelectAll)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AcceptAllPress)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
 
@@ -188,12 +189,22 @@ int main(int argc, char **argv)
                     kLongestStopUs, "us", "< 1");
     benchtable::row("My Connections, 100,000 rows: Delete", reporter.time("BM_DeleteAllPress/100000"),
                     kLongestStopUs, "us", "< 1");
-    // Linear: 2,000 ids take about twice the time of 1,000.
-    benchtable::row("multi-delete body: 2,000 ids vs 2 x 1,000", reporter.time("BM_MultiDeleteBody/2000"),
-                    2.0 * reporter.time("BM_MultiDeleteBody/1000"), "us", "~1 (linear)");
+    bool pinned = false;
+    {
+        // Linear: 2,000 ids take about twice the time of 1,000.
+        const benchprocessor::OneProcessor processor;
+        pinned = processor.processor() >= 0;
+        byturns::Options options;
+        options.turnMs = 20;
+        options.baselineTimes = 2;
+        if (pinned)
+            byturns::row("multi-delete body: 2,000 ids vs 2 x 1,000",
+                         byturns::measure(multiDeleteBody(2000), multiDeleteBody(1000), options), 1e3, "us",
+                         "~1 (linear)");
+    }
     benchtable::row("Request list, 100,000 rows: Select All", reporter.time("BM_RequestsSelectAll/100000") / 2.0,
                     kLongestStopUs, "us", "< 1");
     benchtable::row("Request list, 100,000 rows: accept all", reporter.time("BM_AcceptAllPress/100000"),
                     kLongestStopUs, "us", "< 1");
-    return 0;
+    return pinned ? 0 : 1;
 }
