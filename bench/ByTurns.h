@@ -117,9 +117,13 @@ inline Ratio fromPairs(const std::vector<std::pair<double, double>> &pairs)
 
 namespace detail {
 
-// One turn: the time of one run, or negative when one failed.
+// One turn: the time of one run, or negative when one failed. A turn of several short runs first
+// does one untimed, so that the memory and caches hold what this side's work leaves, as in a loop
+// of it alone, not what the other side's left.
 inline double turn(const Run &run, int repeats)
 {
+    if (repeats > 1 && run(1) < 0)
+        return -1;
     const double ns = run(repeats);
     return ns < 0 ? ns : ns / repeats;
 }

@@ -100,13 +100,20 @@ void wholeAnswerPathEveryFieldRead()
     benchmark::DoNotOptimize(characters);
 }
 
-// The work by turns with a bare parse: turns of about 50 ms, 31 pairs (some 3 s).
+// The work by turns with a bare parse: turns of about 50 ms, 31 pairs (some 3 s). The bare parse
+// runs with no records kept, as it would alone.
 byturns::Ratio againstBareParse(void (*work)())
 {
     byturns::Options options;
     options.pairs = 31;
     options.turnMs = 50;
-    return byturns::measure(byturns::whole(work), byturns::whole(&bareParse), options);
+    const byturns::Run parse = byturns::whole(&bareParse);
+    return byturns::measure(byturns::whole(work),
+                            [parse](int repeats) {
+                                StoreManager::shared()->Connections_list.clear();
+                                return parse(repeats);
+                            },
+                            options);
 }
 
 } // namespace
@@ -117,13 +124,16 @@ int main(int argc, char **argv)
     if (processor.processor() < 0)
         return 1;
     QCoreApplication app(argc, argv);
-    const byturns::Ratio whole = againstBareParse(&wholeAnswerPath);
-    if (!everyRowRead())
+    wholeAnswerPath();
+    if (!everyRowRead()) {
+        std::fprintf(stderr, "not every row became a record\n");
         return 1;
-    byturns::row("answer of 10,000 rows to records vs bare parse", whole, 1e6, "ms", "<= 2");
+    }
+    byturns::row("answer of 10,000 rows to records vs bare parse", againstBareParse(&wholeAnswerPath), 1e6, "ms",
+                 "<= 2");
     byturns::row("  the same over a shown list of 10,000", againstBareParse(&reloadOverShownList), 1e6, "ms",
                  "(no target)");
     byturns::row("  the same, then every field of every row read", againstBareParse(&wholeAnswerPathEveryFieldRead),
                  1e6, "ms", "(no target)");
-    return everyRowRead() ? 0 : 1;
+    return 0;
 }
