@@ -6,10 +6,10 @@
 // its affinity); it gives the thread back its set when it ends.
 //
 // QV_BENCH_CPU names the processor. Unset, the fastest of the allowed ones is taken: each is timed
-// on a short fixed piece of work, several rounds by turns, and keeps its best time (a round that
-// another process interrupted does not count against it); of those within 3 % of the fastest the
-// lowest numbered wins, so that runs on one machine choose alike.
-#include "BenchTable.h"
+// on a short fixed piece of work, several rounds by turns, and keeps its median time (a virtual
+// processor can run fast for moments and slow most of the time); of those within 5 % of the
+// fastest the lowest numbered wins, so that runs on one machine choose alike.
+#include "ByTurns.h"
 
 #include <sched.h>
 
@@ -21,6 +21,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace benchprocessor {
 
@@ -32,13 +33,13 @@ inline bool pinTo(int processor)
     return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
-// The time of a fixed piece of integer work (about a millisecond) on the processor this thread is on.
+// The time of a fixed piece of integer work (a few milliseconds) on the processor this thread is on.
 inline double calibrationNs()
 {
     const double start = benchtable::monotonicNs();
     volatile std::uint64_t sink = 0;
     std::uint64_t x = 88172645463325252ULL;
-    for (int i = 0; i < 400000; ++i) {
+    for (int i = 0; i < 2000000; ++i) {
         x ^= x << 13;
         x ^= x >> 7;
         x ^= x << 17;
@@ -61,21 +62,24 @@ inline int choose(const cpu_set_t &allowed)
         }
         return int(processor);
     }
-    std::map<int, double> best;
+    std::map<int, std::vector<double>> rounds;
     for (int processor = 0; processor < CPU_SETSIZE; ++processor)
         if (CPU_ISSET(processor, &allowed))
-            best[processor] = std::numeric_limits<double>::max();
-    if (best.size() > 1) {
-        for (int round = 0; round < 7; ++round)
-            for (auto &[processor, ns] : best)
+            rounds[processor];
+    if (rounds.size() > 1) {
+        for (int round = 0; round < 9; ++round)
+            for (auto &[processor, times] : rounds)
                 if (pinTo(processor))
-                    ns = std::min(ns, calibrationNs());
+                    times.push_back(calibrationNs());
     }
+    std::map<int, double> typical;
     double fastest = std::numeric_limits<double>::max();
-    for (const auto &entry : best)
-        fastest = std::min(fastest, entry.second);
-    for (const auto &[processor, ns] : best)
-        if (ns <= fastest * 1.03)
+    for (const auto &[processor, times] : rounds) {
+        typical[processor] = times.empty() ? 0 : byturns::median(times);
+        fastest = std::min(fastest, typical[processor]);
+    }
+    for (const auto &[processor, ns] : typical)
+        if (ns <= fastest * 1.05)
             return processor;
     return -1;
 }

@@ -94,11 +94,11 @@ byturns::Run repeatedIdMerge(int n)
     });
 }
 
-byturns::Options turns(int pairs, double baselineTimes = 1)
+byturns::Options turns(int pairs, double turnMs, double baselineTimes = 1)
 {
     byturns::Options options;
     options.pairs = pairs;
-    options.turnMs = 50;
+    options.turnMs = turnMs;
     options.baselineTimes = baselineTimes;
     return options;
 }
@@ -111,17 +111,17 @@ int main()
     if (processor.processor() < 0)
         return 1;
     const auto indexed = [](int n) { return merge<&NearbyMerge::merge>(n); };
-    // A scan of 10,000 takes seconds: few pairs, each a single scan.
+    // A scan of 10,000 takes seconds: few pairs, each a single scan, against a second of merges.
     byturns::row("nearby merge of 10,000: scan vs indexed",
-                 byturns::measure(merge<&scanMerge>(10000), indexed(10000), turns(5)), 1e6, "ms", ">= 100");
+                 byturns::measure(merge<&scanMerge>(10000), indexed(10000), turns(5, 1000)), 1e6, "ms", ">= 100");
     // Linear growth: a hundred times the people takes about a hundred times as long, as far as the
     // memory lets any pass over the people do (the last row: reading each id once).
     byturns::row("nearby merge growth: 100,000 vs 100 x 1,000",
-                 byturns::measure(indexed(100000), indexed(1000), turns(21, 100)), 1e6, "ms", "~ 1");
+                 byturns::measure(indexed(100000), indexed(1000), turns(21, 50, 100)), 1e6, "ms", "~ 1");
     // Three merges of 20,000 copies of one id against one merge of 10,000 distinct people.
     byturns::row("3 merges of 20,000 copies of one id vs 10,000",
-                 byturns::measure(repeatedIdMerge(20000), indexed(10000), turns(21)), 1e6, "ms", "<= 10");
+                 byturns::measure(repeatedIdMerge(20000), indexed(10000), turns(21, 50)), 1e6, "ms", "<= 10");
     byturns::row("  reading every id, same growth",
-                 byturns::measure(readEveryId(100000), readEveryId(1000), turns(21, 100)), 1e6, "ms", "(no target)");
+                 byturns::measure(readEveryId(100000), readEveryId(1000), turns(21, 50, 100)), 1e6, "ms", "(no target)");
     return 0;
 }
