@@ -1,17 +1,15 @@
 // The answer path of a long connection list: one "getConnections" answer of 10,000 rows read as
 // the screens read it (envelope, every row read as scrubbed, every record built), next to parsing the
-// same bytes alone. Prints both and their ratio at the end, then the same over a list already shown
-// and with every field read, for comparison.
+// same bytes alone, the two by turns on one processor. Prints both and their ratio, then the same
+// over a list already shown and with every field read, for comparison.
 #include "core/net/BackendAnswer.h"
 #include "core/store/StoreManager.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include "BenchTable.h"
-#include <cstdio>
-#include <map>
-#include <string>
+#include "ByTurns.h"
+#include "OneProcessor.h"
 
 namespace {
 
@@ -46,13 +44,10 @@ const QByteArray &answerBytes()
     return bytes;
 }
 
-void BM_BareParse(benchmark::State &state)
+void bareParse()
 {
-    for (auto _ : state) {
-        QJsonDocument document = QJsonDocument::fromJson(answerBytes());
-        benchmark::DoNotOptimize(document);
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    QJsonDocument document = QJsonDocument::fromJson(answerBytes());
+    benchmark::DoNotOptimize(document);
 }
 
 // What the connections screen does with the answer: read the envelope, take "data", and make one
@@ -65,83 +60,80 @@ void readAnswer(StoreManager *store)
         store->Connections_list = ConnectionsModel::listFromAnswerData(answer.takeData());
 }
 
-void verifyRecords(benchmark::State &state, const StoreManager *store)
+// Whether the last answer read made a record of every row.
+bool everyRowRead()
 {
-    if (store->Connections_list.size() != kRows)
-        state.SkipWithError("not every row became a record");
-    state.SetItemsProcessed(state.iterations() * kRows);
+    return StoreManager::shared()->Connections_list.size() == kRows;
 }
 
 // The answer read into an empty list (the screen's first load). Emptying the list the previous
 // round filled is timed too.
-void BM_WholeAnswerPath(benchmark::State &state)
+void wholeAnswerPath()
 {
     StoreManager *store = StoreManager::shared();
-    for (auto _ : state) {
-        store->Connections_list.clear();
-        readAnswer(store);
-        benchmark::DoNotOptimize(store->Connections_list.size());
-    }
-    verifyRecords(state, store);
+    store->Connections_list.clear();
+    readAnswer(store);
+    benchmark::DoNotOptimize(store->Connections_list.size());
 }
 
 // A reload: the shown list of 10,000 stays alive while the new answer is parsed (a failed answer
 // must leave it), so the parse and the scrub work in memory twice the size.
-void BM_ReloadOverShownList(benchmark::State &state)
+void reloadOverShownList()
 {
     StoreManager *store = StoreManager::shared();
-    for (auto _ : state) {
-        readAnswer(store);
-        benchmark::DoNotOptimize(store->Connections_list.size());
-    }
-    verifyRecords(state, store);
+    readAnswer(store);
+    benchmark::DoNotOptimize(store->Connections_list.size());
 }
 
 // Records turn their fields into text when read; this also reads every field of every record once,
 // which no screen does (a screen reads the rows it shows, a search reads the names).
-void BM_WholeAnswerPathEveryFieldRead(benchmark::State &state)
+void wholeAnswerPathEveryFieldRead()
 {
-    StoreManager *store = StoreManager::shared();
-    for (auto _ : state) {
-        store->Connections_list.clear();
-        readAnswer(store);
-        qsizetype characters = 0;
-        for (const auto &record : std::as_const(store->Connections_list))
-            characters += record->contact_id().size() + record->full_name().size() + record->business_image().size()
-                          + record->personal_image().size() + record->created_on().size()
-                          + record->connection_type().size() + record->connection_id().size()
-                          + record->designation().size() + record->professional_name().size()
-                          + record->nick_name().size() + record->is_shared().size();
-        benchmark::DoNotOptimize(characters);
-    }
-    verifyRecords(state, store);
+    wholeAnswerPath();
+    qsizetype characters = 0;
+    for (const auto &record : std::as_const(StoreManager::shared()->Connections_list))
+        characters += record->contact_id().size() + record->full_name().size() + record->business_image().size()
+                      + record->personal_image().size() + record->created_on().size()
+                      + record->connection_type().size() + record->connection_id().size()
+                      + record->designation().size() + record->professional_name().size()
+                      + record->nick_name().size() + record->is_shared().size();
+    benchmark::DoNotOptimize(characters);
 }
 
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_WholeAnswerPath)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReloadOverShownList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_WholeAnswerPathEveryFieldRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The work by turns with a bare parse: turns of about 50 ms, 31 pairs (some 3 s). The bare parse
+// runs with no records kept, as it would alone.
+byturns::Ratio againstBareParse(void (*work)())
+{
+    byturns::Options options;
+    options.pairs = 31;
+    options.turnMs = 50;
+    const byturns::Run parse = byturns::whole(&bareParse);
+    return byturns::measure(byturns::whole(work),
+                            [parse](int repeats) {
+                                StoreManager::shared()->Connections_list.clear();
+                                return parse(repeats);
+                            },
+                            options);
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchtable::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const double bare = reporter.time("BM_BareParse/min_time:2.000");
-    const double whole = reporter.time("BM_WholeAnswerPath/min_time:2.000");
-    if (bare == 0 || whole == 0)
+    const benchprocessor::OneProcessor processor;
+    if (processor.processor() < 0)
         return 1;
-    benchtable::row("answer of 10,000 rows to records vs bare parse", whole, bare, "ms", "<= 2");
-    const double reload = reporter.time("BM_ReloadOverShownList/min_time:2.000");
-    const double everyField = reporter.time("BM_WholeAnswerPathEveryFieldRead/min_time:2.000");
-    if (reload != 0)
-        benchtable::row("  the same over a shown list of 10,000", reload, bare, "ms", "(no target)");
-    if (everyField != 0)
-        benchtable::row("  the same, then every field of every row read", everyField, bare, "ms", "(no target)");
+    QCoreApplication app(argc, argv);
+    wholeAnswerPath();
+    if (!everyRowRead()) {
+        std::fprintf(stderr, "not every row became a record\n");
+        return 1;
+    }
+    byturns::row("answer of 10,000 rows to records vs bare parse", againstBareParse(&wholeAnswerPath), 1e6, "ms",
+                 "<= 2");
+    byturns::row("  the same over a shown list of 10,000", againstBareParse(&reloadOverShownList), 1e6, "ms",
+                 "(no target)");
+    byturns::row("  the same, then every field of every row read", againstBareParse(&wholeAnswerPathEveryFieldRead),
+                 1e6, "ms", "(no target)");
     return 0;
 }

@@ -1,12 +1,12 @@
 // My Connections with 10,000 and 100,000 rows: one search keystroke (filter and reload) and one
 // Select All against the time of a frame (10,000) and against the longest stop the window may
 // make (100,000); the body of a multi-delete, which must grow linearly with the number of ids
-// (1,000 against 2,000), and the press on Delete with 100,000 people ticked (body and request
-// made, up to where the request leaves). The request list's Select All with 100,000 requests
-// against the same longest stop, and its "accept all": the longest stop of the window from the
-// press until the answer is handled and the list redrawn, with the accepted people saved to an
-// address book of the benchmark's own. The accept is answered by a backend stand-in on a thread
-// of this process; every other request goes to a closed local port.
+// (1,000 against 2,000, by turns on one processor), and the press on Delete with 100,000 people
+// ticked (body and request made, up to where the request leaves). The request list's Select All with
+// 100,000 requests against the same longest stop, and its "accept all": the longest stop of the window
+// from the press until the answer is handled and the list redrawn, with the accepted people saved to an
+// address book of the benchmark's own. The accept is answered by a backend stand-in on a thread of this
+// process; every other request goes to a closed local port.
 #include "connections/ClearLinkVC.h"
 #include "connections/RequestsListVC.h"
 #include "core/net/FormBody.h"
@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "AnswerServer.h"
+#include "ByTurns.h"
+#include "OneProcessor.h"
 #include "WidgetBenchRun.h"
 #include "WindowStops.h"
 #include <QDir>
@@ -114,15 +116,15 @@ void BM_DeleteAllPress(benchmark::State &state)
         list->Delete_With_Multiple_Click();
 }
 
-void BM_MultiDeleteBody(benchmark::State &state)
+byturns::Run multiDeleteBody(int count)
 {
     QStringList ids;
-    for (int i = 0; i < state.range(0); ++i)
+    for (int i = 0; i < count; ++i)
         ids.append(QString::number(100000 + i));
-    for (auto _ : state) {
+    return byturns::whole([ids] {
         const QString body = FormBody::build({{QStringLiteral("connection_ids"), ConnectionListVC::connectionIdsListText(ids)}});
         benchmark::DoNotOptimize(body);
-    }
+    });
 }
 
 // The request list with requests as a fetch leaves them.
@@ -203,7 +205,6 @@ BENCHMARK(BM_SearchKeystroke)->Arg(kRows)->Arg(kManyRows)->Unit(benchmark::kMicr
 BENCHMARK(BM_TwelveKeySearch)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SelectAll)->Arg(kRows)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeleteAllPress)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MultiDeleteBody)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RequestsSelectAll)->Arg(kManyRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AcceptAll)->Arg(kManyRows)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -237,12 +238,22 @@ int main(int argc, char **argv)
                     kLongestStopUs, "us", "< 1");
     benchtable::row("My Connections, 100,000 rows: Delete", reporter.time("BM_DeleteAllPress/100000"),
                     kLongestStopUs, "us", "< 1");
-    // Linear: 2,000 ids take about twice the time of 1,000.
-    benchtable::row("multi-delete body: 2,000 ids vs 2 x 1,000", reporter.time("BM_MultiDeleteBody/2000"),
-                    2.0 * reporter.time("BM_MultiDeleteBody/1000"), "us", "~1 (linear)");
+    bool pinned = false;
+    {
+        // Linear: 2,000 ids take about twice the time of 1,000.
+        const benchprocessor::OneProcessor processor;
+        pinned = processor.processor() >= 0;
+        byturns::Options options;
+        options.turnMs = 20;
+        options.baselineTimes = 2;
+        if (pinned)
+            byturns::row("multi-delete body: 2,000 ids vs 2 x 1,000",
+                         byturns::measure(multiDeleteBody(2000), multiDeleteBody(1000), options), 1e3, "us",
+                         "~1 (linear)");
+    }
     benchtable::row("Request list, 100,000 rows: Select All", reporter.time("BM_RequestsSelectAll/100000") / 2.0,
                     kLongestStopUs, "us", "< 1");
     benchtable::row("Request list, 100,000: accept all to redrawn", g_acceptAllWorstUs, kLongestStopUs, "us",
                     "< 1");
-    return 0;
+    return pinned ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // Picking a 12-megapixel photo for a card: the picked file read (decoded scaled), cropped square
 // under the crop screen's frame, and encoded for the upload, next to a bare full-size decode of the
-// same file; and the peak memory the pick adds, next to one decoded full-size bitmap. The memory
-// is measured in a process of its own (this binary in a mode of its own).
-#include "BenchTable.h"
+// same file, the two by turns on one processor; and the peak memory the pick adds, next to one
+// decoded full-size bitmap. The memory is measured in a process of its own (this binary in a mode
+// of its own), on any processor, as before.
+#include "ByTurns.h"
+#include "OneProcessor.h"
 #include "core/net/DataStoreClass.h"
 #include "platform/ui/ImageCropView.h"
 #include "platform/ui/PickedImage.h"
@@ -16,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -52,21 +55,16 @@ qsizetype pickCropAndEncode(const QString &path)
     return request.HTTPBody.size();
 }
 
-void BM_BareDecode(benchmark::State &state)
+void bareDecode()
 {
-    for (auto _ : state) {
-        const QImage image(g_photoPath);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    const QImage image(g_photoPath);
+    benchmark::DoNotOptimize(image.constBits());
 }
-BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_PickCropEncode(benchmark::State &state)
+void pick()
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pickCropAndEncode(g_photoPath));
+    benchmark::DoNotOptimize(pickCropAndEncode(g_photoPath));
 }
-BENCHMARK(BM_PickCropEncode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 long statusKilobytes(const char *field)
 {
@@ -105,21 +103,20 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--memory-child") == 0)
         return runMemoryChild(argc, argv);
 
+    // Before the application and its threads start, so that they run on it too.
+    std::optional<benchprocessor::OneProcessor> processor(std::in_place);
+    if (processor->processor() < 0)
+        return 1;
     QApplication app(argc, argv);
     QTemporaryDir folder;
     g_photoPath = folder.filePath(QStringLiteral("photo.jpg"));
     writePhoto(g_photoPath);
 
-    benchmark::Initialize(&argc, argv);
-    benchtable::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const double bare = reporter.time("BM_BareDecode/min_time:2.000");
-    const double pick = reporter.time("BM_PickCropEncode/min_time:2.000");
-    if (bare == 0 || pick == 0)
+    const byturns::Ratio ratio = byturns::measure(byturns::whole(&pick), byturns::whole(&bareDecode));
+    if (ratio.pairs == 0)
         return 1;
-    benchtable::row("pick 4000x3000 JPEG, crop, encode vs decode", pick, bare, "ms", "<= 3");
+    byturns::row("pick 4000x3000 JPEG, crop, encode vs decode", ratio, 1e6, "ms", "<= 3");
+    processor.reset();
 
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-child"), g_photoPath});

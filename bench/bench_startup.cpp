@@ -4,10 +4,11 @@
 // meanwhile, on the secure store's own thread, and need not be in for the first frame). The
 // parent runs each child many times and prints the medians and their ratio. All children are this
 // binary, so they load the same libraries and differ only in what they do before their first frame;
-// the two starts of a row run by turns.
+// the two starts of a row run by turns, on one processor.
 // The whole run happens in a private D-Bus session with a keyring of its own.
 #include "BenchChild.h"
-#include "BenchTable.h"
+#include "ByTurns.h"
+#include "OneProcessor.h"
 #include "PrivateKeyring.h"
 #include "app/AppDelegate.h"
 #include "composition/MainStoryboard.h"
@@ -26,21 +27,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <cstdio>
-#include <utility>
-#include <vector>
 
 namespace {
-
-qint64 monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // At the first paint, reports the time since the parent started this process (the parent passes
 // its clock reading) and ends at once, so tear-down is not counted.
@@ -51,7 +41,7 @@ public:
     {
         if (event->type() == QEvent::Paint) {
             const qint64 spawned = qEnvironmentVariable("QV_BENCH_SPAWNED_NS").toLongLong();
-            std::printf("%lld\n", monotonicNs() - spawned);
+            std::printf("%lld\n", qint64(benchtable::monotonicNs()) - spawned);
             std::fflush(stdout);
             std::_Exit(0);
         }
@@ -140,12 +130,12 @@ QByteArray runOnce(const QString &program, const QString &mode, const QProcessEn
     return child.readAllStandardOutput().trimmed();
 }
 
-// One child run: the time to its first frame in milliseconds, or a negative number when it failed.
-double timeToFirstFrameMs(const QString &program, const QString &mode, const QProcessEnvironment &environment)
+// One child run: the time to its first frame in nanoseconds, or a negative number when it failed.
+double timeToFirstFrameNs(const QString &program, const QString &mode, const QProcessEnvironment &environment)
 {
     QProcess child;
     QProcessEnvironment childEnvironment = environment;
-    childEnvironment.insert(QStringLiteral("QV_BENCH_SPAWNED_NS"), QString::number(monotonicNs()));
+    childEnvironment.insert(QStringLiteral("QV_BENCH_SPAWNED_NS"), QString::number(qint64(benchtable::monotonicNs())));
     child.setProcessEnvironment(childEnvironment);
     child.start(program, {mode});
     child.waitForFinished(30000);
@@ -155,15 +145,7 @@ double timeToFirstFrameMs(const QString &program, const QString &mode, const QPr
         std::fprintf(stderr, "%s run failed: %s\n", qPrintable(mode), child.readAllStandardError().constData());
         return -1;
     }
-    return ns / 1e6;
-}
-
-double median(std::vector<double> times)
-{
-    if (times.empty())
-        return 0;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return ns;
 }
 
 struct Start
@@ -172,20 +154,15 @@ struct Start
     QProcessEnvironment environment;
 };
 
-// Runs the two starts by turns, so that a machine that slows down or speeds up meanwhile weighs on
-// both alike, and gives the median time of each.
-std::pair<double, double> medianMsByTurns(const QString &program, const Start &first, const Start &second, int runs)
+// Runs the two starts by turns (see ByTurns.h), after a few of each to warm the file cache.
+byturns::Ratio byTurns(const QString &program, const Start &measured, const Start &baseline)
 {
-    std::vector<double> firstTimes;
-    std::vector<double> secondTimes;
-    for (int i = 0; i < runs; ++i) {
-        for (auto [start, times] : {std::pair(&first, &firstTimes), std::pair(&second, &secondTimes)}) {
-            const double ms = timeToFirstFrameMs(program, start->mode, start->environment);
-            if (ms >= 0)
-                times->push_back(ms);
-        }
-    }
-    return {median(firstTimes), median(secondTimes)};
+    const auto run = [&program](const Start &start) {
+        return byturns::timedByEach([&program, &start] { return timeToFirstFrameNs(program, start.mode, start.environment); });
+    };
+    byturns::Options options;
+    options.warmUpPairs = 3;
+    return byturns::measure(run(measured), run(baseline), options);
 }
 
 } // namespace
@@ -202,6 +179,10 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("--first-screen"))
         return describeFirstScreen(argc, argv);
 
+    // Before any thread or child starts, so that all of them run on it too.
+    const benchprocessor::OneProcessor processor;
+    if (processor.processor() < 0)
+        return 1;
     QCoreApplication parent(argc, argv);
     if (!privatekeyring::inPrivateSession())
         return privatekeyring::runInPrivateSession();
@@ -213,12 +194,9 @@ int main(int argc, char *argv[])
     environment.insert(QStringLiteral("QUORVANTEL_BACKEND_URL"), QStringLiteral("http://127.0.0.1:9"));
 
     const QString self = QCoreApplication::applicationFilePath();
-    const int runs = 21;
     const Start emptyWindow{QStringLiteral("--empty-window"), environment};
     const Start firstUse{QStringLiteral("--application"), environment};
-    medianMsByTurns(self, emptyWindow, firstUse, 3); // warm the file cache
-    const auto [empty, application] = medianMsByTurns(self, emptyWindow, firstUse, runs);
-    benchtable::row("start-up to first frame vs empty window", application, empty, "ms", "<= 1.5");
+    byturns::row("start-up to first frame vs empty window", byTurns(self, firstUse, emptyWindow), 1e6, "ms", "<= 1.5");
 
     // The same start with a session stored by an earlier run: the home screen comes first.
     QTemporaryDir signedInHome;
@@ -233,8 +211,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const Start storedSession{QStringLiteral("--application"), signedIn};
-    medianMsByTurns(self, emptyWindow, storedSession, 3);
-    const auto [emptyAgain, stored] = medianMsByTurns(self, emptyWindow, storedSession, runs);
-    benchtable::row("start-up, stored session (home) vs empty", stored, emptyAgain, "ms", "<= 1.5");
+    byturns::row("start-up, stored session (home) vs empty", byTurns(self, storedSession, emptyWindow), 1e6, "ms",
+                 "<= 1.5");
     return 0;
 }

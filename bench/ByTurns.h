@@ -1,0 +1,180 @@
+#pragma once
+// A ratio measured like for like: the measured work and its baseline run by turns, a pair of turns
+// at a time, each pair's first turn alternating between them, on the one processor the caller is
+// pinned to. The row's ratio is the median of the pairs' own ratios, not the ratio of the two
+// medians: a pair's two turns see the same state of a shared machine, so its ratio cancels what
+// changed between pairs, and the median leaves out the pairs a burst of other work fell on. The
+// lowest and highest pair give the spread. Work done in this process is timed by its processor
+// time; a side whose work runs in other processes times itself.
+#include "BenchTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace byturns {
+
+// The clock of work done in this process: the processor time of all its threads. On the one
+// processor it equals the time passed while nothing else runs there, and leaves out the time other
+// processes of a busy machine (or the host of a virtual one) hold the processor. A reading costs
+// a system call (microseconds on a virtual machine), so a turn reads it as seldom as it can.
+inline double cpuNs()
+{
+    return benchtable::clockNs(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+// A side of a pair: does its work the number of times and gives the nanoseconds that count in
+// all, negative when a run failed.
+using Run = std::function<double(int repeats)>;
+
+// Each time, all of the work counts.
+template<typename Work> Run whole(Work work)
+{
+    return [work](int repeats) mutable {
+        const double start = cpuNs();
+        for (int i = 0; i < repeats; ++i)
+            work();
+        return cpuNs() - start;
+    };
+}
+
+// Each time the run gives the nanoseconds that count itself (leaving out what it must set up or
+// tear down around the work), negative when it failed.
+template<typename OneRun> Run timedByEach(OneRun run)
+{
+    return [run](int repeats) mutable {
+        double total = 0;
+        for (int i = 0; i < repeats; ++i) {
+            const double ns = run();
+            if (ns < 0)
+                return -1.0;
+            total += ns;
+        }
+        return total;
+    };
+}
+
+struct Options
+{
+    int pairs = 21;
+    int warmUpPairs = 1;
+    // Each turn repeats its run until it has taken about this long (measured once, in the warm-up),
+    // so a turn of short runs is not mostly the clock's own noise.
+    double turnMs = 0;
+    // The baseline is this many times one baseline run (a growth compared with a multiple of a
+    // smaller size).
+    double baselineTimes = 1;
+};
+
+struct Ratio
+{
+    double measured = 0; // median time of one measured run
+    double baseline = 0; // median time of the baseline (times baselineTimes)
+    double median = 0;   // median of the pairs' ratios
+    double lowest = 0;
+    double highest = 0;
+    int pairs = 0;
+    std::vector<std::pair<double, double>> times; // each pair's (measured, baseline), in order
+};
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The ratio of pairs of (measured, baseline) times; pairs with a failed side are left out.
+inline Ratio fromPairs(const std::vector<std::pair<double, double>> &pairs)
+{
+    std::vector<double> measured;
+    std::vector<double> baseline;
+    std::vector<double> ratios;
+    for (const auto &[m, b] : pairs) {
+        if (m < 0 || b <= 0)
+            continue;
+        measured.push_back(m);
+        baseline.push_back(b);
+        ratios.push_back(m / b);
+    }
+    Ratio ratio;
+    if (ratios.empty())
+        return ratio;
+    ratio.measured = median(measured);
+    ratio.baseline = median(baseline);
+    ratio.median = median(ratios);
+    ratio.lowest = *std::min_element(ratios.begin(), ratios.end());
+    ratio.highest = *std::max_element(ratios.begin(), ratios.end());
+    ratio.pairs = int(ratios.size());
+    ratio.times = pairs;
+    return ratio;
+}
+
+namespace detail {
+
+// One turn: the time of one run, or negative when one failed. A turn of several short runs first
+// does one untimed, so that the memory and caches hold what this side's work leaves, as in a loop
+// of it alone, not what the other side's left.
+inline double turn(const Run &run, int repeats)
+{
+    if (repeats > 1 && run(1) < 0)
+        return -1;
+    const double ns = run(repeats);
+    return ns < 0 ? ns : ns / repeats;
+}
+
+inline int repeatsFor(double oneRunNs, double turnMs)
+{
+    if (oneRunNs <= 0 || turnMs <= 0)
+        return 1;
+    return std::max(1, int(std::ceil(turnMs * 1e6 / oneRunNs)));
+}
+
+} // namespace detail
+
+// Times of one run, in nanoseconds, by pairs of turns.
+inline Ratio measure(const Run &measured, const Run &baseline, const Options &options = {})
+{
+    double measuredWarm = 0;
+    double baselineWarm = 0;
+    for (int i = 0; i < std::max(1, options.warmUpPairs); ++i) {
+        measuredWarm = measured(1);
+        baselineWarm = baseline(1);
+    }
+    const int measuredRepeats = detail::repeatsFor(measuredWarm, options.turnMs);
+    const int baselineRepeats = detail::repeatsFor(baselineWarm, options.turnMs);
+    std::vector<std::pair<double, double>> pairs;
+    for (int i = 0; i < options.pairs; ++i) {
+        double m = 0;
+        double b = 0;
+        if (i % 2 == 0) {
+            m = detail::turn(measured, measuredRepeats);
+            b = detail::turn(baseline, baselineRepeats);
+        } else {
+            b = detail::turn(baseline, baselineRepeats);
+            m = detail::turn(measured, measuredRepeats);
+        }
+        pairs.emplace_back(m, b < 0 ? b : b * options.baselineTimes);
+    }
+    return fromPairs(pairs);
+}
+
+// The row of a ratio measured by turns, its times given in the unit (nanoseconds divided by
+// nsPerUnit), with its spread.
+inline void row(const char *name, const Ratio &ratio, double nsPerUnit, const char *unit, const char *target)
+{
+    benchtable::row(name, ratio.measured / nsPerUnit, ratio.baseline / nsPerUnit, unit, target, ratio.median,
+                    ratio.lowest, ratio.highest, ratio.pairs);
+    // The pairs in the order they ran, for the log.
+    std::fprintf(stderr, "  pairs (measured/baseline %s):", unit);
+    for (const auto &[m, b] : ratio.times)
+        std::fprintf(stderr, " %.3g/%.3g", m / nsPerUnit, b / nsPerUnit);
+    std::fprintf(stderr, "\n");
+}
+
+} // namespace byturns
