@@ -98,11 +98,12 @@ bool waitForPolls(AppDelegate *delegate, int ticks)
                 poll = timer;
         return poll != nullptr;
     };
-    if (!QTest::qWaitFor(findPoll, 5000))
+    // Generous waits: a loaded machine (the sanitizer run beside other suites) is slow to answer.
+    if (!QTest::qWaitFor(findPoll, 15000))
         return false;
     int fired = 0;
     const QMetaObject::Connection counting = QObject::connect(poll, &QTimer::timeout, [&fired] { ++fired; });
-    const bool done = QTest::qWaitFor([&fired, ticks] { return fired >= ticks; }, 5000);
+    const bool done = QTest::qWaitFor([&fired, ticks] { return fired >= ticks; }, 15000);
     QObject::disconnect(counting);
     return done;
 }

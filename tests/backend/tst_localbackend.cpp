@@ -176,6 +176,7 @@ private slots:
     void bodiesOverTheLimitAreRefusedUnread_data();
     void bodiesOverTheLimitAreRefusedUnread();
     void connectionsHaveAByteCap();
+    void aClientThatReadsNoAnswersIsCutOff();
     void journalsKeepTheNewestWithinTheirBounds();
 
     void servesImages();
@@ -809,6 +810,23 @@ void TestLocalBackend::connectionsHaveAByteCap()
         QCOMPARE(answers.at(i).first, 200);
         QCOMPARE(answers.at(i).second, i == share - 1);
     }
+}
+
+void TestLocalBackend::aClientThatReadsNoAnswersIsCutOff()
+{
+    // Small requests sent far ahead, no answer ever read: each would be answered with the whole
+    // country list and every answer kept, many times what was sent.
+    const qint64 residentBefore = residentBytes();
+    const QByteArray requests = rawHead("GET", "getCountries", {}).repeated(20000);
+    QTcpSocket greedy;
+    greedy.connectToHost(QHostAddress::LocalHost, m_backend->httpPort());
+    QVERIFY(greedy.waitForConnected(5000));
+    greedy.write(requests);
+    QTRY_COMPARE_WITH_TIMEOUT(greedy.state(), QAbstractSocket::UnconnectedState, 20000);
+    QVERIFY2(residentBytes() - residentBefore < 48 * 1024 * 1024,
+             qPrintable(QString::number(residentBytes() - residentBefore)));
+    // Everyone else is still served.
+    QCOMPARE(m_client->api(QStringLiteral("getCountries")).httpStatus, 200);
 }
 
 void TestLocalBackend::journalsKeepTheNewestWithinTheirBounds()

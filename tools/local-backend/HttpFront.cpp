@@ -21,6 +21,8 @@ namespace {
 // After a refusal the rest of what the client sends is thrown away for this long, so that closing
 // on unread bytes does not reset the connection before the client has read the refusal.
 constexpr int kDrainMs = 2000;
+// Answers a client has not taken yet, past which its connection ends.
+constexpr qint64 kMaxUnreadAnswerBytes = 16 * 1024 * 1024;
 
 // The token characters a method or header name is made of.
 bool isToken(QByteArrayView text)
@@ -298,6 +300,18 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
     return true;
 }
 
+namespace {
+
+// Ends a connection from within the server's own turn: nothing more of it is read, and it closes
+// once that turn is over.
+void cutOff(QTcpSocket *socket)
+{
+    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+}
+
+} // namespace
+
 void HttpFront::writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket, int httpStatus,
                             const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body)
 {
@@ -316,6 +330,8 @@ void HttpFront::writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket,
     responder.writeBody(body);
     if (closing)
         socket->disconnectFromHost();
+    else if (socket->bytesToWrite() > kMaxUnreadAnswerBytes)
+        cutOff(socket); // a client that sends ahead and reads nothing would have every answer kept
 }
 
 void HttpFront::missingHandler(const QHttpServerRequest &, QTcpSocket *)
