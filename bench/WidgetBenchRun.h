@@ -5,6 +5,7 @@
 #include "BenchTable.h"
 
 #include <QApplication>
+#include <optional>
 
 namespace benchtable {
 
@@ -12,7 +13,10 @@ inline void runWidgetBenchmarks(int argc, char **argv, RecordingReporter &report
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // A benchmark whose helpers need the application first (a server thread's event loop) makes it.
+    std::optional<QApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

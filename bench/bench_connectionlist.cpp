@@ -168,6 +168,7 @@ void BM_RequestsSelectAll(benchmark::State &state)
 // on Accept, answered as after accepting them all: the longest stop of the window until the list
 // is redrawn after the answer is each run's own (manual) time. The worst run is the row.
 double g_acceptAllWorstUs = 0;
+bool g_acceptAllFailed = false;
 
 void BM_AcceptAll(benchmark::State &state)
 {
@@ -189,6 +190,7 @@ void BM_AcceptAll(benchmark::State &state)
             [&list] { return StoreManager::shared()->Requests_list.isEmpty() && list->tbl_list->isHidden(); });
         if (!load.done || !stops.done) {
             state.SkipWithError("an answer was never handled");
+            g_acceptAllFailed = true;
             break;
         }
         state.SetIterationTime(stops.longestMs / 1e3);
@@ -217,6 +219,10 @@ int main(int argc, char **argv)
     const QTemporaryDir book(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/qv-bench-XXXXXX")
                                                                        : home.filePath(QStringLiteral("book-XXXXXX")));
     qputenv("QUORVANTEL_ADDRESS_BOOK", book.filePath(QStringLiteral("contacts")).toUtf8());
+    // The stand-in backend's thread runs an event loop, which needs the application made first.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     // The request list's fetch brings 100,000 requests and accepting them leaves none. The other
     // lists' requests find no such endpoint and change nothing the rows measure.
     benchserver::AnswerServer server(
@@ -255,5 +261,5 @@ int main(int argc, char **argv)
                     kLongestStopUs, "us", "< 1");
     benchtable::row("Request list, 100,000: accept all to redrawn", g_acceptAllWorstUs, kLongestStopUs, "us",
                     "< 1");
-    return pinned ? 0 : 1;
+    return pinned && !g_acceptAllFailed ? 0 : 1;
 }

@@ -812,19 +812,30 @@ void TestLocalBackend::connectionsHaveAByteCap()
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ADDRESS_SANITIZER
+#endif
+#endif
+
 void TestLocalBackend::aClientThatReadsNoAnswersIsCutOff()
 {
     // Small requests sent far ahead, no answer ever read: each would be answered with the whole
     // country list and every answer kept, many times what was sent.
-    const qint64 residentBefore = residentBytes();
+    [[maybe_unused]] const qint64 residentBefore = residentBytes();
     const QByteArray requests = rawHead("GET", "getCountries", {}).repeated(20000);
     QTcpSocket greedy;
     greedy.connectToHost(QHostAddress::LocalHost, m_backend->httpPort());
     QVERIFY(greedy.waitForConnected(5000));
     greedy.write(requests);
     QTRY_COMPARE_WITH_TIMEOUT(greedy.state(), QAbstractSocket::UnconnectedState, 20000);
+#ifndef QV_ADDRESS_SANITIZER
+    // (The address sanitizer keeps freed memory aside, so there the closed connection is the check.)
     QVERIFY2(residentBytes() - residentBefore < 48 * 1024 * 1024,
              qPrintable(QString::number(residentBytes() - residentBefore)));
+#endif
     // Everyone else is still served.
     QCOMPARE(m_client->api(QStringLiteral("getCountries")).httpStatus, 200);
 }
