@@ -2,11 +2,17 @@
 // oversized request bodies (time to the refusal, the backend's peak and settled memory from /proc,
 // next to a small form and the idle backend), heads that carry a second one past the front, forms
 // of 1 MB one after another (the memory they leave), a scripted one-time-code guesser and a password
-// guesser (what they get judged before they are stopped, next to the bounds). The program is the
-// one built beside this probe, or QV_BACKEND_PROGRAM. Last, the backend's attempt window on its own:
-// the time of a record among many keys, and a flood of new keys.
+// guesser (what they get judged before they are stopped, next to the bounds), the time of a sign-in
+// with a name of no account next to an account's, the memory sign-ins with names of 1 MB leave, and
+// a flood of made-up numbers before a new one asks for a code. The program is the one built beside
+// this probe, or QV_BACKEND_PROGRAM. Last, the backend's counts on their own: the time of a record
+// among many keys, and floods of new keys and made-up names before a right password.
 #include "AttemptWindow.h"
-#include "BenchTable.h"
+#include "BackendState.h"
+#include "ByTurns.h"
+#include "OneProcessor.h"
+#include "PasswordAttempts.h"
+#include "PasswordHash.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,8 +28,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-#include <sched.h>
 
 namespace {
 
@@ -57,13 +61,14 @@ struct Backend
 
     bool start()
     {
+        // The SMS lines are not read: a flood of codes would fill the pipe and stop the backend.
+        process.setStandardErrorFile(QProcess::nullDevice());
         process.start(program(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ws-port"),
                                   QStringLiteral("0"), QStringLiteral("--data"), data.path()});
         if (!process.waitForStarted() || !process.waitForReadyRead(20000))
             return false;
         const QByteArray line = process.readLine().trimmed();
         port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
-        process.setStandardErrorFile(QProcess::nullDevice()); // the SMS lines
         return port != 0;
     }
     ~Backend()
@@ -228,6 +233,118 @@ void guesserRows(Backend &backend)
     benchtable::row("otp guesser: found a code (1 yes)", found ? 1 : 0, 0, "", "0");
 }
 
+// Sign-ins with a wrong password by turns: a name that names no account, a new one each time,
+// against an account's number (its count reset by a right sign-in, untimed, after each). Both
+// should take the password hash's time.
+void signInTimeRows(Backend &backend)
+{
+    int unknown = 0;
+    const auto timed = [&backend](const QByteArray &form) {
+        const double start = benchtable::monotonicNs();
+        const QJsonObject answer = envelope(call(backend.port, "login", form));
+        const double ns = benchtable::monotonicNs() - start;
+        return answer.value(QStringLiteral("code")).toInt() == 400002 ? ns : -1.0;
+    };
+    const byturns::Run noAccount = byturns::timedByEach([&] {
+        return timed("user_name=nobody-" + QByteArray::number(++unknown) + "%40quorvantel.test&login_type=1&password=Wrong1");
+    });
+    const byturns::Run account = byturns::timedByEach([&] {
+        const double ns = timed("user_name=7400900123&dial_code=44&login_type=1&password=Wrong1");
+        call(backend.port, "login", "user_name=7400900123&dial_code=44&login_type=1&password=Asha%232024");
+        return ns;
+    });
+    byturns::Options options;
+    options.pairs = 15;
+    byturns::row("sign-in time: no account vs an account's", byturns::measure(noAccount, account, options), 1e6, "ms",
+                 "~ 1");
+}
+
+// Sign-ins with made-up names of 1 MB, each body within the form limit: what the counts keep of them.
+void longNameRows(Backend &backend)
+{
+    const qint64 pid = backend.process.processId();
+    const double idle = procKilobytes(pid, "VmRSS") / 1024.0;
+    const QByteArray rest = "&login_type=1&password=Wrong1";
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray name = QByteArray::number(i) + QByteArray(1000 * 1000, 'n');
+        call(backend.port, "login", "user_name=" + name + rest);
+    }
+    QThread::msleep(500);
+    benchtable::row("backend: memory after 300 names of 1 MB", procKilobytes(pid, "VmRSS") / 1024.0, idle, "MB",
+                    "~idle");
+}
+
+// Takes the whole answers at the front of `pending` off it: their envelopes' codes.
+QList<int> takeAnswers(QByteArray &pending)
+{
+    QList<int> codes;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype headEnd = pending.indexOf("\r\n\r\n", at);
+        if (headEnd < 0)
+            break;
+        const QByteArray head = pending.mid(at, headEnd - at).toLower();
+        const qsizetype field = head.indexOf("content-length:");
+        const qint64 length = field < 0 ? 0 : head.mid(field + 15).split('\r').value(0).trimmed().toLongLong();
+        if (pending.size() - (headEnd + 4) < length)
+            break;
+        codes.append(envelope(pending.mid(headEnd + 4, length)).value(QStringLiteral("code")).toInt());
+        at = headEnd + 4 + length;
+    }
+    pending.remove(0, at);
+    return codes;
+}
+
+// Requests sent ahead on one connection in batches, each batch's answers read before the next;
+// the answers' envelope codes.
+QList<int> pipelined(quint16 port, const QList<QByteArray> &forms, const QByteArray &endpoint)
+{
+    QList<int> codes;
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return codes;
+    constexpr qsizetype kBatch = 500;
+    QByteArray pending;
+    for (qsizetype first = 0; first < forms.size() && socket.state() == QAbstractSocket::ConnectedState;
+         first += kBatch) {
+        QByteArray batch;
+        const qsizetype end = std::min(forms.size(), first + kBatch);
+        for (qsizetype i = first; i < end; ++i)
+            batch += "POST /quorvantel/api/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                     + QByteArray::number(forms.at(i).size()) + "\r\n\r\n" + forms.at(i);
+        socket.write(batch);
+        while (codes.size() < end && socket.waitForReadyRead(10000)) {
+            pending += socket.readAll();
+            codes += takeAnswers(pending);
+        }
+    }
+    return codes;
+}
+
+// A flood of made-up numbers asking for codes, 70,000 (more than the count holds), then a number
+// of its own: it gets a code at once.
+void codeFloodRows(Backend &backend)
+{
+    constexpr int kFlood = 70000;
+    QList<QByteArray> forms;
+    forms.reserve(kFlood);
+    for (int i = 0; i < kFlood; ++i)
+        forms.append("dial_code=44&mobile_no=75" + QByteArray::number(10000000 + i));
+    QElapsedTimer clock;
+    clock.start();
+    const QList<int> codes = pipelined(backend.port, forms, "sendOtp");
+    const double floodMs = double(clock.elapsed());
+    const int refused = int(codes.size() - codes.count(200));
+    const bool newcomer = envelope(call(backend.port, "sendOtp", "dial_code=44&mobile_no=7400777777"))
+                              .value(QStringLiteral("status"))
+                              .toBool();
+    benchtable::row("otp flood: 70,000 made-up numbers, time", floodMs, 0, "ms", "(no target)");
+    benchtable::row("otp flood: of them refused or unanswered", kFlood - codes.size() + refused, 0, "", "0");
+    benchtable::row("otp flood: a new number gets a code (1)", newcomer ? 1 : 0, 1, "", "1");
+}
+
 void passwordRows(Backend &backend)
 {
     int judged = 0;
@@ -249,23 +366,13 @@ void passwordRows(Backend &backend)
     benchtable::row("sign-in: another account (1 in)", otherAccepted ? 1 : 0, 1, "", "1");
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // A record among 60,000 keys, all inside the window (codes asked for that many numbers), next to
-// one among 20,000 (both well beyond the processor's caches): a record's cost must not grow with
-// the keys. The two run by turns on one processor. Then a flood of new keys against the bound,
-// with one key's count that must stay.
+// one among 20,000 (both well beyond the processor's caches), by turns on one processor: a
+// record's cost must not grow with the keys. Then a flood of new keys against the bound: each is
+// counted, and a key that had reached its limit before it still waits.
 void windowRows()
 {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(std::max(0, sched_getcpu()), &one);
-    sched_setaffinity(0, sizeof one, &one);
-
+    const benchprocessor::OneProcessor processor;
     constexpr int kFewer = 20000;
     constexpr int kMore = 60000;
     constexpr int kBatch = 2000;
@@ -279,35 +386,72 @@ void windowRows()
             fewer.record(keys.at(i));
         more.record(keys.at(i));
     }
-    const auto microsPerRecord = [&keys](AttemptWindow &window, int count, int round) {
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < kBatch; ++i)
-            window.record(keys.at((round * kBatch + i) % count));
-        return double(clock.nsecsElapsed()) / 1000.0 / kBatch;
+    // Each run records a batch of keys already counted, going round them.
+    const auto batches = [&keys](AttemptWindow &window, int count) {
+        return byturns::whole([&keys, &window, count, round = 0]() mutable {
+            for (int i = 0; i < kBatch; ++i)
+                window.record(keys.at((round * kBatch + i) % count));
+            ++round;
+        });
     };
-    std::vector<double> fewerTimes;
-    std::vector<double> moreTimes;
-    for (int round = 0; round < 15; ++round) {
-        fewerTimes.push_back(microsPerRecord(fewer, kFewer, round));
-        moreTimes.push_back(microsPerRecord(more, kMore, round));
-    }
-    benchtable::row("attempt window: a record among 60,000 keys", median(moreTimes), median(fewerTimes), "us",
-                    "~20k keys");
+    byturns::Options options;
+    options.turnMs = 20;
+    byturns::row("attempt window: a record among 60,000 keys",
+                 byturns::measure(batches(more, kMore), batches(fewer, kFewer), options), 1e3 * kBatch, "us",
+                 "~ 1");
 
     AttemptWindow flooded(5, 3600);
-    flooded.record(QStringLiteral("victim"));
+    for (int i = 0; i < flooded.limit(); ++i)
+        flooded.record(QStringLiteral("victim"));
+    int counted = 0;
     for (int i = 0; i < 5 * AttemptWindow::kDefaultMaxKeys; ++i) {
         const QString key = QStringLiteral("flood-%1").arg(i);
-        if (flooded.secondsToWait(key) == 0)
-            flooded.record(key);
+        counted += flooded.secondsToWait(key) == 0;
+        flooded.record(key);
     }
-    for (int i = 1; i < flooded.limit(); ++i)
-        flooded.record(QStringLiteral("victim"));
     benchtable::row("attempt window: keys kept after a flood", double(flooded.keyCount()),
                     double(AttemptWindow::kDefaultMaxKeys), "", "<= bound");
-    benchtable::row("attempt window: flooded key still counted (1)", flooded.secondsToWait(QStringLiteral("victim")) > 0 ? 1 : 0,
-                    1, "", "1");
+    benchtable::row("attempt window: of the flood's keys, counted", counted, 5 * AttemptWindow::kDefaultMaxKeys, "",
+                    "all");
+    benchtable::row("attempt window: key at its limit still waits (1)",
+                    flooded.secondsToWait(QStringLiteral("victim")) > 0 ? 1 : 0, 1, "", "1");
+}
+
+// The sign-in count on its own (over HTTP each name costs a password hash, so one client cannot
+// fill it within the window here): 70,000 made-up names with a wrong password, and cheap hashes,
+// then the right password of an account no one tried, and of one that had reached its bound.
+void nameFloodRows()
+{
+    const auto account = [](const QString &id, const QString &password) {
+        Account made;
+        made.record.insert(QStringLiteral("customer_id"), id);
+        made.passwordHash = PasswordHash::make(password, 1);
+        return made;
+    };
+    const Account demo = account(QStringLiteral("101"), QStringLiteral("Demo@1234"));
+    const Account asha = account(QStringLiteral("102"), QStringLiteral("Asha#2024"));
+    const QString ashaName = PasswordAttempts::typedName(QStringLiteral("44"), QStringLiteral("7400900123"));
+    PasswordAttempts attempts(1);
+    for (int i = 0; i < PasswordAttempts::kFailuresPerWindow; ++i)
+        attempts.check(&asha, QStringLiteral("Wrong1"), ashaName);
+    constexpr int kFlood = 70000;
+    int refused = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kFlood; ++i) {
+        const QString name = PasswordAttempts::typedName(QString(), QStringLiteral("made-up-%1@quorvantel.test").arg(i));
+        refused += attempts.check(nullptr, QStringLiteral("Wrong1"), name).secondsToWait > 0;
+    }
+    const double floodMs = double(clock.elapsed());
+    const PasswordAttempts::Verdict demoAfter =
+        attempts.check(&demo, QStringLiteral("Demo@1234"),
+                       PasswordAttempts::typedName(QStringLiteral("91"), QStringLiteral("9876543210")));
+    const PasswordAttempts::Verdict ashaAfter = attempts.check(
+        &asha, QStringLiteral("Asha#2024"), PasswordAttempts::typedName(QString(), QStringLiteral("asha.rao@quorvantel.test")));
+    benchtable::row("sign-in flood: 70,000 made-up names, time", floodMs, 0, "ms", "(no target)");
+    benchtable::row("sign-in flood: of them refused", refused, 0, "", "0");
+    benchtable::row("sign-in flood: right password after it (1 in)", demoAfter.right ? 1 : 0, 1, "", "1");
+    benchtable::row("sign-in flood: account at its bound (1 waits)", ashaAfter.secondsToWait > 0 ? 1 : 0, 1, "", "1");
 }
 
 } // namespace
@@ -324,7 +468,11 @@ int main(int argc, char *argv[])
     smuggledHeadRows(backend);
     formRows(backend);
     guesserRows(backend);
+    signInTimeRows(backend);
+    longNameRows(backend);
     passwordRows(backend);
+    codeFloodRows(backend);
     windowRows();
+    nameFloodRows();
     return 0;
 }

@@ -2,6 +2,8 @@
 // only by SMS (read here from the backend's own outbox), holds for a bounded time and number of
 // tries, and its otp_id is spent once, for its own number and purpose; passwords are checked.
 #include "LocalBackend.h"
+#include "PasswordHash.h"
+#include "support/ResidentMemory.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -334,8 +336,12 @@ private slots:
         };
         const QJsonObject miss{{"status", false}, {"code", 400002}, {"message", "Invalid user name or password"},
                                {"data", QJsonObject()}};
-        for (int i = 0; i < PasswordAttempts::kFailuresPerWindow; ++i)
+        // Each judged password costs one hash, account or not, so the time tells nothing either.
+        const auto hashesChecked = [since = PasswordHash::verifications()] { return PasswordHash::verifications() - since; };
+        for (int i = 0; i < PasswordAttempts::kFailuresPerWindow; ++i) {
             QCOMPARE(login(i % 2 == 1, "Wrong#" + QString::number(i)), miss);
+            QCOMPARE(hashesChecked(), quint64(i + 1));
+        }
         const QJsonObject waits{
             {"status", false},
             {"code", 429001},
@@ -344,6 +350,7 @@ private slots:
         // The right password of the account, where there is one, is not judged either.
         QCOMPARE(login(false, "Demo@1234"), waits);
         QCOMPARE(login(true, "Wrong#x"), waits);
+        QCOMPARE(hashesChecked(), quint64(PasswordAttempts::kFailuresPerWindow));
     }
 
     // Wrong current passwords at a change count with the account's wrong sign-ins: past the bound
@@ -383,29 +390,86 @@ private slots:
         QVERIFY(signsIn("9876543210", "Next#1", "91"));
     }
 
-    // A flood of new keys pushes out no one's count: once every place is taken, a new key waits
-    // for the first to free, and keys whose attempts have left the window free their places.
-    void aFloodOfNewKeysPushesOutNoCount()
+    // A full window refuses no key it has not seen: it drops the key whose last attempt is oldest,
+    // keys below their limit first, so a waiting key is pushed out only once every place waits.
+    void aFullWindowTakesEveryNewKey()
     {
         AttemptWindow window(2, 1, 4);
         window.record("victim");
         window.record("victim");
         QVERIFY(window.secondsToWait("victim") > 0);
-        int counted = 0;
         for (int i = 0; i < 10; ++i) {
             const QString key = "flood-" + QString::number(i);
-            if (window.secondsToWait(key) == 0) {
-                window.record(key);
-                ++counted;
-            }
+            QCOMPARE(window.secondsToWait(key), 0);
+            window.record(key);
         }
-        QCOMPARE(counted, 3);
         QCOMPARE(window.keyCount(), 4);
         QVERIFY(window.secondsToWait("victim") > 0);
-        QVERIFY(window.secondsToWait("newcomer") > 0);
+        QCOMPARE(window.secondsToWait("newcomer"), 0);
 
-        QTRY_COMPARE_WITH_TIMEOUT(window.secondsToWait("newcomer"), 0, 5000);
-        QCOMPARE(window.keyCount(), 0);
+        for (const QString key : {"flood-7", "flood-8", "flood-9"})
+            window.record(key);
+        window.record("newcomer");
+        QCOMPARE(window.keyCount(), 4);
+        QCOMPARE(window.secondsToWait("victim"), 0);
+        QVERIFY(window.secondsToWait("flood-9") > 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT((window.secondsToWait("flood-9"), window.keyCount()), 0, 5000);
+    }
+
+    // A name of any length is counted in a few bytes.
+    void aNameOfAnySizeIsCountedInAFewBytes()
+    {
+        AttemptWindow window(5, 3600);
+        [[maybe_unused]] const qint64 residentBefore = harness::residentBytes();
+        for (int i = 0; i < 100; ++i) {
+            QString name(512 * 1024, QLatin1Char('n')); // 1 MB
+            name[0] = QChar(0x100 + i);
+            window.record(name);
+            QVERIFY(window.secondsToWait(name) == 0);
+        }
+        QCOMPARE(window.keyCount(), 100);
+#ifndef QV_ADDRESS_SANITIZER
+        const qint64 grown = harness::residentBytes() - residentBefore;
+        QVERIFY2(grown < 8 * 1024 * 1024, qPrintable(QStringLiteral("memory grew by %1 MB").arg(grown >> 20)));
+#endif
+    }
+
+    // A flood of made-up names and numbers fills the counts and locks no one out: a new name is
+    // judged, an account no one has tried signs in at once, and what had reached its bound before
+    // the flood still waits: an account by its own count, a guesser's number by its place.
+    void aFloodOfMadeUpNamesLocksNoOneOut()
+    {
+        PasswordAttempts &attempts = m_backend->state().passwordAttempts();
+        OneTimePasswords &codes = m_backend->state().oneTimePasswords();
+        constexpr int kPlaces = 8;
+        attempts.setMaxNames(kPlaces);
+        codes.setMaxNumbers(kPlaces);
+        const auto login = [this](const QString &userName, const QString &password, const QString &dialCode) {
+            return post("login", form({{"user_name", userName}, {"password", password}, {"login_type", "1"},
+                                       {"dial_code", dialCode}}))
+                .envelope()
+                .value("code")
+                .toInt();
+        };
+        const auto askCode = [this](const QString &mobile) {
+            return post("sendOtp", form({{"mobile_no", mobile}, {"dial_code", "44"}})).envelope().value("code").toInt();
+        };
+        for (int i = 0; i < PasswordAttempts::kFailuresPerWindow; ++i) {
+            QCOMPARE(login("7400900123", "Wrong#" + QString::number(i), "44"), 400002);
+            QCOMPARE(askCode("7400123456"), 200);
+        }
+        for (int i = 0; i < 3 * kPlaces; ++i) {
+            QCOMPARE(login(QStringLiteral("made-up-%1@quorvantel.test").arg(i), "Wrong#1", ""), 400002);
+            QCOMPARE(askCode(QString::number(7400200000LL + i)), 200);
+        }
+        QVERIFY(codes.heldCount() <= kPlaces);
+        QVERIFY(signsIn("9876543210", "Demo@1234", "91"));
+        QCOMPARE(login("asha.rao@quorvantel.test", "Asha#2024", ""), 429001);
+        QCOMPARE(askCode("7400123456"), 429001);
+
+        attempts.setMaxNames(AttemptWindow::kDefaultMaxKeys);
+        codes.setMaxNumbers(AttemptWindow::kDefaultMaxKeys);
     }
 
     void setThenChangeChecksTheCurrentPassword()

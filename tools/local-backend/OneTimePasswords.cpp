@@ -47,34 +47,45 @@ int OneTimePasswords::secondsToWait(const QString &dialCode, const QString &mobi
 void OneTimePasswords::clear()
 {
     m_entries.clear();
+    m_pending.clear();
+    m_verified.clear();
     m_codesSent.clear();
     m_wrongTries.clear();
 }
 
-QList<OneTimePasswords::Entry>::iterator OneTimePasswords::pendingFor(const QString &dialCode, const QString &mobile)
+void OneTimePasswords::erase(Entries::iterator entry)
 {
-    const QString code = digitsOf(dialCode);
-    const QString number = digitsOf(mobile);
-    return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &entry) {
-        return entry.otpId.isEmpty() && entry.who.dialCode == code && entry.who.mobile == number;
-    });
+    if (entry->otpId.isEmpty())
+        m_pending.remove(entry->number);
+    else
+        m_verified.remove(entry->otpId);
+    m_entries.erase(entry);
+}
+
+void OneTimePasswords::trim(qsizetype room)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const qsizetype kept = std::max<qsizetype>(0, m_maxHeld - room);
+    while (!m_entries.empty() && (m_entries.front().expires <= now || qsizetype(m_entries.size()) > kept))
+        erase(m_entries.begin());
 }
 
 bool OneTimePasswords::send(Purpose purpose, const QString &dialCode, const QString &mobile, const QString &customerId)
 {
     if (secondsToWait(dialCode, mobile) > 0)
         return false;
-    m_codesSent.record(numberKey(dialCode, mobile));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    m_entries.removeIf([&now](const Entry &entry) { return entry.expires <= now; });
-    auto earlier = pendingFor(dialCode, mobile);
-    if (earlier != m_entries.end())
-        m_entries.erase(earlier);
+    const QString key = numberKey(dialCode, mobile);
+    m_codesSent.record(key);
+    if (const auto earlier = m_pending.constFind(key); earlier != m_pending.cend())
+        erase(*earlier);
+    trim(1);
     Entry entry;
     entry.who = Verified{purpose, digitsOf(dialCode), digitsOf(mobile), customerId};
+    entry.number = key;
     entry.code = m_sms.sendOneTimePassword(dialCode, mobile);
-    entry.expires = now.addSecs(m_lifetimeSeconds);
-    m_entries.append(entry);
+    entry.expires = QDateTime::currentDateTimeUtc().addSecs(m_lifetimeSeconds);
+    m_entries.push_back(std::move(entry));
+    m_pending.insert(key, std::prev(m_entries.end()));
     return true;
 }
 
@@ -84,26 +95,30 @@ OneTimePasswords::Check OneTimePasswords::verify(const QString &dialCode, const 
     const QString key = numberKey(dialCode, mobile);
     if (m_wrongTries.secondsToWait(key) > 0)
         return Check::Throttled;
-    auto entry = pendingFor(dialCode, mobile);
-    if (entry == m_entries.end() || digitsOf(mobile).isEmpty())
+    const auto found = m_pending.constFind(key);
+    if (found == m_pending.cend() || digitsOf(mobile).isEmpty())
         return Check::NoneSent;
+    const Entries::iterator entry = *found;
     if (entry->expires <= QDateTime::currentDateTimeUtc()) {
-        m_entries.erase(entry);
+        erase(entry);
         return Check::Expired;
     }
     if (!sameCode(code, entry->code)) {
         m_wrongTries.record(key);
         if (m_wrongTries.secondsToWait(key) > 0) {
-            m_entries.erase(entry);
+            erase(entry);
             return Check::Throttled;
         }
         if (--entry->triesLeft > 0)
             return Check::Wrong;
-        m_entries.erase(entry);
+        erase(entry);
         return Check::TooManyTries;
     }
+    m_pending.remove(key);
     entry->otpId = newOtpId();
     entry->expires = QDateTime::currentDateTimeUtc().addSecs(m_lifetimeSeconds);
+    m_entries.splice(m_entries.end(), m_entries, entry);
+    m_verified.insert(entry->otpId, entry);
     *otpId = entry->otpId;
     return Check::Verified;
 }
@@ -112,18 +127,17 @@ std::optional<OneTimePasswords::Verified> OneTimePasswords::spend(const QString 
                                                                   const std::optional<Number> &number,
                                                                   const std::optional<QString> &customerId)
 {
-    if (otpId.isEmpty())
+    const auto found = otpId.isEmpty() ? m_verified.cend() : m_verified.constFind(otpId);
+    if (found == m_verified.cend())
         return std::nullopt;
-    auto entry = std::find_if(m_entries.begin(), m_entries.end(),
-                              [&otpId](const Entry &candidate) { return candidate.otpId == otpId; });
-    if (entry == m_entries.end() || entry->who.purpose != purpose
-        || entry->expires <= QDateTime::currentDateTimeUtc())
+    const Entries::iterator entry = *found;
+    if (entry->who.purpose != purpose || entry->expires <= QDateTime::currentDateTimeUtc())
         return std::nullopt;
     if (number && (entry->who.dialCode != digitsOf(number->first) || entry->who.mobile != digitsOf(number->second)))
         return std::nullopt;
     if (customerId && (customerId->isEmpty() || entry->who.customerId != *customerId))
         return std::nullopt;
     const Verified verified = entry->who;
-    m_entries.erase(entry);
+    erase(entry);
     return verified;
 }

@@ -4,14 +4,16 @@
 // minutes and a few tries. A right code gives an otp_id, which one later request (registration,
 // a new password, a phone change) spends for the same number and purpose. A number gets a few codes
 // and a few wrong tries within a window, whatever codes the tries were for, so that asking for new
-// codes does not give a guesser new tries. Kept for one run only.
+// codes does not give a guesser new tries. The codes and verifications held at once are bounded too:
+// past the bound the oldest goes (its number asks again). Kept for one run only.
 #include "AttemptWindow.h"
 #include "SmsOutbox.h"
 
 #include <QDateTime>
-#include <QList>
+#include <QHash>
 #include <QString>
 
+#include <list>
 #include <optional>
 #include <utility>
 
@@ -62,6 +64,15 @@ public:
         m_codesSent.setLimit(codesPerWindow, windowSeconds);
         m_wrongTries.setLimit(wrongTriesPerWindow, windowSeconds);
     }
+    // How many numbers each count, and the codes and verifications held, take at most (tests shrink it).
+    void setMaxNumbers(qsizetype maxNumbers)
+    {
+        m_codesSent.setMaxKeys(maxNumbers);
+        m_wrongTries.setMaxKeys(maxNumbers);
+        m_maxHeld = maxNumbers;
+    }
+    // Codes not yet verified and verifications not yet spent (some perhaps expired since).
+    qsizetype heldCount() const { return qsizetype(m_entries.size()); }
     // Forgets every code, verification and count.
     void clear();
 
@@ -69,18 +80,25 @@ private:
     struct Entry
     {
         Verified who;
+        QString number; // numberKey of who
         QString code;
         QString otpId; // set once verified
         QDateTime expires;
         int triesLeft = kTries;
     };
-
-    QList<Entry>::iterator pendingFor(const QString &dialCode, const QString &mobile);
+    // By the time each was sent or verified, oldest first.
+    using Entries = std::list<Entry>;
 
     static QString numberKey(const QString &dialCode, const QString &mobile);
+    // Drops the expired entries at the front, and the oldest while there are too many.
+    void trim(qsizetype room);
+    void erase(Entries::iterator entry);
 
     SmsOutbox &m_sms;
-    QList<Entry> m_entries;
+    Entries m_entries;
+    QHash<QString, Entries::iterator> m_pending;  // codes not yet verified, by number key
+    QHash<QString, Entries::iterator> m_verified; // by otp_id
+    qsizetype m_maxHeld = AttemptWindow::kDefaultMaxKeys;
     AttemptWindow m_codesSent{kCodesPerWindow, kWindowSeconds};
     AttemptWindow m_wrongTries{kWrongTriesPerWindow, kWindowSeconds};
     int m_lifetimeSeconds = 300;

@@ -3,7 +3,16 @@
 #include "PasswordHash.h"
 #include "PhoneDigits.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
+
+PasswordAttempts::PasswordAttempts(int standInIterations)
+{
+    QByteArray secret(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), 8);
+    m_standInHash = PasswordHash::make(QString::fromLatin1(secret.toHex()), standInIterations);
+}
 
 QString PasswordAttempts::typedName(const QString &dialCode, const QString &userName)
 {
@@ -25,7 +34,9 @@ PasswordAttempts::Verdict PasswordAttempts::check(const Account *account, const 
     if (wait > 0)
         return Verdict{false, wait};
 
-    const bool right = account && !account->passwordHash.isEmpty() && PasswordHash::verify(password, account->passwordHash);
+    const bool hasPassword = account && !account->passwordHash.isEmpty();
+    const bool matches = PasswordHash::verify(password, hasPassword ? account->passwordHash : m_standInHash);
+    const bool right = hasPassword && matches;
     const auto count = [right](AttemptWindow &window, const QString &key) {
         if (right)
             window.forget(key);

@@ -6,11 +6,14 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <atomic>
+
 namespace {
 
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kKeyLength = 32;
 constexpr int kSaltLength = 16;
+std::atomic<quint64> g_verifications{0};
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations, int length)
 {
@@ -58,7 +61,13 @@ bool verify(const QString &password, const QString &hash)
     const QByteArray expected = QByteArray::fromBase64(pieces[3].toLatin1());
     if (salt.isEmpty() || expected.isEmpty())
         return false;
+    ++g_verifications;
     return equalConstantTime(derive(password, salt, iterations, int(expected.size())), expected);
+}
+
+quint64 verifications()
+{
+    return g_verifications;
 }
 
 } // namespace PasswordHash

@@ -12,4 +12,8 @@ QString make(const QString &password, int iterations = kDefaultIterations);
 // False for a wrong password and for a malformed or empty hash.
 bool verify(const QString &password, const QString &hash);
 
+// How many passwords have been checked against a well-formed hash in this process, each at the
+// hash's full cost (tests see a check done where its time is all that shows).
+quint64 verifications();
+
 } // namespace PasswordHash

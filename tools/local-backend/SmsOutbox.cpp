@@ -31,4 +31,6 @@ void SmsOutbox::send(Message message)
                  qPrintable(message.text));
     std::fflush(stderr);
     m_sent.append(std::move(message));
+    if (m_sent.size() > kKeptMessages)
+        m_sent.removeFirst();
 }
