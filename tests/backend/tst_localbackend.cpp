@@ -649,7 +649,7 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread_data()
 {
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QList<int>>("statuses"); // of the answers, in order
-    QTest::addColumn<qint64>("slices");       // bytes sent after, in slices that each end a head
+    QTest::addColumn<qint64>("slices");       // bytes sent after, in slices that are each a bodiless head
     const QByteArray form = "Content-Type: application/x-www-form-urlencoded";
     const QByteArray someBody(64 * 1024, 'a');
     constexpr qint64 kNoSlices = 0;
@@ -684,7 +684,7 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread_data()
     // Heads that Qt's reader reads otherwise than a line-by-line look. The first declares a body
     // that is a second head declaring 200 MB; Qt's reader drops every field of a head with one bad
     // line, so it would take the first as bodiless and read the second as the next request, while
-    // slices that each end in an empty line would pass for heads.
+    // the slices that make up the second's body would pass the front for requests of their own.
     const QByteArray second = rawHead("POST", "login", {form, "Content-Length: 209715200"});
     const auto carrying = [&second](const QList<QByteArray> &lines) {
         return rawHead("POST", "login", lines + QList<QByteArray>{"Content-Length: " + QByteArray::number(second.size())})
@@ -697,7 +697,10 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread_data()
     QTest::newRow("a folded line") << carrying({"X-A: 1\r\n x"}) << QList<int>{400} << kManySlices;
     QTest::newRow("a name with a space") << carrying({"X Y: 1"}) << QList<int>{400} << kManySlices;
     QTest::newRow("white space before the colon") << carrying({"X-A : 1"}) << QList<int>{400} << kManySlices;
+    QTest::newRow("a NUL byte in a name") << carrying({QByteArray("X\0Y: 1", 6)}) << QList<int>{400} << kManySlices;
     QTest::newRow("more fields than Qt's reader keeps") << carrying(manyFields) << QList<int>{431} << kManySlices;
+    QTest::newRow("a NUL byte in the method") << rawHead(QByteArray("PO\0ST", 5), "login", {form, "Content-Length: 3"}) + "a=b"
+                                              << QList<int>{400} << kNoSlices;
     QTest::newRow("a length with a sign") << rawHead("POST", "login", {form, "Content-Length: +3"}) + "a=b"
                                           << QList<int>{400} << kNoSlices;
     QTest::newRow("a length beside a body of unknown length")
@@ -725,7 +728,8 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread()
 
     // The slices go as fast as the connection takes them, until they are all sent or it is closed.
     QByteArray answer;
-    const QByteArray slice = QByteArray(32 * 1024 - 4, 's') + "\r\n\r\n";
+    const QByteArray sliceStart = "GET /quorvantel/api/echo HTTP/1.1\r\nX-Pad: ";
+    const QByteArray slice = sliceStart + QByteArray(32 * 1024 - sliceStart.size() - 4, 's') + "\r\n\r\n";
     qint64 sliced = 0;
     QVERIFY(QTest::qWaitFor([&] {
         while (socket.state() == QAbstractSocket::ConnectedState && sliced < slices

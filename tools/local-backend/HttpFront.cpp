@@ -9,9 +9,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <sys/socket.h>
@@ -24,16 +23,19 @@ constexpr int kDrainMs = 2000;
 // Answers a client has not taken yet, past which its connection ends.
 constexpr qint64 kMaxUnreadAnswerBytes = 16 * 1024 * 1024;
 
-// The token characters a method or header name is made of.
+// The token characters a method or header name is made of: ASCII letters, digits and these marks,
+// whatever the locale, and nothing else (no NUL, which Qt's reader refuses in a name).
+constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
+
+bool isTokenChar(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+        || kTokenMarks.find(c) != std::string_view::npos;
+}
+
 bool isToken(QByteArrayView text)
 {
-    if (text.isEmpty())
-        return false;
-    for (const char c : text) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("!#$%&'*+-.^_`|~", c))
-            return false;
-    }
-    return true;
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenChar);
 }
 
 // Where a head ends: just past the first line feed followed by an empty line (LF or CR LF), as

@@ -5,7 +5,8 @@
 // Qt's server reads a whole request into memory before anyone sees it, so the front looks at each
 // request's head as its bytes arrive, before the server reads them: a body longer than the
 // request's limit, a head that does not end, or a head that Qt's reader could read otherwise than
-// the front (and so find another body length) is refused at once and read no further.
+// the front (and so find another body length; a method or name with any byte but ASCII token
+// characters is one) is refused at once and read no further.
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerResponder>
