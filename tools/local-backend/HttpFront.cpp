@@ -207,6 +207,10 @@ private:
         if (m_onRefusal)
             m_onRefusal(m_method, m_target, httpStatus);
         QObject::disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        // Qt's reader keeps a partial head's bytes in an open read transaction, in which skipped
+        // bytes are kept too: it never reads again, so its transaction ends here.
+        if (m_socket->isTransactionStarted())
+            m_socket->rollbackTransaction();
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
         m_socket->skip(m_socket->bytesAvailable());
 

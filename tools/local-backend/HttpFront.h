@@ -6,7 +6,8 @@
 // request's head as its bytes arrive, before the server reads them: a body longer than the
 // request's limit, a head that does not end, or a head that Qt's reader could read otherwise than
 // the front (and so find another body length; a method or name with any byte but ASCII token
-// characters is one) is refused at once and read no further.
+// characters is one) is refused at once. What the client sends after a refusal is read and dropped
+// as it comes, even when Qt's reader had taken the start of the head.
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerResponder>
