@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -261,6 +263,7 @@ private slots:
     void bodiesOverTheLimitAreRefusedUnread();
     void connectionsHaveAByteCap();
     void aClientThatReadsNoAnswersIsCutOff();
+    void oneLargeAnswerGoesOutWhole();
     void journalsKeepTheNewestWithinTheirBounds();
 
     void servesImages();
@@ -950,6 +953,31 @@ void TestLocalBackend::aClientThatReadsNoAnswersIsCutOff()
 #endif
     // Everyone else is still served.
     QCOMPARE(m_client->api(QStringLiteral("getCountries")).httpStatus, 200);
+}
+
+void TestLocalBackend::oneLargeAnswerGoesOutWhole()
+{
+    // A picture larger than the answers a client may leave unread, from a folder of the test's own
+    // (served files have no size bound of their own): a client that reads it as it comes gets it whole.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage picture(2600, 2600, QImage::Format_RGB888);
+    picture.fill(QColor(40, 120, 200));
+    QImageWriter writer(dir.filePath(QStringLiteral("large.png")), "png");
+    writer.setCompression(0);
+    QVERIFY2(writer.write(picture), qPrintable(writer.errorString()));
+    QFile file(writer.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() > HttpFront::kMaxUnreadAnswerBytes);
+    m_backend->setImagesDir(dir.path());
+
+    const Answer answer = m_client->get(m_client->request(QStringLiteral("/quorvantel/large.png")));
+    QCOMPARE(answer.error, QNetworkReply::NoError);
+    QCOMPARE(answer.httpStatus, 200);
+    QCOMPARE(answer.contentType, QByteArray("image/png"));
+    QCOMPARE(answer.body.size(), bytes.size());
+    QVERIFY(answer.body == bytes);
 }
 
 void TestLocalBackend::journalsKeepTheNewestWithinTheirBounds()

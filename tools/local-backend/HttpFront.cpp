@@ -20,8 +20,6 @@ namespace {
 // After a refusal the rest of what the client sends is thrown away for this long, so that closing
 // on unread bytes does not reset the connection before the client has read the refusal.
 constexpr int kDrainMs = 2000;
-// Answers a client has not taken yet, past which its connection ends.
-constexpr qint64 kMaxUnreadAnswerBytes = 16 * 1024 * 1024;
 
 // The token characters a method or header name is made of: ASCII letters, digits and these marks,
 // whatever the locale, and nothing else (no NUL, which Qt's reader refuses in a name).
@@ -327,6 +325,8 @@ void HttpFront::writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket,
         const auto *guard = dynamic_cast<const RequestGuard *>(child);
         return guard && guard->closesWithAnswer();
     });
+    // Only answers queued before this one count against the client: one large answer goes out whole.
+    const qint64 queuedBefore = socket->bytesToWrite();
     responder.writeStatusLine(QHttpServerResponder::StatusCode(httpStatus));
     for (const auto &header : headers)
         responder.writeHeader(header.first, header.second);
@@ -336,7 +336,7 @@ void HttpFront::writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket,
     responder.writeBody(body);
     if (closing)
         socket->disconnectFromHost();
-    else if (socket->bytesToWrite() > kMaxUnreadAnswerBytes)
+    else if (queuedBefore > kMaxUnreadAnswerBytes)
         cutOff(socket); // a client that sends ahead and reads nothing would have every answer kept
 }
 

@@ -34,6 +34,9 @@ public:
     // Whatever the front made of the heads, a connection sending more than this is refused: it
     // is more than one request over the bound above can take.
     static constexpr qint64 kMaxConnectionBytes = 64 * 1024 * 1024;
+    // Answers a client has not taken yet, past which its connection ends; the answer being
+    // written does not count, so one larger answer still goes out whole.
+    static constexpr qint64 kMaxUnreadAnswerBytes = 16 * 1024 * 1024;
 
     HttpFront(Handler handler, BodyLimit bodyLimit, Refused refused, QObject *parent = nullptr);
 
