@@ -15,8 +15,13 @@
 #include "PasswordHash.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -24,9 +29,12 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -191,6 +199,145 @@ void smuggledHeadRows(Backend &backend)
         benchtable::row(name, procKilobytes(pid, "VmRSS") / 1024.0, idle, "MB", "~idle");
     }
     benchtable::row("backend: of the three, answered 200", answered, 0, "", "0");
+}
+
+// What the front lets through or keeps after a refusal, on connections at once: a head with a NUL
+// byte in a field name carrying a second request of 60 MB (memory, and whether anything got a
+// 200); a head whose refused line comes in its second piece, with the client sending on for 3 s
+// (memory); and, on a second backend serving a folder of its own, one picture of 20 MB, larger
+// than the unread answers a connection may have (what arrives of it).
+void frontFloodRows(Backend &backend)
+{
+    const qint64 pid = backend.process.processId();
+    const auto residentMegabytes = [pid] { return procKilobytes(pid, "VmRSS") / 1024.0; };
+    // Runs the event loop until done() or the time is out, taking the peak of the backend's memory.
+    const auto runWhile = [&residentMegabytes](const std::function<bool()> &done, int milliseconds,
+                                               const std::function<void()> &tick = {}) {
+        double peak = residentMegabytes();
+        QEventLoop loop;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+            if (tick)
+                tick();
+            peak = std::max(peak, residentMegabytes());
+            if (done())
+                loop.quit();
+        });
+        ticker.start(10);
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+        return std::max(peak, residentMegabytes());
+    };
+    // Connections, each reading into its answer when there are answers to keep.
+    const auto connected = [&backend](std::vector<std::unique_ptr<QTcpSocket>> &sockets, int count,
+                                      std::vector<QByteArray> *answers) {
+        if (answers)
+            answers->assign(count, QByteArray());
+        for (int i = 0; i < count; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QStringLiteral("127.0.0.1"), backend.port);
+            socket->waitForConnected(5000);
+            if (answers)
+                QObject::connect(socket.get(), &QTcpSocket::readyRead, socket.get(),
+                                 [answers, i, s = socket.get()] { (*answers)[size_t(i)] += s->readAll(); });
+            sockets.push_back(std::move(socket));
+        }
+    };
+    const QByteArray form = "Content-Type: application/x-www-form-urlencoded\r\n";
+
+    // The second request's body is made of bodiless heads, so that it passes for requests of their own.
+    QByteArray heads;
+    const QByteArray headStart = "GET /quorvantel/api/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: ";
+    const QByteArray oneHead = headStart + QByteArray(32 * 1024 - headStart.size() - 4, 'p') + "\r\n\r\n";
+    while (heads.size() < 60 * 1024 * 1024)
+        heads += oneHead;
+    const QByteArray second = "POST /quorvantel/api/login HTTP/1.1\r\nHost: 127.0.0.1\r\n" + form
+        + "Content-Length: " + QByteArray::number(heads.size()) + "\r\n\r\n";
+    const QByteArray nulCarrier = "POST /quorvantel/api/login HTTP/1.1\r\nHost: 127.0.0.1\r\n" + QByteArray("X\0Y: 1\r\n", 8)
+        + form + "Content-Length: " + QByteArray::number(second.size()) + "\r\n\r\n" + second + heads;
+    {
+        const double idle = residentMegabytes();
+        std::vector<QByteArray> answers;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        connected(sockets, 4, &answers);
+        for (auto &socket : sockets)
+            socket->write(nulCarrier);
+        const double peak = runWhile([&] {
+            return std::all_of(sockets.begin(), sockets.end(), [](const auto &socket) {
+                return socket->state() != QAbstractSocket::ConnectedState;
+            });
+        }, 60000);
+        const int answered = int(std::count_if(answers.begin(), answers.end(),
+                                                [](const QByteArray &answer) { return answer.contains("HTTP/1.1 200"); }));
+        benchtable::row("backend: peak memory, 4 x NUL in a field name", peak, idle, "MB", "~idle");
+        benchtable::row("backend: of those 4, answered 200", answered, 0, "", "0");
+    }
+
+    // The head's first piece is read before the second, with the refused line, arrives.
+    {
+        const double idle = residentMegabytes();
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        connected(sockets, 6, nullptr);
+        for (auto &socket : sockets) {
+            // A client that reads no more than a byte of the refusal never sees the backend's side
+            // end, and sends on until the connection is reset.
+            socket->setReadBufferSize(1);
+            socket->write("POST /quorvantel/api/login HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        }
+        runWhile([] { return false; }, 300);
+        for (auto &socket : sockets)
+            socket->write("bogus\r\n");
+        const QByteArray filler(1024 * 1024, 'f');
+        const double peak = runWhile([] { return false; }, 3000, [&] {
+            for (auto &socket : sockets) {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * filler.size())
+                    socket->write(filler);
+            }
+        });
+        benchtable::row("backend: peak memory, refused in a 2nd piece", peak, idle, "MB", "~idle");
+    }
+
+    // One picture larger than a connection's unread answers may be, read at once by its client.
+    {
+        QTemporaryDir folders;
+        QImage picture(2650, 2650, QImage::Format_RGB888);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x ^ y) & 0xff));
+        QImageWriter writer(folders.filePath(QStringLiteral("images/large.png")), "png");
+        writer.setCompression(0);
+        QDir().mkpath(folders.filePath(QStringLiteral("images")));
+        const bool written = writer.write(picture);
+        const double pictureMegabytes = QFileInfo(writer.fileName()).size() / (1024.0 * 1024.0);
+        QProcess served;
+        served.start(program(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ws-port"),
+                                 QStringLiteral("0"), QStringLiteral("--data"), folders.filePath(QStringLiteral("data")),
+                                 QStringLiteral("--images"), folders.filePath(QStringLiteral("images"))});
+        double receivedMegabytes = -1;
+        if (written && served.waitForStarted() && served.waitForReadyRead(20000)) {
+            const QByteArray line = served.readLine().trimmed();
+            served.setStandardErrorFile(QProcess::nullDevice());
+            QTcpSocket socket;
+            socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(line.mid(line.lastIndexOf(':') + 1).toUInt()));
+            if (socket.waitForConnected(5000)) {
+                socket.write("GET /quorvantel/large.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                // Read up to the end of the declared body, or until the connection ends.
+                QByteArray answer;
+                const auto body = [&answer] {
+                    const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+                    return headEnd < 0 ? qint64(0) : qint64(answer.size() - headEnd - 4);
+                };
+                while (body() < QFileInfo(writer.fileName()).size() && socket.waitForReadyRead(5000))
+                    answer += socket.readAll();
+                answer += socket.readAll();
+                receivedMegabytes = body() / (1024.0 * 1024.0);
+            }
+        }
+        served.terminate();
+        if (!served.waitForFinished(5000))
+            served.kill();
+        benchtable::row("backend: MB received of a 20 MB picture", receivedMegabytes, pictureMegabytes, "MB", "whole");
+    }
 }
 
 // Forms of 1 MB, each within the limits, one after the other: what the backend keeps of them.
@@ -466,6 +613,7 @@ int main(int argc, char *argv[])
     }
     bodyRows(backend);
     smuggledHeadRows(backend);
+    frontFloodRows(backend);
     formRows(backend);
     guesserRows(backend);
     signInTimeRows(backend);

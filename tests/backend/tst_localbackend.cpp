@@ -5,6 +5,7 @@
 #include "LiveChannel.h"
 #include "LocalBackend.h"
 #include "PasswordHash.h"
+#include "platform/foundation/FreedMemory.h"
 #include "support/BackendProcess.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,7 +27,22 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ADDRESS_SANITIZER
+#endif
+#endif
 
 namespace {
 
@@ -145,6 +163,74 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A client on a plain socket, as a hostile one is: it sends on whatever comes back (Qt's socket
+// closes itself once it reads the end of the other side), reads all that comes, and stops sending
+// only when the connection is reset.
+class RawClient
+{
+public:
+    explicit RawClient(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_open = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+            && ::fcntl(m_fd, F_SETFL, O_NONBLOCK) == 0;
+    }
+    ~RawClient()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawClient(const RawClient &) = delete;
+    RawClient &operator=(const RawClient &) = delete;
+
+    bool isOpen() const { return m_open; }
+    // The backend's side has ended, or the connection was reset.
+    bool ended() const { return m_ended; }
+    void send(const QByteArray &bytes) { m_out += bytes; }
+    qint64 unsent() const { return m_out.size(); }
+    QByteArray received() const { return m_in; }
+
+    // Sends what the connection takes and reads what has come.
+    void pump()
+    {
+        qsizetype sent = 0;
+        while (m_open && sent < m_out.size()) {
+            const ssize_t n = ::send(m_fd, m_out.constData() + sent, size_t(m_out.size() - sent), MSG_NOSIGNAL);
+            if (n >= 0)
+                sent += n;
+            else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+                m_open = false;
+            else if (errno != EINTR)
+                break;
+        }
+        m_out.remove(0, sent);
+        char buffer[64 * 1024];
+        while (m_fd >= 0 && !m_ended) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                m_in.append(buffer, n);
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                m_ended = true;
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+        if (!m_open)
+            m_ended = true;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_open = false;
+    bool m_ended = false;
+    QByteArray m_out;
+    QByteArray m_in;
+};
+
 } // namespace
 
 class TestLocalBackend : public QObject
@@ -177,6 +263,7 @@ private slots:
     void bodiesOverTheLimitAreRefusedUnread();
     void connectionsHaveAByteCap();
     void aClientThatReadsNoAnswersIsCutOff();
+    void oneLargeAnswerGoesOutWhole();
     void journalsKeepTheNewestWithinTheirBounds();
 
     void servesImages();
@@ -649,42 +736,44 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread_data()
 {
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QList<int>>("statuses"); // of the answers, in order
-    QTest::addColumn<qint64>("slices");       // bytes sent after, in slices that each end a head
+    QTest::addColumn<qint64>("slices");       // bytes sent after, in slices that are each a bodiless head
+    QTest::addColumn<QByteArray>("later");    // sent once the backend has read what went before
     const QByteArray form = "Content-Type: application/x-www-form-urlencoded";
     const QByteArray someBody(64 * 1024, 'a');
     constexpr qint64 kNoSlices = 0;
     constexpr qint64 kManySlices = 64 * 1024 * 1024;
+    const QByteArray kAtOnce;
 
     // Only the start of the declared body is sent: the refusal comes without waiting for the rest.
     QTest::newRow("form declaring 16 MB")
-        << rawHead("POST", "login", {form, "Content-Length: 16777216"}) + someBody << QList<int>{413} << kNoSlices;
+        << rawHead("POST", "login", {form, "Content-Length: 16777216"}) + someBody << QList<int>{413} << kNoSlices << kAtOnce;
     QTest::newRow("upload declaring 200 MB")
         << rawHead("POST", "updateBusinessCard", {"Content-Type: multipart/form-data; boundary=x", "Content-Length: 209715200"})
                + someBody
-        << QList<int>{413} << kNoSlices;
+        << QList<int>{413} << kNoSlices << kAtOnce;
     QTest::newRow("upload declaring just over its limit")
         << rawHead("POST", "updatePersonalImage",
                    {"Content-Length: " + QByteArray::number(LocalBackend::kUploadBodyLimit + 1)})
-        << QList<int>{413} << kNoSlices;
+        << QList<int>{413} << kNoSlices << kAtOnce;
     // Bytes sent past a declared body are the next request's head: bounded as any head is.
     QTest::newRow("a head that never ends") << "GET /quorvantel/api/echo HTTP/1.1\r\nX-Pad: " + QByteArray(100 * 1024, 'x')
-                                             << QList<int>{431} << kNoSlices;
+                                             << QList<int>{431} << kNoSlices << kAtOnce;
     QTest::newRow("a body of unknown length")
-        << rawHead("POST", "login", {form, "Transfer-Encoding: chunked"}) + "4\r\na=b&\r\n" << QList<int>{411} << kNoSlices;
+        << rawHead("POST", "login", {form, "Transfer-Encoding: chunked"}) + "4\r\na=b&\r\n" << QList<int>{411} << kNoSlices << kAtOnce;
     QTest::newRow("two lengths") << rawHead("POST", "login", {form, "Content-Length: 3", "Content-Length: 30"}) + "a=b"
-                                 << QList<int>{400} << kNoSlices;
+                                 << QList<int>{400} << kNoSlices << kAtOnce;
 
     // Within the limits the requests go through, one after the other on the same connection.
     const QByteArray atLimit = "login_type=1&pad=" + QByteArray(LocalBackend::kFormBodyLimit - 17, 'p');
     QTest::newRow("a form at the limit, then another request")
         << rawHead("POST", "login", {form, "Content-Length: " + QByteArray::number(atLimit.size())}) + atLimit
                + rawHead("POST", "login", {form, "Content-Length: 3"}) + "a=b"
-        << QList<int>{200, 200} << kNoSlices;
+        << QList<int>{200, 200} << kNoSlices << kAtOnce;
 
     // Heads that Qt's reader reads otherwise than a line-by-line look. The first declares a body
     // that is a second head declaring 200 MB; Qt's reader drops every field of a head with one bad
     // line, so it would take the first as bodiless and read the second as the next request, while
-    // slices that each end in an empty line would pass for heads.
+    // the slices that make up the second's body would pass the front for requests of their own.
     const QByteArray second = rawHead("POST", "login", {form, "Content-Length: 209715200"});
     const auto carrying = [&second](const QList<QByteArray> &lines) {
         return rawHead("POST", "login", lines + QList<QByteArray>{"Content-Length: " + QByteArray::number(second.size())})
@@ -693,23 +782,32 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread_data()
     QList<QByteArray> manyFields;
     for (int i = 0; i < 100; ++i)
         manyFields.append("X-Field-" + QByteArray::number(i) + ": 1");
-    QTest::newRow("a line without a colon") << carrying({"bogus"}) << QList<int>{400} << kManySlices;
-    QTest::newRow("a folded line") << carrying({"X-A: 1\r\n x"}) << QList<int>{400} << kManySlices;
-    QTest::newRow("a name with a space") << carrying({"X Y: 1"}) << QList<int>{400} << kManySlices;
-    QTest::newRow("white space before the colon") << carrying({"X-A : 1"}) << QList<int>{400} << kManySlices;
-    QTest::newRow("more fields than Qt's reader keeps") << carrying(manyFields) << QList<int>{431} << kManySlices;
+    QTest::newRow("a line without a colon") << carrying({"bogus"}) << QList<int>{400} << kManySlices << kAtOnce;
+    QTest::newRow("a folded line") << carrying({"X-A: 1\r\n x"}) << QList<int>{400} << kManySlices << kAtOnce;
+    QTest::newRow("a name with a space") << carrying({"X Y: 1"}) << QList<int>{400} << kManySlices << kAtOnce;
+    QTest::newRow("white space before the colon") << carrying({"X-A : 1"}) << QList<int>{400} << kManySlices << kAtOnce;
+    QTest::newRow("a NUL byte in a name") << carrying({QByteArray("X\0Y: 1", 6)}) << QList<int>{400} << kManySlices
+                                          << kAtOnce;
+    QTest::newRow("more fields than Qt's reader keeps") << carrying(manyFields) << QList<int>{431} << kManySlices << kAtOnce;
+    QTest::newRow("a NUL byte in the method") << rawHead(QByteArray("PO\0ST", 5), "login", {form, "Content-Length: 3"}) + "a=b"
+                                              << QList<int>{400} << kNoSlices << kAtOnce;
+    // A refused line in a head's second piece, which comes while Qt's reader holds the first:
+    // what follows is still dropped as it comes.
+    QTest::newRow("a line without a colon in a second piece")
+        << QByteArray("POST /quorvantel/api/login HTTP/1.1\r\nHost: 127.0.0.1\r\n") << QList<int>{400} << kManySlices
+        << QByteArray("bogus\r\n\r\n");
     QTest::newRow("a length with a sign") << rawHead("POST", "login", {form, "Content-Length: +3"}) + "a=b"
-                                          << QList<int>{400} << kNoSlices;
+                                          << QList<int>{400} << kNoSlices << kAtOnce;
     QTest::newRow("a length beside a body of unknown length")
         << rawHead("POST", "login", {form, "Content-Length: 3", "Transfer-Encoding: chunked"}) + "a=b"
-        << QList<int>{400} << kNoSlices;
+        << QList<int>{400} << kNoSlices << kAtOnce;
     // Qt's reader ends a head at LF CR LF too. Taken for a line end, it would have the first
     // head's body end in the empty line that ends it, and the second head pass for its body.
     const QByteArray bodyEndingInAnEmptyLine = QByteArray(second.size() - 4, 'p') + "\r\n\r\n";
     QTest::newRow("a head ended by LF CR LF")
         << "POST /quorvantel/api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
                + QByteArray::number(bodyEndingInAnEmptyLine.size()) + "\n\r\n" + bodyEndingInAnEmptyLine + second
-        << QList<int>{413} << kManySlices;
+        << QList<int>{413} << kManySlices << kAtOnce;
 }
 
 void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread()
@@ -717,45 +815,70 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread()
     QFETCH(QByteArray, sent);
     QFETCH(QList<int>, statuses);
     QFETCH(qint64, slices);
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, m_backend->httpPort());
-    QVERIFY(socket.waitForConnected(5000));
+    QFETCH(QByteArray, later);
+    RawClient client(m_backend->httpPort());
+    QVERIFY(client.isOpen());
+    // Memory freed by earlier tests goes back first, so that none of it hides what this one keeps.
+    platform::returnFreedMemory();
     const qint64 residentBefore = residentBytes();
-    socket.write(sent);
+    client.send(sent);
+    if (!later.isEmpty()) {
+        // The backend, and Qt's reader after it, have read the first piece when the second comes.
+        QVERIFY(QTest::qWaitFor([&] {
+            client.pump();
+            return client.unsent() == 0;
+        }, 5000));
+        QTest::qWait(200);
+        client.send(later);
+    }
 
-    // The slices go as fast as the connection takes them, until they are all sent or it is closed.
-    QByteArray answer;
-    const QByteArray slice = QByteArray(32 * 1024 - 4, 's') + "\r\n\r\n";
+    // The slices go as fast as the connection takes them, until they are all sent or the
+    // connection is reset: an answer, or the end of the backend's side, does not stop them. The
+    // backend holds none of it: memory stays near where it was all along.
+    const QByteArray sliceStart = "GET /quorvantel/api/echo HTTP/1.1\r\nX-Pad: ";
+    const QByteArray slice = sliceStart + QByteArray(32 * 1024 - sliceStart.size() - 4, 's') + "\r\n\r\n";
     qint64 sliced = 0;
-    QVERIFY(QTest::qWaitFor([&] {
-        while (socket.state() == QAbstractSocket::ConnectedState && sliced < slices
-               && socket.bytesToWrite() < 1024 * 1024) {
-            socket.write(slice);
+    qint64 residentPeak = residentBefore;
+    QElapsedTimer clock;
+    clock.start();
+    while (client.isOpen() && (sliced < slices || client.unsent() > 0) && clock.elapsed() < 60000) {
+        while (sliced < slices && client.unsent() < 1024 * 1024) {
+            client.send(slice);
             sliced += slice.size();
         }
-        answer += socket.readAll();
-        return sliced >= slices || socket.state() != QAbstractSocket::ConnectedState;
-    }, 60000));
-    // The backend holds none of it: memory stays near where it was.
-    const qint64 grown = residentBytes() - residentBefore;
+        client.pump();
+        QCoreApplication::processEvents();
+        residentPeak = std::max(residentPeak, residentBytes());
+        QTest::qSleep(1);
+    }
+    QVERIFY(!client.isOpen() || (sliced >= slices && client.unsent() == 0));
+#ifndef QV_ADDRESS_SANITIZER
+    // (The address sanitizer keeps freed memory aside, so there the answers are the check.)
+    const qint64 grown = residentPeak - residentBefore;
     QVERIFY2(grown < 24 * 1024 * 1024, qPrintable(QStringLiteral("memory grew by %1 MB").arg(grown >> 20)));
+#endif
 
-    const auto statusesSoFar = [&answer] {
+    const auto statusesSoFar = [&client] {
+        const QByteArray answer = client.received();
         QList<int> seen;
         for (qsizetype at = answer.indexOf("HTTP/1.1 "); at >= 0; at = answer.indexOf("HTTP/1.1 ", at + 1))
             seen.append(answer.mid(at + 9, 3).toInt());
         return seen;
     };
     QVERIFY(QTest::qWaitFor([&] {
-        answer += socket.readAll();
-        return statusesSoFar().size() >= statuses.size() && answer.endsWith('}');
+        client.pump();
+        return statusesSoFar().size() >= statuses.size() && client.received().endsWith('}');
     }, 10000));
     QCOMPARE(statusesSoFar(), statuses);
     if (statuses.last() != 200) {
         // The refusal is an envelope, and the connection ends after it.
+        const QByteArray answer = client.received();
         const QByteArray envelope = answer.mid(answer.lastIndexOf("\r\n\r\n") + 4);
         QCOMPARE(QJsonDocument::fromJson(envelope).object().value(QStringLiteral("status")), QJsonValue(false));
-        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+        QVERIFY(QTest::qWaitFor([&] {
+            client.pump();
+            return client.ended();
+        }, 5000));
     }
     // A refused request never reaches an endpoint; the request log has its line.
     QCOMPARE(m_backend->journal().size(), statuses.count(200));
@@ -812,14 +935,6 @@ void TestLocalBackend::connectionsHaveAByteCap()
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_ADDRESS_SANITIZER
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_ADDRESS_SANITIZER
-#endif
-#endif
-
 void TestLocalBackend::aClientThatReadsNoAnswersIsCutOff()
 {
     // Small requests sent far ahead, no answer ever read: each would be answered with the whole
@@ -838,6 +953,31 @@ void TestLocalBackend::aClientThatReadsNoAnswersIsCutOff()
 #endif
     // Everyone else is still served.
     QCOMPARE(m_client->api(QStringLiteral("getCountries")).httpStatus, 200);
+}
+
+void TestLocalBackend::oneLargeAnswerGoesOutWhole()
+{
+    // A picture larger than the answers a client may leave unread, from a folder of the test's own
+    // (served files have no size bound of their own): a client that reads it as it comes gets it whole.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage picture(2600, 2600, QImage::Format_RGB888);
+    picture.fill(QColor(40, 120, 200));
+    QImageWriter writer(dir.filePath(QStringLiteral("large.png")), "png");
+    writer.setCompression(0);
+    QVERIFY2(writer.write(picture), qPrintable(writer.errorString()));
+    QFile file(writer.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() > HttpFront::kMaxUnreadAnswerBytes);
+    m_backend->setImagesDir(dir.path());
+
+    const Answer answer = m_client->get(m_client->request(QStringLiteral("/quorvantel/large.png")));
+    QCOMPARE(answer.error, QNetworkReply::NoError);
+    QCOMPARE(answer.httpStatus, 200);
+    QCOMPARE(answer.contentType, QByteArray("image/png"));
+    QCOMPARE(answer.body.size(), bytes.size());
+    QVERIFY(answer.body == bytes);
 }
 
 void TestLocalBackend::journalsKeepTheNewestWithinTheirBounds()

@@ -9,9 +9,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <sys/socket.h>
@@ -21,19 +20,20 @@ namespace {
 // After a refusal the rest of what the client sends is thrown away for this long, so that closing
 // on unread bytes does not reset the connection before the client has read the refusal.
 constexpr int kDrainMs = 2000;
-// Answers a client has not taken yet, past which its connection ends.
-constexpr qint64 kMaxUnreadAnswerBytes = 16 * 1024 * 1024;
 
-// The token characters a method or header name is made of.
+// The token characters a method or header name is made of: ASCII letters, digits and these marks,
+// whatever the locale, and nothing else (no NUL, which Qt's reader refuses in a name).
+constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
+
+bool isTokenChar(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+        || kTokenMarks.find(c) != std::string_view::npos;
+}
+
 bool isToken(QByteArrayView text)
 {
-    if (text.isEmpty())
-        return false;
-    for (const char c : text) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("!#$%&'*+-.^_`|~", c))
-            return false;
-    }
-    return true;
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenChar);
 }
 
 // Where a head ends: just past the first line feed followed by an empty line (LF or CR LF), as
@@ -205,6 +205,10 @@ private:
         if (m_onRefusal)
             m_onRefusal(m_method, m_target, httpStatus);
         QObject::disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        // Qt's reader keeps a partial head's bytes in an open read transaction, in which skipped
+        // bytes are kept too: it never reads again, so its transaction ends here.
+        if (m_socket->isTransactionStarted())
+            m_socket->rollbackTransaction();
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
         m_socket->skip(m_socket->bytesAvailable());
 
@@ -321,6 +325,8 @@ void HttpFront::writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket,
         const auto *guard = dynamic_cast<const RequestGuard *>(child);
         return guard && guard->closesWithAnswer();
     });
+    // Only answers queued before this one count against the client: one large answer goes out whole.
+    const qint64 queuedBefore = socket->bytesToWrite();
     responder.writeStatusLine(QHttpServerResponder::StatusCode(httpStatus));
     for (const auto &header : headers)
         responder.writeHeader(header.first, header.second);
@@ -330,7 +336,7 @@ void HttpFront::writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket,
     responder.writeBody(body);
     if (closing)
         socket->disconnectFromHost();
-    else if (socket->bytesToWrite() > kMaxUnreadAnswerBytes)
+    else if (queuedBefore > kMaxUnreadAnswerBytes)
         cutOff(socket); // a client that sends ahead and reads nothing would have every answer kept
 }
 

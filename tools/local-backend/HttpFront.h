@@ -5,7 +5,9 @@
 // Qt's server reads a whole request into memory before anyone sees it, so the front looks at each
 // request's head as its bytes arrive, before the server reads them: a body longer than the
 // request's limit, a head that does not end, or a head that Qt's reader could read otherwise than
-// the front (and so find another body length) is refused at once and read no further.
+// the front (and so find another body length; a method or name with any byte but ASCII token
+// characters is one) is refused at once. What the client sends after a refusal is read and dropped
+// as it comes, even when Qt's reader had taken the start of the head.
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerResponder>
@@ -32,6 +34,9 @@ public:
     // Whatever the front made of the heads, a connection sending more than this is refused: it
     // is more than one request over the bound above can take.
     static constexpr qint64 kMaxConnectionBytes = 64 * 1024 * 1024;
+    // Answers a client has not taken yet, past which its connection ends; the answer being
+    // written does not count, so one larger answer still goes out whole.
+    static constexpr qint64 kMaxUnreadAnswerBytes = 16 * 1024 * 1024;
 
     HttpFront(Handler handler, BodyLimit bodyLimit, Refused refused, QObject *parent = nullptr);
 
