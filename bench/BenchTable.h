@@ -4,6 +4,7 @@
 // turns also shows its spread: the lowest and highest pair, and the number of pairs.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -23,14 +24,20 @@ inline double monotonicNs()
     return clockNs(CLOCK_MONOTONIC);
 }
 
+// A measurement that is not a number (a benchmark that never ran) shows as "missing", never as a
+// figure that could read as meeting its target.
 inline void row(const char *name, double measured, double baseline, const char *unit, const char *target,
                 double ratio, double lowest, double highest, int pairs)
 {
     char spread[64] = "";
     if (pairs > 0)
         std::snprintf(spread, sizeof spread, "%.2f - %.2f (%d)", lowest, highest, pairs);
-    std::printf("| %-46s | %10.2f %-2s | %10.2f %-2s | %8.2f | %-10s | %-20s |\n", name, measured, unit, baseline,
-                unit, ratio, target, spread);
+    if (std::isnan(measured) || std::isnan(ratio))
+        std::printf("| %-46s | %10s %-2s | %10.2f %-2s | %8s | %-10s | %-20s |\n", name, "missing", unit, baseline,
+                    unit, "-", target, spread);
+    else
+        std::printf("| %-46s | %10.2f %-2s | %10.2f %-2s | %8.2f | %-10s | %-20s |\n", name, measured, unit,
+                    baseline, unit, ratio, target, spread);
     std::fflush(stdout);
 }
 
@@ -39,7 +46,9 @@ inline void row(const char *name, double measured, double baseline, const char *
     row(name, measured, baseline, unit, target, baseline != 0 ? measured / baseline : 0.0, 0, 0, 0);
 }
 
-// Keeps each run's time per iteration (real time, in the run's unit) by its full name.
+// Keeps each run's time per iteration (real time, in the run's unit) by its full name. A name with
+// no run (never registered, filtered out, or ended in an error) gives no figure: its row shows
+// "missing", stderr names it, and the benchmark fails (main returns allRan() ? 0 : 1).
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -51,12 +60,18 @@ public:
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
-    double time(const std::string &name) const
+    double time(const std::string &name)
     {
         const auto it = times.find(name);
-        return it == times.end() ? 0.0 : it->second;
+        if (it != times.end())
+            return it->second;
+        std::fprintf(stderr, "no run of %s: its row has no measurement\n", name.c_str());
+        missing = true;
+        return std::nan("");
     }
+    bool allRan() const { return !missing; }
     std::map<std::string, double> times;
+    bool missing = false;
 };
 
 } // namespace benchtable

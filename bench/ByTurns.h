@@ -164,6 +164,49 @@ inline Ratio measure(const Run &measured, const Run &baseline, const Options &op
     return fromPairs(pairs);
 }
 
+// A growth against a growth: how the measured work grows from a small size to a large one, against
+// how its baseline grows between the same sizes. Two growths measured apart can each move with the
+// machine (a large size that spills the processor's caches grows faster than any work can help),
+// so each round runs all four sides by turns, the first of them rotating from round to round, and
+// the round's figure is (measured growth) / (baseline growth). Each growth is a side's large run
+// against baselineTimes of its small runs; options.pairs is the number of rounds.
+struct Growths
+{
+    Ratio measured; // the measured work's growth: (large, small times baselineTimes) by rounds
+    Ratio baseline; // the baseline's growth, likewise
+    Ratio against;  // the growths by rounds: the median of (measured growth) / (baseline growth)
+};
+
+inline Growths measureGrowths(const Run &measuredLarge, const Run &measuredSmall, const Run &baselineLarge,
+                              const Run &baselineSmall, const Options &options = {})
+{
+    const Run *sides[] = {&measuredLarge, &measuredSmall, &baselineLarge, &baselineSmall};
+    constexpr int kSides = 4;
+    double warm[kSides] = {};
+    for (int i = 0; i < std::max(1, options.warmUpPairs); ++i)
+        for (int side = 0; side < kSides; ++side)
+            warm[side] = (*sides[side])(1);
+    int repeats[kSides];
+    for (int side = 0; side < kSides; ++side)
+        repeats[side] = detail::repeatsFor(warm[side], options.turnMs);
+    std::vector<std::pair<double, double>> measured;
+    std::vector<std::pair<double, double>> baseline;
+    std::vector<std::pair<double, double>> growths;
+    for (int round = 0; round < options.pairs; ++round) {
+        double ns[kSides];
+        for (int turn = 0; turn < kSides; ++turn) {
+            const int side = (round + turn) % kSides;
+            ns[side] = detail::turn(*sides[side], repeats[side]);
+        }
+        const auto small = [&options](double one) { return one < 0 ? one : one * options.baselineTimes; };
+        measured.emplace_back(ns[0], small(ns[1]));
+        baseline.emplace_back(ns[2], small(ns[3]));
+        const bool failed = ns[0] < 0 || ns[1] <= 0 || ns[2] < 0 || ns[3] <= 0;
+        growths.emplace_back(failed ? -1 : ns[0] / small(ns[1]), failed ? -1 : ns[2] / small(ns[3]));
+    }
+    return {fromPairs(measured), fromPairs(baseline), fromPairs(growths)};
+}
+
 // The row of a ratio measured by turns, its times given in the unit (nanoseconds divided by
 // nsPerUnit), with its spread.
 inline void row(const char *name, const Ratio &ratio, double nsPerUnit, const char *unit, const char *target)

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -166,8 +167,9 @@ void BM_RequestsSelectAll(benchmark::State &state)
 
 // The request list as its fetch of 100,000 requests leaves it, every request ticked, and the press
 // on Accept, answered as after accepting them all: the longest stop of the window until the list
-// is redrawn after the answer is each run's own (manual) time. The worst run is the row.
-double g_acceptAllWorstUs = 0;
+// is redrawn after the answer is each run's own (manual) time. The worst run is the row; with no
+// run it stays not a number and the row shows "missing".
+double g_acceptAllWorstUs = std::nan("");
 bool g_acceptAllFailed = false;
 
 void BM_AcceptAll(benchmark::State &state)
@@ -194,7 +196,7 @@ void BM_AcceptAll(benchmark::State &state)
             break;
         }
         state.SetIterationTime(stops.longestMs / 1e3);
-        g_acceptAllWorstUs = std::max(g_acceptAllWorstUs, stops.longestMs * 1e3);
+        g_acceptAllWorstUs = std::fmax(g_acceptAllWorstUs, stops.longestMs * 1e3);
         // The saves finish and go before the next run.
         QThreadPool::globalInstance()->waitForDone();
         QDir(book).removeRecursively();
@@ -261,5 +263,7 @@ int main(int argc, char **argv)
                     kLongestStopUs, "us", "< 1");
     benchtable::row("Request list, 100,000: accept all to redrawn", g_acceptAllWorstUs, kLongestStopUs, "us",
                     "< 1");
-    return pinned && !g_acceptAllFailed ? 0 : 1;
+    if (std::isnan(g_acceptAllWorstUs))
+        std::fprintf(stderr, "no run of BM_AcceptAll: its row has no measurement\n");
+    return pinned && !g_acceptAllFailed && !std::isnan(g_acceptAllWorstUs) && reporter.allRan() ? 0 : 1;
 }

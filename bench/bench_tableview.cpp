@@ -145,5 +145,5 @@ int main(int argc, char **argv)
                     kFrameNs / 1000.0, "us", "< 1");
     benchtable::row("10,000 rows: reload vs one frame", reporter.time("BM_ReloadData/1") / 1000.0, kFrameNs / 1000.0,
                     "us", "< 1");
-    return 0;
+    return reporter.allRan() ? 0 : 1;
 }

@@ -31,7 +31,13 @@ if [ -z "${QUORVANTEL_RUN_VIRTUAL:-}" ]; then
         exit 1
     fi
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-        QUORVANTEL_RUN_VIRTUAL=1 exec xvfb-run -a dbus-run-session -- "$0" "$@"
+        # The private bus logs to the system log only, as a desktop session's bus does: its own
+        # notices (as root where the open-files limit cannot be raised, a warning at every start)
+        # stay off this terminal, which keeps the run's own lines.
+        BUS="$BUILD_DIR/run-session-bus"
+        printf '#!/bin/sh\nexec dbus-daemon --syslog-only "$@"\n' >"$BUS"
+        chmod +x "$BUS"
+        QUORVANTEL_RUN_VIRTUAL=1 exec xvfb-run -a dbus-run-session --dbus-daemon="$BUS" -- "$0" "$@"
     fi
 fi
 
