@@ -7,6 +7,7 @@
 #include "PasswordHash.h"
 #include "platform/foundation/FreedMemory.h"
 #include "support/BackendProcess.h"
+#include "support/ResidentMemory.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -35,14 +36,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_ADDRESS_SANITIZER
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_ADDRESS_SANITIZER
-#endif
-#endif
 
 namespace {
 
@@ -145,15 +138,6 @@ QByteArray appMultipartBody(const QList<QPair<QByteArray, QByteArray>> &textPart
     }
     body += "\r\n--" + kBoundary + "--\r\n";
     return body;
-}
-
-// This process's resident memory, where the backend under test runs.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * 4096;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -820,7 +804,7 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread()
     QVERIFY(client.isOpen());
     // Memory freed by earlier tests goes back first, so that none of it hides what this one keeps.
     platform::returnFreedMemory();
-    const qint64 residentBefore = residentBytes();
+    const qint64 residentBefore = harness::residentBytes();
     client.send(sent);
     if (!later.isEmpty()) {
         // The backend, and Qt's reader after it, have read the first piece when the second comes.
@@ -848,7 +832,7 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread()
         }
         client.pump();
         QCoreApplication::processEvents();
-        residentPeak = std::max(residentPeak, residentBytes());
+        residentPeak = std::max(residentPeak, harness::residentBytes());
         QTest::qSleep(1);
     }
     QVERIFY(!client.isOpen() || (sliced >= slices && client.unsent() == 0));
@@ -939,7 +923,7 @@ void TestLocalBackend::aClientThatReadsNoAnswersIsCutOff()
 {
     // Small requests sent far ahead, no answer ever read: each would be answered with the whole
     // country list and every answer kept, many times what was sent.
-    [[maybe_unused]] const qint64 residentBefore = residentBytes();
+    [[maybe_unused]] const qint64 residentBefore = harness::residentBytes();
     const QByteArray requests = rawHead("GET", "getCountries", {}).repeated(20000);
     QTcpSocket greedy;
     greedy.connectToHost(QHostAddress::LocalHost, m_backend->httpPort());
@@ -948,8 +932,8 @@ void TestLocalBackend::aClientThatReadsNoAnswersIsCutOff()
     QTRY_COMPARE_WITH_TIMEOUT(greedy.state(), QAbstractSocket::UnconnectedState, 20000);
 #ifndef QV_ADDRESS_SANITIZER
     // (The address sanitizer keeps freed memory aside, so there the closed connection is the check.)
-    QVERIFY2(residentBytes() - residentBefore < 48 * 1024 * 1024,
-             qPrintable(QString::number(residentBytes() - residentBefore)));
+    QVERIFY2(harness::residentBytes() - residentBefore < 48 * 1024 * 1024,
+             qPrintable(QString::number(harness::residentBytes() - residentBefore)));
 #endif
     // Everyone else is still served.
     QCOMPARE(m_client->api(QStringLiteral("getCountries")).httpStatus, 200);

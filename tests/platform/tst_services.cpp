@@ -5,6 +5,7 @@
 #include "platform/storage/SecureStore.h"
 #include "platform/storage/UserDefaults.h"
 #include "support/NestedJson.h"
+#include "support/ResidentMemory.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -41,12 +42,6 @@ struct MessageCapture
     }
 };
 } // namespace
-
-#if defined(__has_feature)
-#define QV_ADDRESS_SANITIZER __has_feature(address_sanitizer)
-#else
-#define QV_ADDRESS_SANITIZER 0
-#endif
 
 // Kept where the compiler cannot drop allocations it sees unused.
 void *volatile heldBlock = nullptr;
@@ -114,7 +109,7 @@ private slots:
     // go back to the system.
     void freedMemoryGoesBackToTheSystem()
     {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || QV_ADDRESS_SANITIZER
+#if !defined(__GLIBC__) || defined(QV_ADDRESS_SANITIZER)
         QSKIP("the C library's own allocator is not in use");
 #else
         const auto allocate = [](size_t bytes) {
@@ -124,19 +119,15 @@ private slots:
         };
         // Freed small blocks below one still in use stay in the heap; handing them back frees
         // their pages.
-        const auto residentBytes = [] {
-            QFile statm(QStringLiteral("/proc/self/statm"));
-            return statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(1).toLongLong() * 4096 : 0;
-        };
         std::vector<void *> small(64 * 1024);
         for (void *&block : small)
             block = std::memset(allocate(512), 1, 512);
         void *pin = allocate(512);
         for (void *block : small)
             std::free(block);
-        const qint64 kept = residentBytes();
+        const qint64 kept = harness::residentBytes();
         platform::returnFreedMemory();
-        const qint64 handedBack = kept - residentBytes();
+        const qint64 handedBack = kept - harness::residentBytes();
         std::free(pin);
         QVERIFY2(handedBack > 16 * 1024 * 1024, qPrintable(QString::number(handedBack)));
 #endif
