@@ -182,7 +182,13 @@ private slots:
     void withoutAUserRecordNothingIsSentOrMerged()
     {
         openChannel();
+        // The sign-on's answer starts the polls only while there is a user record: it comes first,
+        // and what the polls sent before the record went reaches the backend (in this process) by the
+        // next tick.
+        QVERIFY(waitForPolls(m_delegate, 1));
         UserDefaults::standard().removeObjectForKey("userDetails");
+        QVERIFY(waitForPolls(m_delegate, 1));
+        m_backend->clearLiveJournal();
         m_delegate->str_latitude = "51.500700";
         m_delegate->str_longitude = "-0.124600";
         m_delegate->str_to_customer_id = "201";
