@@ -725,7 +725,12 @@ void TestLocalBackend::bodiesOverTheLimitAreRefusedUnread_data()
     const QByteArray form = "Content-Type: application/x-www-form-urlencoded";
     const QByteArray someBody(64 * 1024, 'a');
     constexpr qint64 kNoSlices = 0;
+#ifndef QV_ADDRESS_SANITIZER
     constexpr qint64 kManySlices = 64 * 1024 * 1024;
+#else
+    // Where memory is not checked the answers are, and a few hundred slices show them.
+    constexpr qint64 kManySlices = 8 * 1024 * 1024;
+#endif
     const QByteArray kAtOnce;
 
     // Only the start of the declared body is sent: the refusal comes without waiting for the rest.
