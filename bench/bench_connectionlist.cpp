@@ -191,7 +191,8 @@ void BM_AcceptAll(benchmark::State &state)
             [&list] { list->AcceptRejectSendClick(list->btn_accept); },
             [&list] { return StoreManager::shared()->Requests_list.isEmpty() && list->tbl_list->isHidden(); });
         if (!load.done || !stops.done) {
-            state.SkipWithError("an answer was never handled");
+            state.SkipWithError(!load.done ? "the fetch's answer was never handled"
+                                           : "the accept's answer was never handled");
             g_acceptAllFailed = true;
             break;
         }
