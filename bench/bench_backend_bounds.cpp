@@ -87,6 +87,36 @@ struct Backend
     }
 };
 
+// A form posted to an endpoint, as the application sends it.
+QByteArray formRequest(const QByteArray &endpoint, const QByteArray &form)
+{
+    return "POST /quorvantel/api/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+        + QByteArray::number(form.size()) + "\r\n\r\n" + form;
+}
+
+// Takes the whole answers at the front of `pending` off it: their bodies, each up to the end the
+// answer declares (the server may keep the connection open).
+QList<QByteArray> takeAnswers(QByteArray &pending)
+{
+    QList<QByteArray> bodies;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype headEnd = pending.indexOf("\r\n\r\n", at);
+        if (headEnd < 0)
+            break;
+        const QByteArray head = pending.mid(at, headEnd - at).toLower();
+        const qsizetype field = head.indexOf("content-length:");
+        const qint64 length = field < 0 ? 0 : head.mid(field + 15).split('\r').value(0).trimmed().toLongLong();
+        if (pending.size() - (headEnd + 4) < length)
+            break;
+        bodies.append(pending.mid(headEnd + 4, length));
+        at = headEnd + 4 + length;
+    }
+    pending.remove(0, at);
+    return bodies;
+}
+
 // One request on a connection of its own; the answer's body (empty when none came).
 QByteArray call(quint16 port, const QByteArray &endpoint, const QByteArray &form)
 {
@@ -94,23 +124,14 @@ QByteArray call(quint16 port, const QByteArray &endpoint, const QByteArray &form
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForConnected(5000))
         return {};
-    socket.write("POST /quorvantel/api/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                 "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-                 + QByteArray::number(form.size()) + "\r\n\r\n" + form);
-    // Read up to the end of the answer's declared body: the server may keep the connection open.
-    QByteArray answer;
-    const auto whole = [&answer] {
-        const qsizetype headEnd = answer.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return false;
-        const QByteArray head = answer.left(headEnd).toLower();
-        const qsizetype at = head.indexOf("content-length:");
-        const qint64 length = at < 0 ? 0 : head.mid(at + 15).split('\r').value(0).trimmed().toLongLong();
-        return answer.size() - (headEnd + 4) >= length;
-    };
-    while (!whole() && socket.waitForReadyRead(10000))
-        answer += socket.readAll();
-    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    socket.write(formRequest(endpoint, form));
+    QByteArray pending;
+    QList<QByteArray> answers;
+    while (answers.isEmpty() && socket.waitForReadyRead(10000)) {
+        pending += socket.readAll();
+        answers = takeAnswers(pending);
+    }
+    return answers.value(0);
 }
 
 QJsonObject envelope(const QByteArray &body)
@@ -421,27 +442,6 @@ void longNameRows(Backend &backend)
                     "~idle");
 }
 
-// Takes the whole answers at the front of `pending` off it: their envelopes' codes.
-QList<int> takeAnswers(QByteArray &pending)
-{
-    QList<int> codes;
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype headEnd = pending.indexOf("\r\n\r\n", at);
-        if (headEnd < 0)
-            break;
-        const QByteArray head = pending.mid(at, headEnd - at).toLower();
-        const qsizetype field = head.indexOf("content-length:");
-        const qint64 length = field < 0 ? 0 : head.mid(field + 15).split('\r').value(0).trimmed().toLongLong();
-        if (pending.size() - (headEnd + 4) < length)
-            break;
-        codes.append(envelope(pending.mid(headEnd + 4, length)).value(QStringLiteral("code")).toInt());
-        at = headEnd + 4 + length;
-    }
-    pending.remove(0, at);
-    return codes;
-}
-
 // Requests sent ahead on one connection in batches, each batch's answers read before the next;
 // the answers' envelope codes.
 QList<int> pipelined(quint16 port, const QList<QByteArray> &forms, const QByteArray &endpoint)
@@ -458,13 +458,12 @@ QList<int> pipelined(quint16 port, const QList<QByteArray> &forms, const QByteAr
         QByteArray batch;
         const qsizetype end = std::min(forms.size(), first + kBatch);
         for (qsizetype i = first; i < end; ++i)
-            batch += "POST /quorvantel/api/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-                     + QByteArray::number(forms.at(i).size()) + "\r\n\r\n" + forms.at(i);
+            batch += formRequest(endpoint, forms.at(i));
         socket.write(batch);
         while (codes.size() < end && socket.waitForReadyRead(10000)) {
             pending += socket.readAll();
-            codes += takeAnswers(pending);
+            for (const QByteArray &body : takeAnswers(pending))
+                codes.append(envelope(body).value(QStringLiteral("code")).toInt());
         }
     }
     return codes;

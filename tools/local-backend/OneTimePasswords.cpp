@@ -56,7 +56,7 @@ void OneTimePasswords::clear()
 void OneTimePasswords::erase(Entries::iterator entry)
 {
     if (entry->otpId.isEmpty())
-        m_pending.remove(entry->number);
+        m_pending.remove(numberKey(entry->who.dialCode, entry->who.mobile));
     else
         m_verified.remove(entry->otpId);
     m_entries.erase(entry);
@@ -81,7 +81,6 @@ bool OneTimePasswords::send(Purpose purpose, const QString &dialCode, const QStr
     trim(1);
     Entry entry;
     entry.who = Verified{purpose, digitsOf(dialCode), digitsOf(mobile), customerId};
-    entry.number = key;
     entry.code = m_sms.sendOneTimePassword(dialCode, mobile);
     entry.expires = QDateTime::currentDateTimeUtc().addSecs(m_lifetimeSeconds);
     m_entries.push_back(std::move(entry));

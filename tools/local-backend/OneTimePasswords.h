@@ -80,7 +80,6 @@ private:
     struct Entry
     {
         Verified who;
-        QString number; // numberKey of who
         QString code;
         QString otpId; // set once verified
         QDateTime expires;
