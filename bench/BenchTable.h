@@ -24,14 +24,62 @@ inline double monotonicNs()
     return clockNs(CLOCK_MONOTONIC);
 }
 
-// A measurement that is not a number (a benchmark that never ran) shows as "missing", never as a
-// figure that could read as meeting its target.
+// Set once a row of this benchmark had no measurement or missed the target it checks.
+inline bool &failedRows()
+{
+    static bool failed = false;
+    return failed;
+}
+
+// What main returns: 1 once a row was missing or missed a checked target.
+inline int exitCode()
+{
+    return failedRows() ? 1 : 0;
+}
+
+// Fails the benchmark, saying why on stderr.
+inline void fail(const char *name, const char *why)
+{
+    std::fprintf(stderr, "row \"%s\": %s\n", name, why);
+    failedRows() = true;
+}
+
+// A target a row checks: a figure at most, at least, or exactly a value.
+struct Bound
+{
+    enum class Kind { AtMost, AtLeast, Exactly } kind;
+    double value;
+
+    static Bound atMost(double value) { return {Kind::AtMost, value}; }
+    static Bound atLeast(double value) { return {Kind::AtLeast, value}; }
+    static Bound exactly(double value) { return {Kind::Exactly, value}; }
+    bool holds(double figure) const
+    {
+        if (std::isnan(figure))
+            return false;
+        switch (kind) {
+        case Kind::AtMost:
+            return figure <= value;
+        case Kind::AtLeast:
+            return figure >= value;
+        case Kind::Exactly:
+            break;
+        }
+        return figure == value;
+    }
+};
+
+// A measurement that is not a number (a benchmark that never ran, a ratio without a valid pair)
+// shows as "missing", never as a figure that could read as meeting its target, and fails the
+// benchmark.
 inline void row(const char *name, double measured, double baseline, const char *unit, const char *target,
                 double ratio, double lowest, double highest, int pairs)
 {
     char spread[64] = "";
     if (pairs > 0)
         std::snprintf(spread, sizeof spread, "%.2f - %.2f (%d)", lowest, highest, pairs);
+    if (std::isnan(measured) || std::isnan(ratio))
+        fail(name, "no measurement");
     if (std::isnan(measured) || std::isnan(ratio))
         std::printf("| %-46s | %10s %-2s | %10.2f %-2s | %8s | %-10s | %-20s |\n", name, "missing", unit, baseline,
                     unit, "-", target, spread);
@@ -44,6 +92,15 @@ inline void row(const char *name, double measured, double baseline, const char *
 inline void row(const char *name, double measured, double baseline, const char *unit, const char *target)
 {
     row(name, measured, baseline, unit, target, baseline != 0 ? measured / baseline : 0.0, 0, 0, 0);
+}
+
+// A row whose measurement must be within the bound, or the benchmark fails.
+inline void checkedRow(const char *name, double measured, double baseline, const char *unit, const char *target,
+                       Bound bound)
+{
+    row(name, measured, baseline, unit, target);
+    if (!std::isnan(measured) && !bound.holds(measured))
+        fail(name, "misses its target");
 }
 
 // Keeps each run's time per iteration (real time, in the run's unit) by its full name. A name with

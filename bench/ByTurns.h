@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -208,11 +209,16 @@ inline Growths measureGrowths(const Run &measuredLarge, const Run &measuredSmall
 }
 
 // The row of a ratio measured by turns, its times given in the unit (nanoseconds divided by
-// nsPerUnit), with its spread.
-inline void row(const char *name, const Ratio &ratio, double nsPerUnit, const char *unit, const char *target)
+// nsPerUnit), with its spread. Without a valid pair the row is missing; with a bound, a median
+// ratio outside it fails the benchmark.
+inline void row(const char *name, const Ratio &ratio, double nsPerUnit, const char *unit, const char *target,
+                std::optional<benchtable::Bound> bound = std::nullopt)
 {
-    benchtable::row(name, ratio.measured / nsPerUnit, ratio.baseline / nsPerUnit, unit, target, ratio.median,
+    const double median = ratio.pairs > 0 ? ratio.median : std::nan("");
+    benchtable::row(name, ratio.measured / nsPerUnit, ratio.baseline / nsPerUnit, unit, target, median,
                     ratio.lowest, ratio.highest, ratio.pairs);
+    if (bound && ratio.pairs > 0 && !bound->holds(median))
+        benchtable::fail(name, "misses its target");
     // The pairs in the order they ran, for the log.
     std::fprintf(stderr, "  pairs (measured/baseline %s):", unit);
     for (const auto &[m, b] : ratio.times)

@@ -4,11 +4,12 @@
 // of 1 MB one after another (the memory they leave), a scripted one-time-code guesser and a password
 // guesser (what they get judged before they are stopped, next to the bounds), the time of a sign-in
 // with a name of no account next to an account's, the memory sign-ins with names of 1 MB leave, and
-// a flood of made-up numbers before a new one asks for a code. The program is the one built beside
-// this probe, or QV_BACKEND_PROGRAM. Last, the backend's counts on their own: the time of a record
-// among many keys, and floods of new keys and made-up names before a right password.
+// a flood of made-up numbers before a new one asks for a code. Last, the backend's counts on their
+// own: the time of a record among many keys, and floods of new keys and made-up names before a
+// right password. A row with an exact target fails the benchmark when it misses it.
 #include "AttemptWindow.h"
 #include "BackendState.h"
+#include "BackendProbe.h"
 #include "ByTurns.h"
 #include "OneProcessor.h"
 #include "PasswordAttempts.h"
@@ -39,105 +40,9 @@
 
 namespace {
 
+using namespace backendprobe;
+
 constexpr int kGuessSeconds = 20;
-
-QString program()
-{
-    const QString chosen = qEnvironmentVariable("QV_BACKEND_PROGRAM");
-    return chosen.isEmpty()
-        ? QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/local-backend/quorvantel-local-backend")
-        : chosen;
-}
-
-// A kB figure of the process from /proc ("VmHWM", "VmRSS").
-long procKilobytes(qint64 pid, const QByteArray &key)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-struct Backend
-{
-    QTemporaryDir data;
-    QProcess process;
-    quint16 port = 0;
-
-    bool start()
-    {
-        // The SMS lines are not read: a flood of codes would fill the pipe and stop the backend.
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(program(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ws-port"),
-                                  QStringLiteral("0"), QStringLiteral("--data"), data.path()});
-        if (!process.waitForStarted() || !process.waitForReadyRead(20000))
-            return false;
-        const QByteArray line = process.readLine().trimmed();
-        port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
-        return port != 0;
-    }
-    ~Backend()
-    {
-        process.terminate();
-        if (!process.waitForFinished(5000))
-            process.kill();
-    }
-};
-
-// A form posted to an endpoint, as the application sends it.
-QByteArray formRequest(const QByteArray &endpoint, const QByteArray &form)
-{
-    return "POST /quorvantel/api/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-        + QByteArray::number(form.size()) + "\r\n\r\n" + form;
-}
-
-// Takes the whole answers at the front of `pending` off it: their bodies, each up to the end the
-// answer declares (the server may keep the connection open).
-QList<QByteArray> takeAnswers(QByteArray &pending)
-{
-    QList<QByteArray> bodies;
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype headEnd = pending.indexOf("\r\n\r\n", at);
-        if (headEnd < 0)
-            break;
-        const QByteArray head = pending.mid(at, headEnd - at).toLower();
-        const qsizetype field = head.indexOf("content-length:");
-        const qint64 length = field < 0 ? 0 : head.mid(field + 15).split('\r').value(0).trimmed().toLongLong();
-        if (pending.size() - (headEnd + 4) < length)
-            break;
-        bodies.append(pending.mid(headEnd + 4, length));
-        at = headEnd + 4 + length;
-    }
-    pending.remove(0, at);
-    return bodies;
-}
-
-// One request on a connection of its own; the answer's body (empty when none came).
-QByteArray call(quint16 port, const QByteArray &endpoint, const QByteArray &form)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(5000))
-        return {};
-    socket.write(formRequest(endpoint, form));
-    QByteArray pending;
-    QList<QByteArray> answers;
-    while (answers.isEmpty() && socket.waitForReadyRead(10000)) {
-        pending += socket.readAll();
-        answers = takeAnswers(pending);
-    }
-    return answers.value(0);
-}
-
-QJsonObject envelope(const QByteArray &body)
-{
-    return QJsonDocument::fromJson(body).object();
-}
 
 // Sends a body of the size as fast as the connection takes it and stops at the first answer byte;
 // the milliseconds to that byte (-1: none within the time).
@@ -219,7 +124,7 @@ void smuggledHeadRows(Backend &backend)
         answered += answer.contains("HTTP/1.1 200");
         benchtable::row(name, procKilobytes(pid, "VmRSS") / 1024.0, idle, "MB", "~idle");
     }
-    benchtable::row("backend: of the three, answered 200", answered, 0, "", "0");
+    benchtable::checkedRow("backend: of the three, answered 200", answered, 0, "", "0", benchtable::Bound::exactly(0));
 }
 
 // What the front lets through or keeps after a refusal, on connections at once: a head with a NUL
@@ -291,7 +196,7 @@ void frontFloodRows(Backend &backend)
         const int answered = int(std::count_if(answers.begin(), answers.end(),
                                                 [](const QByteArray &answer) { return answer.contains("HTTP/1.1 200"); }));
         benchtable::row("backend: peak memory, 4 x NUL in a field name", peak, idle, "MB", "~idle");
-        benchtable::row("backend: of those 4, answered 200", answered, 0, "", "0");
+        benchtable::checkedRow("backend: of those 4, answered 200", answered, 0, "", "0", benchtable::Bound::exactly(0));
     }
 
     // The head's first piece is read before the second, with the refused line, arrives.
@@ -357,7 +262,8 @@ void frontFloodRows(Backend &backend)
         served.terminate();
         if (!served.waitForFinished(5000))
             served.kill();
-        benchtable::row("backend: MB received of a 20 MB picture", receivedMegabytes, pictureMegabytes, "MB", "whole");
+        benchtable::checkedRow("backend: MB received of a 20 MB picture", receivedMegabytes, pictureMegabytes, "MB", "whole",
+                               benchtable::Bound::atLeast(pictureMegabytes));
     }
 }
 
@@ -396,9 +302,10 @@ void guesserRows(Backend &backend)
                 || message.startsWith(QLatin1String("Too many wrong"));
         }
     }
-    benchtable::row("otp guesser: codes sent in 20 s", codes, 5, "", "<= 5/hour");
-    benchtable::row("otp guesser: guesses judged in 20 s", judged, 10, "", "<= 10/hour");
-    benchtable::row("otp guesser: found a code (1 yes)", found ? 1 : 0, 0, "", "0");
+    benchtable::checkedRow("otp guesser: codes sent in 20 s", codes, 5, "", "<= 5/hour", benchtable::Bound::atMost(5));
+    benchtable::checkedRow("otp guesser: guesses judged in 20 s", judged, 10, "", "<= 10/hour",
+                           benchtable::Bound::atMost(10));
+    benchtable::checkedRow("otp guesser: found a code (1 yes)", found ? 1 : 0, 0, "", "0", benchtable::Bound::exactly(0));
 }
 
 // Sign-ins with a wrong password by turns: a name that names no account, a new one each time,
@@ -487,8 +394,10 @@ void codeFloodRows(Backend &backend)
                               .value(QStringLiteral("status"))
                               .toBool();
     benchtable::row("otp flood: 70,000 made-up numbers, time", floodMs, 0, "ms", "(no target)");
-    benchtable::row("otp flood: of them refused or unanswered", kFlood - codes.size() + refused, 0, "", "0");
-    benchtable::row("otp flood: a new number gets a code (1)", newcomer ? 1 : 0, 1, "", "1");
+    benchtable::checkedRow("otp flood: of them refused or unanswered", kFlood - codes.size() + refused, 0, "", "0",
+                           benchtable::Bound::exactly(0));
+    benchtable::checkedRow("otp flood: a new number gets a code (1)", newcomer ? 1 : 0, 1, "", "1",
+                           benchtable::Bound::exactly(1));
 }
 
 void passwordRows(Backend &backend)
@@ -507,9 +416,11 @@ void passwordRows(Backend &backend)
         envelope(call(backend.port, "login", "user_name=9876543210&dial_code=91&login_type=1&password=Demo%401234"))
             .value(QStringLiteral("status"))
             .toBool();
-    benchtable::row("sign-in: of 300 wrong passwords, judged", judged, 5, "", "<= 5/15 min");
-    benchtable::row("sign-in: right one after them (1 in)", rightAccepted ? 1 : 0, 0, "", "0");
-    benchtable::row("sign-in: another account (1 in)", otherAccepted ? 1 : 0, 1, "", "1");
+    benchtable::checkedRow("sign-in: of 300 wrong passwords, judged", judged, 5, "", "<= 5/15 min",
+                           benchtable::Bound::atMost(5));
+    benchtable::checkedRow("sign-in: right one after them (1 in)", rightAccepted ? 1 : 0, 0, "", "0",
+                           benchtable::Bound::exactly(0));
+    benchtable::checkedRow("sign-in: another account (1 in)", otherAccepted ? 1 : 0, 1, "", "1", benchtable::Bound::exactly(1));
 }
 
 // A record among 60,000 keys, all inside the window (codes asked for that many numbers), next to
@@ -555,12 +466,14 @@ void windowRows()
         counted += flooded.secondsToWait(key) == 0;
         flooded.record(key);
     }
-    benchtable::row("attempt window: keys kept after a flood", double(flooded.keyCount()),
-                    double(AttemptWindow::kDefaultMaxKeys), "", "<= bound");
-    benchtable::row("attempt window: of the flood's keys, counted", counted, 5 * AttemptWindow::kDefaultMaxKeys, "",
-                    "all");
-    benchtable::row("attempt window: key at its limit still waits (1)",
-                    flooded.secondsToWait(QStringLiteral("victim")) > 0 ? 1 : 0, 1, "", "1");
+    benchtable::checkedRow("attempt window: keys kept after a flood", double(flooded.keyCount()),
+                           double(AttemptWindow::kDefaultMaxKeys), "", "<= bound",
+                           benchtable::Bound::atMost(AttemptWindow::kDefaultMaxKeys));
+    benchtable::checkedRow("attempt window: of the flood's keys, counted", counted, 5 * AttemptWindow::kDefaultMaxKeys,
+                           "", "all", benchtable::Bound::exactly(5 * AttemptWindow::kDefaultMaxKeys));
+    benchtable::checkedRow("attempt window: key at its limit still waits (1)",
+                           flooded.secondsToWait(QStringLiteral("victim")) > 0 ? 1 : 0, 1, "", "1",
+                           benchtable::Bound::exactly(1));
 }
 
 // The sign-in count on its own (over HTTP each name costs a password hash, so one client cannot
@@ -595,9 +508,11 @@ void nameFloodRows()
     const PasswordAttempts::Verdict ashaAfter = attempts.check(
         &asha, QStringLiteral("Asha#2024"), PasswordAttempts::typedName(QString(), QStringLiteral("asha.rao@quorvantel.test")));
     benchtable::row("sign-in flood: 70,000 made-up names, time", floodMs, 0, "ms", "(no target)");
-    benchtable::row("sign-in flood: of them refused", refused, 0, "", "0");
-    benchtable::row("sign-in flood: right password after it (1 in)", demoAfter.right ? 1 : 0, 1, "", "1");
-    benchtable::row("sign-in flood: account at its bound (1 waits)", ashaAfter.secondsToWait > 0 ? 1 : 0, 1, "", "1");
+    benchtable::checkedRow("sign-in flood: of them refused", refused, 0, "", "0", benchtable::Bound::exactly(0));
+    benchtable::checkedRow("sign-in flood: right password after it (1 in)", demoAfter.right ? 1 : 0, 1, "", "1",
+                           benchtable::Bound::exactly(1));
+    benchtable::checkedRow("sign-in flood: account at its bound (1 waits)", ashaAfter.secondsToWait > 0 ? 1 : 0, 1, "",
+                           "1", benchtable::Bound::exactly(1));
 }
 
 } // namespace
@@ -621,5 +536,5 @@ int main(int argc, char *argv[])
     codeFloodRows(backend);
     windowRows();
     nameFloodRows();
-    return 0;
+    return benchtable::exitCode();
 }

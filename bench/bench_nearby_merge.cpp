@@ -113,18 +113,21 @@ int main()
     const auto indexed = [](int n) { return merge<&NearbyMerge::merge>(n); };
     // A scan of 10,000 takes seconds: few pairs, each a single scan, against a second of merges.
     byturns::row("nearby merge of 10,000: scan vs indexed",
-                 byturns::measure(merge<&scanMerge>(10000), indexed(10000), turns(5, 1000)), 1e6, "ms", ">= 100");
+                 byturns::measure(merge<&scanMerge>(10000), indexed(10000), turns(5, 1000)), 1e6, "ms", ">= 100",
+                 benchtable::Bound::atLeast(100));
     // Linear growth: a hundred times the people takes about a hundred times as long, as far as the
     // memory lets any pass over the people do. A hundred thousand people spill the processor's
     // caches and a thousand do not, so even reading each id once grows faster than the people: the
     // merge grows no faster than that reading of the same people, the four sides by the same rounds.
     const byturns::Growths growth = byturns::measureGrowths(indexed(100000), indexed(1000), readEveryId(100000),
                                                             readEveryId(1000), turns(21, 50, 100));
-    byturns::row("nearby merge growth vs reading every id's", growth.against, 1, "x", "<= 1.25");
+    byturns::row("nearby merge growth vs reading every id's", growth.against, 1, "x", "<= 1.25",
+                 benchtable::Bound::atMost(1.25));
     byturns::row("  nearby merge growth: 100,000 vs 100 x 1,000", growth.measured, 1e6, "ms", "(no target)");
     byturns::row("  reading every id, same growth", growth.baseline, 1e6, "ms", "(no target)");
     // Three merges of 20,000 copies of one id against one merge of 10,000 distinct people.
     byturns::row("3 merges of 20,000 copies of one id vs 10,000",
-                 byturns::measure(repeatedIdMerge(20000), indexed(10000), turns(21, 50)), 1e6, "ms", "<= 10");
-    return 0;
+                 byturns::measure(repeatedIdMerge(20000), indexed(10000), turns(21, 50)), 1e6, "ms", "<= 10",
+                 benchtable::Bound::atMost(10));
+    return benchtable::exitCode();
 }

@@ -1,0 +1,126 @@
+#pragma once
+// The local backend program as a person leaves it running, and a client on loopback that probes
+// it: the program is the one built beside the benchmarks, or QV_BACKEND_PROGRAM. Its memory is read
+// from /proc.
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+namespace backendprobe {
+
+inline QString program()
+{
+    const QString chosen = qEnvironmentVariable("QV_BACKEND_PROGRAM");
+    return chosen.isEmpty()
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/local-backend/quorvantel-local-backend")
+        : chosen;
+}
+
+// A kB figure of the process from /proc ("VmHWM", "VmRSS").
+inline long procKilobytes(qint64 pid, const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+struct Backend
+{
+    QTemporaryDir data;
+    QProcess process;
+    quint16 port = 0;
+
+    // Starts the program on free ports with its state in `data`; the arguments come after those.
+    bool start(const QStringList &moreArguments = {})
+    {
+        // The SMS lines are not read: a flood of codes would fill the pipe and stop the backend.
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(program(), QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ws-port"),
+                                             QStringLiteral("0"), QStringLiteral("--data"), data.path()}
+                                     + moreArguments);
+        if (!process.waitForStarted() || !process.waitForReadyRead(20000))
+            return false;
+        const QByteArray line = process.readLine().trimmed();
+        port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
+        return port != 0;
+    }
+    double residentMegabytes() const { return procKilobytes(process.processId(), "VmRSS") / 1024.0; }
+    ~Backend()
+    {
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+    }
+};
+
+// A form posted to an endpoint, as the application sends it.
+inline QByteArray formRequest(const QByteArray &endpoint, const QByteArray &form)
+{
+    return "POST /quorvantel/api/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+        + QByteArray::number(form.size()) + "\r\n\r\n" + form;
+}
+
+// Takes the whole answers at the front of `pending` off it: their bodies, each up to the end the
+// answer declares (the server may keep the connection open).
+inline QList<QByteArray> takeAnswers(QByteArray &pending)
+{
+    QList<QByteArray> bodies;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype headEnd = pending.indexOf("\r\n\r\n", at);
+        if (headEnd < 0)
+            break;
+        const QByteArray head = pending.mid(at, headEnd - at).toLower();
+        const qsizetype field = head.indexOf("content-length:");
+        const qint64 length = field < 0 ? 0 : head.mid(field + 15).split('\r').value(0).trimmed().toLongLong();
+        if (pending.size() - (headEnd + 4) < length)
+            break;
+        bodies.append(pending.mid(headEnd + 4, length));
+        at = headEnd + 4 + length;
+    }
+    pending.remove(0, at);
+    return bodies;
+}
+
+// One whole request on a connection of its own; the answer's body (empty when none came).
+inline QByteArray exchange(quint16 port, const QByteArray &request, int timeoutMs = 10000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(request);
+    QByteArray pending;
+    QList<QByteArray> answers;
+    while (answers.isEmpty() && socket.waitForReadyRead(timeoutMs)) {
+        pending += socket.readAll();
+        answers = takeAnswers(pending);
+    }
+    return answers.value(0);
+}
+
+// One form on a connection of its own; the answer's body (empty when none came).
+inline QByteArray call(quint16 port, const QByteArray &endpoint, const QByteArray &form)
+{
+    return exchange(port, formRequest(endpoint, form));
+}
+
+inline QJsonObject envelope(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+} // namespace backendprobe
