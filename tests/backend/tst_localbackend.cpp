@@ -7,6 +7,7 @@
 #include "PasswordHash.h"
 #include "platform/foundation/FreedMemory.h"
 #include "support/BackendProcess.h"
+#include "support/RawClient.h"
 #include "support/ResidentMemory.h"
 
 #include <QCoreApplication>
@@ -29,13 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
-
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -147,74 +142,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// A client on a plain socket, as a hostile one is: it sends on whatever comes back (Qt's socket
-// closes itself once it reads the end of the other side), reads all that comes, and stops sending
-// only when the connection is reset.
-class RawClient
-{
-public:
-    explicit RawClient(quint16 port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_open = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
-            && ::fcntl(m_fd, F_SETFL, O_NONBLOCK) == 0;
-    }
-    ~RawClient()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    RawClient(const RawClient &) = delete;
-    RawClient &operator=(const RawClient &) = delete;
-
-    bool isOpen() const { return m_open; }
-    // The backend's side has ended, or the connection was reset.
-    bool ended() const { return m_ended; }
-    void send(const QByteArray &bytes) { m_out += bytes; }
-    qint64 unsent() const { return m_out.size(); }
-    QByteArray received() const { return m_in; }
-
-    // Sends what the connection takes and reads what has come.
-    void pump()
-    {
-        qsizetype sent = 0;
-        while (m_open && sent < m_out.size()) {
-            const ssize_t n = ::send(m_fd, m_out.constData() + sent, size_t(m_out.size() - sent), MSG_NOSIGNAL);
-            if (n >= 0)
-                sent += n;
-            else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
-                m_open = false;
-            else if (errno != EINTR)
-                break;
-        }
-        m_out.remove(0, sent);
-        char buffer[64 * 1024];
-        while (m_fd >= 0 && !m_ended) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n > 0) {
-                m_in.append(buffer, n);
-            } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-                m_ended = true;
-            } else if (errno != EINTR) {
-                break;
-            }
-        }
-        if (!m_open)
-            m_ended = true;
-    }
-
-private:
-    int m_fd = -1;
-    bool m_open = false;
-    bool m_ended = false;
-    QByteArray m_out;
-    QByteArray m_in;
-};
-
 } // namespace
 
 class TestLocalBackend : public QObject
@@ -246,7 +173,6 @@ private slots:
     void bodiesOverTheLimitAreRefusedUnread_data();
     void bodiesOverTheLimitAreRefusedUnread();
     void connectionsHaveAByteCap();
-    void aClientThatReadsNoAnswersIsCutOff();
     void oneLargeAnswerGoesOutWhole();
     void journalsKeepTheNewestWithinTheirBounds();
 
@@ -924,29 +850,9 @@ void TestLocalBackend::connectionsHaveAByteCap()
     }
 }
 
-void TestLocalBackend::aClientThatReadsNoAnswersIsCutOff()
-{
-    // Small requests sent far ahead, no answer ever read: each would be answered with the whole
-    // country list and every answer kept, many times what was sent.
-    [[maybe_unused]] const qint64 residentBefore = harness::residentBytes();
-    const QByteArray requests = rawHead("GET", "getCountries", {}).repeated(20000);
-    QTcpSocket greedy;
-    greedy.connectToHost(QHostAddress::LocalHost, m_backend->httpPort());
-    QVERIFY(greedy.waitForConnected(5000));
-    greedy.write(requests);
-    QTRY_COMPARE_WITH_TIMEOUT(greedy.state(), QAbstractSocket::UnconnectedState, 20000);
-#ifndef QV_ADDRESS_SANITIZER
-    // (The address sanitizer keeps freed memory aside, so there the closed connection is the check.)
-    QVERIFY2(harness::residentBytes() - residentBefore < 48 * 1024 * 1024,
-             qPrintable(QString::number(harness::residentBytes() - residentBefore)));
-#endif
-    // Everyone else is still served.
-    QCOMPARE(m_client->api(QStringLiteral("getCountries")).httpStatus, 200);
-}
-
 void TestLocalBackend::oneLargeAnswerGoesOutWhole()
 {
-    // A picture larger than the answers a client may leave unread, from a folder of the test's own
+    // A picture far larger than the answers a client may leave unread, from a folder of the test's own
     // (served files have no size bound of their own): a client that reads it as it comes gets it whole.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -958,7 +864,7 @@ void TestLocalBackend::oneLargeAnswerGoesOutWhole()
     QFile file(writer.fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.size() > HttpFront::kMaxUnreadAnswerBytes);
+    QVERIFY(bytes.size() > 16 * 1024 * 1024);
     m_backend->setImagesDir(dir.path());
 
     const Answer answer = m_client->get(m_client->request(QStringLiteral("/quorvantel/large.png")));

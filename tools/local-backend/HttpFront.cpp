@@ -1,6 +1,7 @@
 #include "HttpFront.h"
 
 #include "BackendReply.h"
+#include "ConnectionLimits.h"
 
 #include <QList>
 #include <QPointer>
@@ -9,17 +10,22 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 // After a refusal the rest of what the client sends is thrown away for this long, so that closing
 // on unread bytes does not reset the connection before the client has read the refusal.
 constexpr int kDrainMs = 2000;
+// What the system buffers of a connection's answers: enough for loopback and a phone's link alike;
+// answers past it wait in the socket, where the connection's limits see them.
+constexpr int kSendBufferBytes = 256 * 1024;
 
 // The token characters a method or header name is made of: ASCII letters, digits and these marks,
 // whatever the locale, and nothing else (no NUL, which Qt's reader refuses in a name).
@@ -55,13 +61,25 @@ QByteArrayView withoutCarriageReturn(QByteArrayView line)
 }
 
 // Follows one connection's byte stream, request by request: a head, then as many body bytes as it
-// declares. Looks at the bytes the server has not read yet, before and after the server's turn.
+// declares. Looks at the bytes the server has not read yet, before and after the server's turn, and
+// tells the connection's limits where each request starts and ends.
 class RequestGuard : public QObject
 {
 public:
-    RequestGuard(QTcpSocket *socket, const HttpFront::BodyLimit &limit, const HttpFront::Refused &refused)
-        : QObject(socket), m_socket(socket), m_limit(limit), m_onRefusal(refused)
+    RequestGuard(QTcpSocket *socket, const HttpFront::BodyLimit &limit, const HttpFront::Refused &refused,
+                 ConnectionLimits &limits)
+        : QObject(socket), m_socket(socket), m_limit(limit), m_onRefusal(refused), m_limits(limits)
     {
+    }
+
+    static RequestGuard *of(QTcpSocket *socket)
+    {
+        // The guard is no Q_OBJECT, so qobject_cast (and findChild) would take any child for it.
+        for (QObject *child : socket->children()) {
+            if (auto *guard = dynamic_cast<RequestGuard *>(child))
+                return guard;
+        }
+        return nullptr;
     }
 
     // Before the server's own reader: judges the bytes that arrived since the last turn.
@@ -73,30 +91,10 @@ public:
         }
         const qint64 available = m_socket->bytesAvailable();
         qint64 fresh = available - m_leftUnread;
-        if (fresh <= 0)
-            return;
-        m_received += fresh;
-        if (m_received > HttpFront::kMaxConnectionBytes) {
-            refuse(413, "Payload Too Large", QStringLiteral("This connection has sent too much: open a new one"));
-            return;
-        }
-        // Body bytes of the request under way need no look.
-        const qint64 body = std::min(fresh, m_bodyLeft);
-        m_bodyLeft -= body;
-        fresh -= body;
-        if (fresh == 0)
-            return;
-        const QByteArray bytes = m_socket->peek(available).last(fresh);
-        qsizetype at = 0;
-        while (at < bytes.size() && !m_refused) {
-            if (m_bodyLeft > 0) {
-                const qsizetype take = qsizetype(std::min<qint64>(m_bodyLeft, bytes.size() - at));
-                m_bodyLeft -= take;
-                at += take;
-                continue;
-            }
-            at += takeHead(bytes, at);
-        }
+        if (fresh > 0)
+            judgeFresh(available, fresh);
+        if (!m_refused)
+            m_limits.mayRead(m_socket); // holds the next request back while answers wait unread
     }
 
     // After the server's reader: what it left is not new at the next turn.
@@ -105,11 +103,61 @@ public:
     // The connection has sent its share: the answer now due closes it.
     bool closesWithAnswer() const { return m_closing; }
 
+    void answered() { m_limits.answered(m_socket); }
+
+    // The server took the oldest request whose head passed: its bytes are no longer waiting.
+    void requestTaken()
+    {
+        if (!m_requestEnds.empty()) {
+            m_taken = m_requestEnds.front();
+            m_requestEnds.pop_front();
+        }
+        m_limits.setUnansweredBytes(m_socket, m_received - m_taken);
+    }
+
 private:
+    void judgeFresh(qint64 available, qint64 fresh)
+    {
+        m_received += fresh;
+        if (m_received > HttpFront::kMaxConnectionBytes) {
+            refuse(413, "Payload Too Large", QStringLiteral("This connection has sent too much: open a new one"));
+            return;
+        }
+        m_limits.setUnansweredBytes(m_socket, m_received - m_taken);
+        // Body bytes of the request under way need no look.
+        const qint64 body = std::min(fresh, m_bodyLeft);
+        takeBody(body);
+        fresh -= body;
+        if (fresh == 0)
+            return;
+        const QByteArray bytes = m_socket->peek(available).last(fresh);
+        qsizetype at = 0;
+        while (at < bytes.size() && !m_refused) {
+            if (m_bodyLeft > 0) {
+                const qsizetype take = qsizetype(std::min<qint64>(m_bodyLeft, bytes.size() - at));
+                takeBody(take);
+                at += take;
+                continue;
+            }
+            at += takeHead(bytes, at);
+        }
+    }
+
+    void takeBody(qint64 bytes)
+    {
+        if (bytes <= 0)
+            return;
+        m_bodyLeft -= bytes;
+        if (m_bodyLeft == 0)
+            m_limits.requestWhole(m_socket);
+    }
+
     // Adds head bytes from `bytes` at `from`; judges the head once it is whole. The bytes used.
     qsizetype takeHead(const QByteArray &bytes, qsizetype from)
     {
         const qsizetype oldSize = m_head.size();
+        if (oldSize == 0)
+            m_limits.headStarted(m_socket);
         // No more than a head may have is held, whatever arrives at once.
         const qsizetype room = HttpFront::kMaxHeadBytes + 3 - oldSize;
         m_head.append(bytes.constData() + from, std::min(bytes.size() - from, room));
@@ -189,10 +237,13 @@ private:
         }
         m_bodyLeft = length.value_or(0);
         m_consumed += m_bodyLeft;
+        m_requestEnds.push_back(m_consumed);
         if (m_consumed > HttpFront::kConnectionBytesBeforeClose)
             m_closing = true;
         m_method.clear();
         m_target.clear();
+        if (m_bodyLeft == 0)
+            m_limits.requestWhole(m_socket);
     }
 
     // Answers with the refusal and closes: the server never sees the request, and what the
@@ -229,23 +280,28 @@ private:
     QTcpSocket *m_socket;
     HttpFront::BodyLimit m_limit;
     HttpFront::Refused m_onRefusal;
+    ConnectionLimits &m_limits;
     QByteArray m_method, m_target; // of the head being judged
     QByteArray m_head;      // the head so far of the next request
     qint64 m_bodyLeft = 0;  // body bytes of the request under way still to come
     qint64 m_leftUnread = 0; // bytes the server left unread at its last turn
     qint64 m_received = 0;  // every byte the connection has sent
     qint64 m_consumed = 0;  // the bytes of the requests taken, up to the end of the last one's body
+    std::deque<qint64> m_requestEnds; // where each request that passed and the server has not taken ends
+    qint64 m_taken = 0;     // the end of the last request the server took
     bool m_closing = false;
     bool m_refused = false;
 };
 
-// Hands the server sockets whose bytes the guard sees first.
+// Hands the server sockets whose bytes the guard sees first, within the connections' limits.
 class GuardedTcpServer : public QTcpServer
 {
 public:
-    GuardedTcpServer(const HttpFront::BodyLimit &limit, const HttpFront::Refused &refused, QObject *parent)
-        : QTcpServer(parent), m_limit(limit), m_refused(refused)
+    GuardedTcpServer(const HttpFront::BodyLimit &limit, const HttpFront::Refused &refused, ConnectionLimits &limits,
+                     QObject *parent)
+        : QTcpServer(parent), m_limit(limit), m_refused(refused), m_limits(limits)
     {
+        ConnectionLimits::retryAcceptsLater<QTcpServer>(this);
     }
 
     // Once the HTTP server has taken the new sockets (it connects its reader then), the guard's
@@ -258,15 +314,33 @@ public:
         }
     }
 
+    // Gives a held-back socket to the HTTP server again, which connects its reader anew; the guard's
+    // second look moves after it.
+    void handBack(QTcpSocket *socket)
+    {
+        RequestGuard *guard = RequestGuard::of(socket);
+        if (!guard)
+            return;
+        disconnect(socket, &QTcpSocket::readyRead, guard, &RequestGuard::afterServer);
+        addPendingConnection(socket);
+        connect(socket, &QTcpSocket::readyRead, guard, &RequestGuard::afterServer);
+    }
+
 protected:
     void incomingConnection(qintptr descriptor) override
     {
+        if (!m_limits.makeRoom()) {
+            ::close(int(descriptor));
+            return;
+        }
         auto *socket = new QTcpSocket(this);
         if (!socket->setSocketDescriptor(descriptor)) {
             delete socket;
             return;
         }
-        auto *guard = new RequestGuard(socket, m_limit, m_refused);
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSendBufferBytes);
+        m_limits.add(socket);
+        auto *guard = new RequestGuard(socket, m_limit, m_refused, m_limits);
         connect(socket, &QTcpSocket::readyRead, guard, &RequestGuard::beforeServer);
         m_fresh.append({socket, guard});
         addPendingConnection(socket);
@@ -275,6 +349,7 @@ protected:
 private:
     HttpFront::BodyLimit m_limit;
     HttpFront::Refused m_refused;
+    ConnectionLimits &m_limits;
     QList<std::pair<QPointer<QTcpSocket>, QPointer<RequestGuard>>> m_fresh;
 };
 
@@ -282,17 +357,23 @@ private:
 
 HttpFront::HttpFront(Handler handler, BodyLimit bodyLimit, Refused refused, QObject *parent)
     : QAbstractHttpServer(parent), m_handler(std::move(handler)), m_bodyLimit(std::move(bodyLimit)),
-      m_refused(std::move(refused))
+      m_refused(std::move(refused)),
+      m_limits(new ConnectionLimits(
+          this, [this](QTcpSocket *socket) { static_cast<GuardedTcpServer *>(m_server)->handBack(socket); }, this))
 {
+    ConnectionLimits::Bounds bounds;
+    bounds.maxConnections = ConnectionLimits::httpConnectionsFor(ConnectionLimits::openFilesLimit());
+    m_limits->setBounds(bounds);
 }
 
 quint16 HttpFront::listenGuarded(const QHostAddress &address, quint16 port)
 {
-    auto *server = new GuardedTcpServer(m_bodyLimit, m_refused, this);
+    auto *server = new GuardedTcpServer(m_bodyLimit, m_refused, *m_limits, this);
     if (!server->listen(address, port)) {
         delete server;
         return 0;
     }
+    m_server = server;
     bind(server);
     connect(server, &QTcpServer::newConnection, server, &GuardedTcpServer::afterServerTookSockets);
     return server->serverPort();
@@ -300,33 +381,17 @@ quint16 HttpFront::listenGuarded(const QHostAddress &address, quint16 port)
 
 bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    if (RequestGuard *guard = RequestGuard::of(socket))
+        guard->requestTaken();
     m_handler(request, socket);
     return true;
 }
 
-namespace {
-
-// Ends a connection from within the server's own turn: nothing more of it is read, and it closes
-// once that turn is over.
-void cutOff(QTcpSocket *socket)
-{
-    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
-    QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
-}
-
-} // namespace
-
 void HttpFront::writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket, int httpStatus,
                             const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body)
 {
-    // The guard is no Q_OBJECT, so qobject_cast (and findChild) would take any child for it.
-    const QObjectList &children = socket->children();
-    const bool closing = std::any_of(children.begin(), children.end(), [](QObject *child) {
-        const auto *guard = dynamic_cast<const RequestGuard *>(child);
-        return guard && guard->closesWithAnswer();
-    });
-    // Only answers queued before this one count against the client: one large answer goes out whole.
-    const qint64 queuedBefore = socket->bytesToWrite();
+    RequestGuard *guard = RequestGuard::of(socket);
+    const bool closing = guard && guard->closesWithAnswer();
     responder.writeStatusLine(QHttpServerResponder::StatusCode(httpStatus));
     for (const auto &header : headers)
         responder.writeHeader(header.first, header.second);
@@ -336,8 +401,8 @@ void HttpFront::writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket,
     responder.writeBody(body);
     if (closing)
         socket->disconnectFromHost();
-    else if (queuedBefore > kMaxUnreadAnswerBytes)
-        cutOff(socket); // a client that sends ahead and reads nothing would have every answer kept
+    else if (guard)
+        guard->answered();
 }
 
 void HttpFront::missingHandler(const QHttpServerRequest &, QTcpSocket *)

@@ -7,7 +7,8 @@
 // request's limit, a head that does not end, or a head that Qt's reader could read otherwise than
 // the front (and so find another body length; a method or name with any byte but ASCII token
 // characters is one) is refused at once. What the client sends after a refusal is read and dropped
-// as it comes, even when Qt's reader had taken the start of the head.
+// as it comes, even when Qt's reader had taken the start of the head. How many connections there
+// are, what they hold and for how long is bounded by ConnectionLimits.
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerResponder>
@@ -15,6 +16,9 @@
 #include <QPair>
 
 #include <functional>
+
+class ConnectionLimits;
+class QTcpServer;
 
 class HttpFront : public QAbstractHttpServer
 {
@@ -34,14 +38,13 @@ public:
     // Whatever the front made of the heads, a connection sending more than this is refused: it
     // is more than one request over the bound above can take.
     static constexpr qint64 kMaxConnectionBytes = 64 * 1024 * 1024;
-    // Answers a client has not taken yet, past which its connection ends; the answer being
-    // written does not count, so one larger answer still goes out whole.
-    static constexpr qint64 kMaxUnreadAnswerBytes = 16 * 1024 * 1024;
-
     HttpFront(Handler handler, BodyLimit bodyLimit, Refused refused, QObject *parent = nullptr);
 
     // Listens on the address (0: a free port) with the body limits applied; the port, 0 on failure.
     quint16 listenGuarded(const QHostAddress &address, quint16 port);
+
+    // How many connections are held, how much they hold and for how long (tests shrink the bounds).
+    ConnectionLimits &limits() { return *m_limits; }
 
     static QHttpServerResponder responderFor(const QHttpServerRequest &request, QTcpSocket *socket)
     {
@@ -60,4 +63,6 @@ private:
     Handler m_handler;
     BodyLimit m_bodyLimit;
     Refused m_refused;
+    ConnectionLimits *m_limits;
+    QTcpServer *m_server = nullptr;
 };

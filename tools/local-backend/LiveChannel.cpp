@@ -1,6 +1,7 @@
 #include "LiveChannel.h"
 
 #include "BackendState.h"
+#include "ConnectionLimits.h"
 #include "GeoPoint.h"
 #include "LiveRows.h"
 #include "SimulatedPeople.h"
@@ -42,9 +43,11 @@ LiveChannel::LiveChannel(BackendState &state, QObject *parent)
       m_state(state),
       m_server(new QWebSocketServer(QStringLiteral("Quorvantel local backend"),
                                     QWebSocketServer::NonSecureMode, this)),
-      m_people(new SimulatedPeople(state, *this, this))
+      m_people(new SimulatedPeople(state, *this, this)),
+      m_maxConnections(ConnectionLimits::liveConnectionsFor(ConnectionLimits::openFilesLimit()))
 {
     connect(m_server, &QWebSocketServer::newConnection, this, &LiveChannel::acceptConnections);
+    ConnectionLimits::retryAcceptsLater(m_server);
 }
 
 LiveChannel::~LiveChannel() = default;
@@ -107,6 +110,10 @@ void LiveChannel::acceptConnections()
         socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
         socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { socketGone(socket); });
+        if (m_customers.size() >= m_maxConnections) {
+            socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("Too many connections"));
+            continue;
+        }
         // The upgrade has to carry a valid access token: it names the customer of the channel.
         const QString token = QString::fromUtf8(socket->request().rawHeader("authentication"));
         QString customerId;

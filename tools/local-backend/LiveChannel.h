@@ -37,6 +37,9 @@ public:
     double nearbyRadius() const { return m_radius; }
     // How long simulated people take to act.
     void setSimulationDelay(int milliseconds);
+    // The most open connections; one more is closed at once (by default the channel's share of the
+    // open-files limit).
+    void setMaxConnections(int connections) { m_maxConnections = connections; }
     // The state was replaced: simulated people forget whom they have already seen.
     void stateReplaced();
 
@@ -101,5 +104,6 @@ private:
     BoundedJournal<LiveMessage> m_journal{kJournalEntries, kJournalBytes};
     QString m_imageBase;
     double m_radius = 1000;
+    int m_maxConnections;
     QString m_error;
 };

@@ -143,6 +143,11 @@ QUrl LocalBackend::webSocketUrl() const
     return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(webSocketPort()));
 }
 
+ConnectionLimits &LocalBackend::connectionLimits()
+{
+    return m_front->limits();
+}
+
 void LocalBackend::setNearbyRadius(double metres)
 {
     m_live->setNearbyRadius(metres);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class ConnectionLimits;
 class HttpFront;
 class LiveChannel;
 class QTcpSocket;
@@ -71,6 +72,8 @@ public:
                      Handler handler);
     BackendState &state() { return m_state; }
     LiveChannel &liveChannel() { return *m_live; }
+    // How many HTTP connections are held, what they hold and for how long (tests shrink the bounds).
+    ConnectionLimits &connectionLimits();
 
     // A path outside the API, for another service the backend plays in tests (the sign-in
     // provider): the handler writes the whole answer, headers included.

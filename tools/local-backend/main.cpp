@@ -1,4 +1,5 @@
 // quorvantel-local-backend [--data dir] [--port N] [--ws-port N] [--fixture file] [--images dir]
+#include "ConnectionLimits.h"
 #include "LocalBackend.h"
 
 #include <QCommandLineParser>
@@ -86,6 +87,8 @@ int main(int argc, char *argv[])
     }
 
     QImageReader::setAllocationLimit(UploadedImages::allocationLimitMegabytes());
+    // The connections it holds are bounded below the open-files limit: raised first, they may be more.
+    ConnectionLimits::raiseOpenFilesLimit();
     LocalBackend backend(parser.value(QStringLiteral("data")), parser.value(QStringLiteral("fixture")));
     backend.setImagesDir(parser.value(QStringLiteral("images")));
     // Only tests that hold the backend in their own process read its journals; run on its own it
