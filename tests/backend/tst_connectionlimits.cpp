@@ -241,6 +241,7 @@ private slots:
         std::vector<std::unique_ptr<RawClient>> holders;
         for (rlim_t i = 0; i < kOpenFiles + 40; ++i) {
             holders.push_back(std::make_unique<RawClient>(port));
+            QVERIFY(holders.back()->isOpen()); // a backend that takes no more connections fails here
             holders.back()->send("GET /quorvantel/api/getCountries HTTP/1.1\r\n");
             holders.back()->pump();
         }

@@ -2,6 +2,7 @@
 // upgrade, sign-on, the nearby list, sharing and answering between two users, refusals, the
 // journal, and the simulated people standing in for the other device.
 #include "ImageFolder.h"
+#include "LiveChannel.h"
 #include "LiveRows.h"
 #include "LocalBackend.h"
 #include "support/BackendProcess.h"
@@ -173,6 +174,7 @@ private slots:
     void refusesOtherCustomersAndBadMessages_data();
     void refusesOtherCustomersAndBadMessages();
     void anOversizedMessageClosesTheChannelUnread();
+    void connectionsPastTheBoundAreClosedAtOnce();
 
     void shareReachesRecipientAndAnswerReachesRequester_data();
     void shareReachesRecipientAndAnswerReachesRequester();
@@ -389,6 +391,25 @@ void TestLiveChannel::anOversizedMessageClosesTheChannelUnread()
     QCOMPARE(demo->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
     QVERIFY(m_backend->liveJournal(QStringLiteral("101")).isEmpty());
     QVERIFY(!m_backend->state().position(QStringLiteral("101")));
+}
+
+void TestLiveChannel::connectionsPastTheBoundAreClosedAtOnce()
+{
+    m_backend->liveChannel().setMaxConnections(2);
+    auto first = connectAs(QStringLiteral("101"));
+    auto second = connectAs(QStringLiteral("102"));
+    QVERIFY(first && second);
+    LiveClient third(m_backend->webSocketUrl(), m_backend->issueTokens(QStringLiteral("101")).accessToken.toUtf8());
+    QVERIFY(third.waitForClosed());
+    QCOMPARE(third.socket().closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+    QVERIFY(first->roundTrip(101));
+
+    // A place that is given up is taken again.
+    second.reset();
+    QVERIFY(QTest::qWaitFor([this] {
+        auto again = connectAs(QStringLiteral("102"));
+        return again && again->roundTrip(102);
+    }, 10000));
 }
 
 void TestLiveChannel::shareReachesRecipientAndAnswerReachesRequester_data()
