@@ -14,6 +14,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace backendprobe {
 
 inline QString program()
@@ -42,6 +45,15 @@ struct Backend
     QProcess process;
     quint16 port = 0;
 
+    // Starts the program with this open-files limit (soft and hard), as a shell with that limit would.
+    void setOpenFilesLimit(rlim_t files)
+    {
+        process.setChildProcessModifier([files] {
+            const rlimit limit{files, files};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
+
     // Starts the program on free ports with its state in `data`; the arguments come after those.
     bool start(const QStringList &moreArguments = {})
     {
@@ -57,6 +69,17 @@ struct Backend
         return port != 0;
     }
     double residentMegabytes() const { return procKilobytes(process.processId(), "VmRSS") / 1024.0; }
+    // The processor time the program has used, in seconds (from /proc).
+    double processorSeconds() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = stat.readAll();
+        // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+    }
     ~Backend()
     {
         process.terminate();
