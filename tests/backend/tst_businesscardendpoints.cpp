@@ -1,9 +1,12 @@
 // The business card editor's endpoints over real HTTP: the card's fields and experience, the
 // photo and card image uploads (kept under generated names, refused when they are no image), the
-// card image's removal, and refusals that change nothing.
+// card image's removal, the pictures replaced or removed going once no card names them, and
+// refusals that change nothing.
 #include "LocalBackend.h"
+#include "support/UploadedPictures.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QEventLoop>
 #include <QImage>
 #include <QJsonArray>
@@ -12,6 +15,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -305,6 +310,59 @@ private slots:
         QCOMPARE(QImage::fromData(served.body).size(), picture().size());
     }
 
+    // A picture replaced or deleted goes once no card names it: its address answers 404, and the
+    // uploads folder and its rows hold exactly the pictures the cards name. One that another card
+    // names too stays.
+    void droppedPicturesGo_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("removal"); // empty: a second upload replaces the first
+        QTest::addColumn<bool>("namedElsewhere");
+        QTest::newRow("photo replaced") << "updateBusinessImage" << QString() << false;
+        QTest::newRow("card replaced") << "updateBusinessCard" << QString() << false;
+        QTest::newRow("card deleted") << "updateBusinessCard" << "deleteBusinessCard" << false;
+        QTest::newRow("photo another card names, replaced") << "updateBusinessImage" << QString() << true;
+    }
+    void droppedPicturesGo()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, removal);
+        QFETCH(bool, namedElsewhere);
+        const QString first = uploadedPath(upload(endpoint, "image", png()));
+        QVERIFY(first.startsWith("uploads/"));
+        if (namedElsewhere) {
+            Account &other = *m_backend->state().accountById("102");
+            other.record.insert("business_image", first);
+            QVERIFY(m_backend->state().saveAccount(other));
+        }
+        const QJsonObject answer = removal.isEmpty() ? upload(endpoint, "image", png()) : postForm(removal, QByteArray());
+        QVERIFY2(answer.value("status").toBool(), qPrintable(jsonText(answer)));
+
+        QCOMPARE(servedStatus(first), namedElsewhere ? 200 : 404);
+        const QSet<QString> named = uploadedpictures::namedBy(*m_backend->state().accountById("101"))
+            + uploadedpictures::namedBy(*m_backend->state().accountById("102"));
+        QCOMPARE(named.contains(first), namedElsewhere);
+        QCOMPARE(uploadedpictures::files(*m_backend), named);
+        QCOMPARE(uploadedpictures::rows(*m_backend), named);
+    }
+
+    // A change the database refuses keeps the picture it would have replaced or removed, and
+    // keeps nothing of the upload it brought.
+    void aRefusedSaveLosesNoPicture()
+    {
+        const QString card = uploadedPath(upload("updateBusinessCard", "image", png()));
+        QVERIFY(card.startsWith("uploads/"));
+        refuseAccountWrites();
+        for (const QJsonObject &answer : {upload("updateBusinessCard", "image", png()), postForm("deleteBusinessCard", {})}) {
+            QCOMPARE(answer.value("code").toInt(), 500001);
+            QCOMPARE(answer.value("message").toString(), QString("Something went wrong, please try again"));
+        }
+        QCOMPARE(get("getBusinessProfile").value("data").toObject().value("business_card").toString(), card);
+        QCOMPARE(servedStatus(card), 200);
+        QCOMPARE(uploadedpictures::files(*m_backend), QSet<QString>{card});
+        QCOMPARE(uploadedpictures::rows(*m_backend), QSet<QString>{card});
+    }
+
     void signedOutCallersGetTheExpiredTokenCode()
     {
         m_token = "not-a-token";
@@ -334,6 +392,31 @@ private:
         QNetworkRequest r = request(endpoint);
         r.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + kBoundary);
         return wait(m_manager.post(r, imageUploadBody(partName, bytes))).envelope;
+    }
+
+    static QString uploadedPath(const QJsonObject &answer)
+    {
+        const QJsonObject data = answer.value("data").toObject();
+        return data.value(data.contains("business_card") ? "business_card" : "business_image").toString();
+    }
+    int servedStatus(const QString &path)
+    {
+        return wait(m_manager.get(QNetworkRequest(QUrl(m_backend->baseUrl().toString() + "/quorvantel/" + path)))).httpStatus;
+    }
+    // Every later write of an account fails, as on a full disk; what else the database holds
+    // can still change.
+    void refuseAccountWrites()
+    {
+        const QString connection = QStringLiteral("refusal");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(QDir(m_backend->state().folder()).filePath(BackendDatabase::fileName()));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("CREATE TRIGGER refuse_account_writes BEFORE UPDATE ON accounts"
+                               " BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        }
+        QSqlDatabase::removeDatabase(connection);
     }
 
     std::unique_ptr<LocalBackend> m_backend;

@@ -1,10 +1,11 @@
 // The local backend's own-friendly-card endpoints, sent as the app sends them: the form save and
 // what it refuses, the phone number that only a one-time password asked for by the same customer
 // can change, and the uploaded photo and status image (stored under generated names, checked to be
-// images, served back at the paths the answers give).
+// images, served back at the paths the answers give, gone once replaced or removed).
 #include "core/net/BackendSettings.h"
 #include "core/net/FormBody.h"
 #include "support/BackendFixture.h"
+#include "support/UploadedPictures.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -215,6 +216,47 @@ private slots:
         QCOMPARE(account("101").personalProfile().value("friendly_status").toString(), QString("Gone"));
 
         QVERIFY(!status({{"friendly_status", "x"}, {"remove_image", "yes"}}, QImage()).value("status").toBool());
+    }
+
+    // A photo or status image replaced or removed goes: its address answers 404, and of the
+    // uploads kept since the fixture was loaded, exactly those the card names are left, each
+    // with its row.
+    void droppedPicturesGo_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("removed"); // else a second upload replaces the first
+        QTest::newRow("photo replaced") << "updatePersonalImage" << "personal_image" << false;
+        QTest::newRow("status image replaced") << "updateFriendlyCard" << "friendly_card" << false;
+        QTest::newRow("status image removed") << "updateFriendlyCard" << "friendly_card" << true;
+    }
+    void droppedPicturesGo()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, key);
+        QFETCH(bool, removed);
+        // What the suite's earlier sessions left: loading the fixture forgets the cards that named them.
+        const QSet<QString> filesBefore = uploadedpictures::files(*m_backend);
+        const QSet<QString> rowsBefore = uploadedpictures::rows(*m_backend);
+        const auto sendImage = [&](const QJsonObject &parts, const QImage &image) {
+            return envelope(send(builder.SingleImageUpload_WithParameters(parts, image, endpoint, "image")));
+        };
+        const QJsonObject parts = endpoint == "updateFriendlyCard"
+            ? QJsonObject{{"friendly_status", "Out"}, {"remove_image", "0"}}
+            : QJsonObject();
+        const QString first = sendImage(parts, picture()).value("data").toObject().value(key).toString();
+        QVERIFY(first.startsWith("uploads/"));
+        const QJsonObject answer =
+            removed ? sendImage({{"friendly_status", "Home"}, {"remove_image", "1"}}, QImage()) : sendImage(parts, picture());
+        QVERIFY2(answer.value("status").toBool(), qPrintable(answer.value("message").toString()));
+
+        platform::URLRequest image(QUrl(BackendSettings::imageBase() + first));
+        image.HTTPMethod = "GET";
+        QCOMPARE(send(image).response.statusCode, 404);
+        const QSet<QString> named = uploadedpictures::namedBy(account("101"));
+        QCOMPARE(named.size(), removed ? 0 : 1);
+        QCOMPARE(uploadedpictures::files(*m_backend) - filesBefore, named);
+        QCOMPARE(uploadedpictures::rows(*m_backend) - rowsBefore, named);
     }
 
     void signedInOnly()

@@ -57,6 +57,14 @@ QJsonObject Account::businessProfile() const
     return profile;
 }
 
+QStringList Account::picturePaths() const
+{
+    return {record.value(QStringLiteral("personal_image")).toString(),
+            record.value(QStringLiteral("business_image")).toString(),
+            personalCard.value(QStringLiteral("friendly_card")).toString(),
+            businessCard.value(QStringLiteral("business_card")).toString()};
+}
+
 QString BackendState::idText(const QJsonValue &value)
 {
     // Only a whole number names an id; a fraction or a number too large to hold is no id at all.
@@ -319,6 +327,21 @@ bool BackendState::saveAccount(const Account &account)
                                         " personal_card = ?, business_card = ? WHERE customer_id = ?"),
                          {jsonText(account.record), account.passwordHash, account.facebookId,
                           jsonText(account.personalCard), jsonText(account.businessCard), account.customerId()}));
+}
+
+bool BackendState::namesPicture(const QString &path) const
+{
+    return std::any_of(m_accounts.cbegin(), m_accounts.cend(),
+                       [&path](const Account &account) { return account.picturePaths().contains(path); });
+}
+
+void BackendState::removePicturesDropped(const Account &before, const Account &after)
+{
+    const QStringList kept = after.picturePaths();
+    for (const QString &path : before.picturePaths()) {
+        if (!path.isEmpty() && !kept.contains(path) && !namesPicture(path))
+            m_uploads.remove(path);
+    }
 }
 
 void BackendState::readAccounts()

@@ -40,6 +40,9 @@ struct Account
     // The whole friendly and business card: the record's fields under the card's own.
     QJsonObject personalProfile() const;
     QJsonObject businessProfile() const;
+    // The pictures the account names ("" where it has none): the photo, the business photo, the
+    // status image and the card image. No other record keeps a picture's path.
+    QStringList picturePaths() const;
 };
 
 class BackendState
@@ -77,6 +80,12 @@ public:
     Account *addAccount(const QJsonObject &record);
     // Writes a changed account through to the database; false when it cannot be stored.
     bool saveAccount(const Account &account);
+    // Whether any account names the picture.
+    bool namesPicture(const QString &path) const;
+    // Removes the uploaded pictures that `before` named and `after` does not, once no account
+    // names them. Called only after the save that made `after` the account's stored state, so a
+    // save that fails loses no picture.
+    void removePicturesDropped(const Account &before, const Account &after);
 
     // Stands in for asking the provider whether the access token belongs to that identity.
     bool facebookTokenMatches(const QString &accessToken, const QString &facebookId) const;

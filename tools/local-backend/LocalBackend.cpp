@@ -4,10 +4,7 @@
 #include "HttpFront.h"
 #include "LiveChannel.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServerResponder>
 #include <QTcpSocket>
@@ -23,8 +20,6 @@
 namespace {
 
 const QString kBasePrefix = QStringLiteral("/quorvantel/");
-// A request log past this size starts afresh at the next start, the old one kept as ".1".
-constexpr qint64 kRequestLogLimit = 10 * 1024 * 1024;
 
 } // namespace
 
@@ -48,17 +43,8 @@ LocalBackend::LocalBackend(const QString &dataDir, const QString &fixturePath, Q
         folder = m_temporaryDataDir->path();
     }
     m_stateOpen = m_state.open(folder, fixturePath, &m_error);
-    if (m_stateOpen) {
-        const QString log = QDir(folder).filePath(requestLogName());
-        if (QFileInfo(log).size() > kRequestLogLimit) {
-            QFile::remove(log + QStringLiteral(".1"));
-            QFile::rename(log, log + QStringLiteral(".1"));
-        }
-        m_requestLog.setFileName(log);
-        if (!m_requestLog.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-            qWarning("local backend: cannot write the request log %s: %s", qPrintable(log),
-                     qPrintable(m_requestLog.errorString()));
-    }
+    if (m_stateOpen)
+        m_requestLog.open(folder);
     setImagesDir(defaultImagesDir());
 
     registerAccountEndpoints(*this);
@@ -372,26 +358,7 @@ void LocalBackend::send(const QHttpServerRequest &httpRequest, QTcpSocket *socke
         QTimer::singleShot(delayMs, socket, write); // skipped when the client has gone meanwhile
 }
 
-// One line per request: when, what, and how it ended. Never the query, headers or body, which
-// carry tokens, passwords and one-time passwords.
 void LocalBackend::logRequest(const ReceivedRequest &request, int httpStatus, int code)
 {
-    if (!m_requestLog.isOpen())
-        return;
-    // The path is the client's: cut short, and no control character can start a line of its own.
-    QString path = request.path.left(200);
-    for (QChar &c : path) {
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char('?');
-    }
-    QString line = QStringLiteral("%1 %2 %3 -> %4")
-                       .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
-                            QString::fromLatin1(request.method.left(16)), path,
-                            httpStatus == 0 ? QStringLiteral("dropped") : QString::number(httpStatus));
-    if (code != 0)
-        line += QStringLiteral(" code %1").arg(code);
-    if (!request.customerId.isEmpty())
-        line += QStringLiteral(" customer %1").arg(request.customerId);
-    m_requestLog.write(line.toUtf8() + '\n');
-    m_requestLog.flush();
+    m_requestLog.write(request, httpStatus, code);
 }

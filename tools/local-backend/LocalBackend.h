@@ -8,10 +8,10 @@
 #include "ImageFolder.h"
 #include "LiveMessage.h"
 #include "ReceivedRequest.h"
+#include "RequestLog.h"
 
 #include <QHash>
 #include <QHttpServerRequest>
-#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -44,7 +44,8 @@ public:
     static QString defaultFixturePath();
     static QString defaultImagesDir();
     // The log of the requests received, in the data folder.
-    static QString requestLogName() { return QStringLiteral("requests.log"); }
+    static QString requestLogName() { return RequestLog::fileName(); }
+    RequestLog &requestLog() { return m_requestLog; }
 
     // Replaces the accounts, tokens, shares and requests with the fixture's; false (see
     // errorString) leaves them as they were.
@@ -156,7 +157,7 @@ private:
     bool m_stateOpen = false;
     std::unique_ptr<QTemporaryDir> m_temporaryDataDir; // before m_state, which keeps files in it
     BackendState m_state;
-    QFile m_requestLog;
+    RequestLog m_requestLog;
     std::unique_ptr<LiveChannel> m_live; // after m_state, which it uses: it goes first
     ImageFolder m_images;
     QHash<QString, Endpoint> m_endpoints;

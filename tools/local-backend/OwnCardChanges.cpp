@@ -21,9 +21,12 @@ BackendReply changeAccount(BackendState &state, const QString &customerId, const
     const Account previous = *account;
     change(*account);
     if (!state.saveAccount(*account)) {
+        const Account refused = *account;
         *account = previous;
+        state.removePicturesDropped(refused, previous); // an upload the refused change would have named
         return storageFailed();
     }
+    state.removePicturesDropped(previous, *account);
     return BackendReply::success(data, message);
 }
 

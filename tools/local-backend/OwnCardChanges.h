@@ -15,7 +15,9 @@
 BackendReply unknownCustomer();
 BackendReply storageFailed();
 
-// Changes the caller's account and stores it; a change that cannot be stored is undone.
+// Changes the caller's account and stores it; a change that cannot be stored is undone. The
+// uploaded pictures that no account names afterwards go: those the change replaced or removed once
+// it is stored, and one it brought once it is undone.
 BackendReply changeAccount(BackendState &state, const QString &customerId, const std::function<void(Account &)> &change,
                            const QJsonObject &data, const QString &message);
 

@@ -178,22 +178,22 @@ BackendReply updateFriendlyCard(BackendState &state, const ReceivedRequest &requ
     if (!remove.isEmpty() && remove != QLatin1String("0") && remove != QLatin1String("1"))
         return invalidInput(QStringLiteral("Invalid remove_image"));
 
-    Account changed = *account;
+    QJsonValue image = account->personalCard.value(QStringLiteral("friendly_card"));
     if (remove == QLatin1String("1")) {
-        changed.personalCard.insert(QStringLiteral("friendly_card"), QString());
+        image = QString();
     } else if (hasImagePart(request)) {
         const auto stored = storeUploadedImage(state, request);
         if (const auto *refusal = std::get_if<BackendReply>(&stored))
             return *refusal;
-        changed.personalCard.insert(QStringLiteral("friendly_card"), std::get<QString>(stored));
+        image = std::get<QString>(stored);
     }
-    changed.personalCard.insert(QStringLiteral("friendly_status"), status);
-    if (!state.saveAccount(changed))
-        return storageFailed();
-    *account = changed;
-    return BackendReply::success(
-        QJsonObject{{QStringLiteral("friendly_status"), status},
-                    {QStringLiteral("friendly_card"), changed.personalCard.value(QStringLiteral("friendly_card"))}},
+    return changeAccount(
+        state, request.customerId,
+        [&image, &status](Account &changed) {
+            changed.personalCard.insert(QStringLiteral("friendly_card"), image);
+            changed.personalCard.insert(QStringLiteral("friendly_status"), status);
+        },
+        QJsonObject{{QStringLiteral("friendly_status"), status}, {QStringLiteral("friendly_card"), image}},
         remove == QLatin1String("1") ? QStringLiteral("Status image removed successfully")
                                      : QStringLiteral("Status updated successfully"));
 }

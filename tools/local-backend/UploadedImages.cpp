@@ -128,3 +128,23 @@ QString UploadedImages::store(const QString &customerId, const QByteArray &bytes
     }
     return pathPrefix() + fileName;
 }
+
+void UploadedImages::remove(const QString &path)
+{
+    if (!path.startsWith(pathPrefix()))
+        return;
+    // Only a name this backend gave has a row; nothing else under the folder is touched.
+    const QString fileName = path.mid(pathPrefix().size());
+    auto row = m_db.run(QStringLiteral("SELECT 1 FROM uploaded_images WHERE file_name = ?"), {fileName});
+    if (!row || !row->next())
+        return;
+    // The file first: on a full disk the row's delete may fail, and a row without its file takes
+    // no room and serves nothing.
+    QFile file(QDir(m_folder).filePath(fileName));
+    if (file.exists() && !file.remove()) {
+        qWarning("local backend: cannot remove the uploaded image %s: %s", qPrintable(file.fileName()),
+                 qPrintable(file.errorString()));
+        return;
+    }
+    m_db.run(QStringLiteral("DELETE FROM uploaded_images WHERE file_name = ?"), {fileName});
+}

@@ -29,6 +29,9 @@ public:
     // image over kMaxBytes, kMaxSide or kMaxPixels, or when it cannot be written. What is kept is
     // the decoded picture encoded afresh (a GIF as PNG): nothing of the upload's own bytes.
     QString store(const QString &customerId, const QByteArray &bytes, QString *error);
+    // Removes the upload at the path, its file and then its row, for a caller that knows nothing
+    // names it any more; a path that names no upload (a demo picture, say) is left alone.
+    void remove(const QString &path);
 
     // The type of a served image by its first bytes; empty when they are no JPEG, PNG or GIF.
     static QByteArray contentTypeOf(const QByteArray &bytes);

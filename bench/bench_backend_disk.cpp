@@ -1,0 +1,214 @@
+// The local backend program's data folder as a person leaves it running: the uploaded pictures
+// left after a signed-in client replaces each kind of card picture 50 times and then removes
+// those that can be removed (the files, next to the pictures the cards still name), and the
+// request log after a flood of small requests on a few connections at once. Rows with a target
+// fail the benchmark when they miss it.
+#include "BackendProbe.h"
+#include "BenchTable.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace backendprobe;
+
+constexpr int kPicturesPerKind = 50;
+constexpr qint64 kLogLimit = 10 * 1024 * 1024;
+constexpr qint64 kLongestLine = 512; // a path is cut at 200 characters
+
+const QByteArray kBoundary = "----quorvantel-bench-boundary";
+
+QByteArray signIn(quint16 port)
+{
+    const QJsonObject answer = envelope(
+        call(port, "login", "user_name=9876543210&dial_code=91&password=Demo%401234&login_type=1&device_id=1&device_type=2"));
+    return answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("auth_key")).toString().toUtf8();
+}
+
+// A form or multipart request as the signed-in app sends it.
+QByteArray signedInRequest(const QByteArray &method, const QByteArray &endpoint, const QByteArray &token,
+                           const QByteArray &contentType, const QByteArray &body)
+{
+    QByteArray head = method + " /quorvantel/api/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1\r\nauthentication: " + token
+        + "\r\n";
+    if (!contentType.isEmpty())
+        head += "Content-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return head + "\r\n" + body;
+}
+
+// A photo-like picture, different each time, as the app uploads it (JPEG).
+QByteArray photo()
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    QRandomGenerator *random = QRandomGenerator::global();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x + random->bounded(32)) & 0xff, (y * 2) & 0xff, random->bounded(256)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+QByteArray upload(quint16 port, const QByteArray &token, const QByteArray &endpoint,
+                  const QList<QPair<QByteArray, QByteArray>> &fields, bool withImage)
+{
+    QByteArray body;
+    for (const auto &[name, value] : fields)
+        body += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    if (withImage)
+        body += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"image\"; filename=\"image.jpg\"\r\n"
+                "Content-Type: image/jpeg\r\n\r\n" + photo() + "\r\n";
+    body += "--" + kBoundary + "--\r\n";
+    return exchange(port, signedInRequest("POST", endpoint, token, "multipart/form-data; boundary=" + kBoundary, body));
+}
+
+// The uploaded pictures the signed-in user's cards name.
+int picturesNamed(quint16 port, const QByteArray &token)
+{
+    int named = 0;
+    for (const char *endpoint : {"getUserPersonalProfile", "getBusinessProfile"}) {
+        const QJsonObject card =
+            envelope(exchange(port, signedInRequest("GET", endpoint, token, {}, {}))).value(QStringLiteral("data")).toObject();
+        for (const char *key : {"personal_image", "friendly_card", "business_image", "business_card"})
+            named += card.value(QLatin1String(key)).toString().startsWith(QLatin1String("uploads/"));
+    }
+    return named;
+}
+
+// The demo user replaces each kind of picture 50 times, then removes the status image and
+// deletes the business card: what stays under uploads/.
+void pictureRows(Backend &backend)
+{
+    const QByteArray token = signIn(backend.port);
+    int accepted = 0;
+    const QList<QPair<QByteArray, QList<QPair<QByteArray, QByteArray>>>> kinds{
+        {"updatePersonalImage", {}},
+        {"updateBusinessImage", {}},
+        {"updateBusinessCard", {}},
+        {"updateFriendlyCard", {{"friendly_status", "Out sailing"}, {"remove_image", "0"}}},
+    };
+    for (const auto &[endpoint, fields] : kinds)
+        for (int i = 0; i < kPicturesPerKind; ++i)
+            accepted += envelope(upload(backend.port, token, endpoint, fields, true)).value(QStringLiteral("status")).toBool();
+    const bool removed =
+        envelope(upload(backend.port, token, "updateFriendlyCard", {{"friendly_status", "Home"}, {"remove_image", "1"}}, false))
+            .value(QStringLiteral("status")).toBool()
+        && envelope(exchange(backend.port, signedInRequest("POST", "deleteBusinessCard", token,
+                                                           "application/x-www-form-urlencoded", {})))
+               .value(QStringLiteral("status")).toBool();
+    benchtable::checkedRow("uploads: of 200 uploads + 2 removals, refused",
+                           double(kinds.size() * kPicturesPerKind - accepted + (removed ? 0 : 1)), 0, "", "0",
+                           benchtable::Bound::exactly(0));
+
+    int files = 0;
+    qint64 bytes = 0;
+    for (QDirIterator it(QDir(backend.data.path()).filePath(QStringLiteral("uploads")), QDir::Files); it.hasNext();) {
+        it.next();
+        ++files;
+        bytes += it.fileInfo().size();
+    }
+    const int named = picturesNamed(backend.port, token);
+    benchtable::checkedRow("uploads: files after 200 replaced + 2 removed", files, named, "", "= named",
+                           benchtable::Bound::exactly(named));
+    benchtable::row("uploads: their bytes", bytes / 1024.0, 0, "kB", "(no target)");
+}
+
+// The requests sent on `connections` connections at once, each keeping up to a window of them
+// unanswered; the number answered within the time.
+qint64 flood(quint16 port, const QByteArray &request, qint64 total, int connections)
+{
+    constexpr qint64 kWindow = 400;
+    struct Client
+    {
+        std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
+        QByteArray pending;
+        qint64 share = 0;
+        qint64 sent = 0;
+        qint64 answered = 0;
+    };
+    std::vector<Client> clients(static_cast<size_t>(connections));
+    qint64 answered = 0;
+    QEventLoop loop;
+    const auto sendMore = [&request](Client &client) {
+        QByteArray batch;
+        while (client.sent < client.share && client.sent - client.answered < kWindow) {
+            batch += request;
+            ++client.sent;
+        }
+        client.socket->write(batch);
+    };
+    for (size_t i = 0; i < clients.size(); ++i) {
+        Client &client = clients[i];
+        client.share = total / connections + (qint64(i) < total % connections ? 1 : 0);
+        QObject::connect(client.socket.get(), &QTcpSocket::connected, &loop, [&client, &sendMore] { sendMore(client); });
+        QObject::connect(client.socket.get(), &QTcpSocket::readyRead, &loop, [&, c = &client] {
+            c->pending += c->socket->readAll();
+            const qint64 taken = takeAnswers(c->pending).size();
+            c->answered += taken;
+            answered += taken;
+            if (answered >= total)
+                loop.quit();
+            else if (c->sent - c->answered < kWindow / 2)
+                sendMore(*c);
+        });
+        QObject::connect(client.socket.get(), &QTcpSocket::disconnected, &loop, [&loop] { loop.quit(); });
+        client.socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+    }
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return answered;
+}
+
+// 200,000 small signed-in requests on four connections at once: the request log and its older file.
+void logRows(Backend &backend)
+{
+    constexpr qint64 kRequests = 200000;
+    const QByteArray token = signIn(backend.port);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 answered = flood(backend.port, signedInRequest("GET", "echo", token, {}, {}), kRequests, 4);
+    const double floodMs = double(clock.elapsed());
+    const QString log = QDir(backend.data.path()).filePath(QStringLiteral("requests.log"));
+    const double megabyte = 1024.0 * 1024.0;
+    const double current = QFileInfo(log).size() / megabyte;
+    const double older = QFileInfo(log + QStringLiteral(".1")).size() / megabyte;
+    benchtable::row("log flood: 200,000 requests, time", floodMs, 0, "ms", "(no target)");
+    benchtable::checkedRow("log flood: of them unanswered", double(kRequests - answered), 0, "", "0",
+                           benchtable::Bound::exactly(0));
+    benchtable::checkedRow("log flood: requests.log", current, kLogLimit / megabyte, "MB", "<= 10 MB",
+                           benchtable::Bound::atMost((kLogLimit + kLongestLine) / megabyte));
+    benchtable::checkedRow("log flood: requests.log + requests.log.1", current + older, 2 * kLogLimit / megabyte, "MB",
+                           "<= 20 MB", benchtable::Bound::atMost((2 * kLogLimit + 2 * kLongestLine) / megabyte));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    Backend backend;
+    if (!backend.start()) {
+        std::fprintf(stderr, "cannot start %s\n", qPrintable(program()));
+        return 1;
+    }
+    pictureRows(backend);
+    logRows(backend);
+    return benchtable::exitCode();
+}

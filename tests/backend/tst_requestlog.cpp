@@ -1,0 +1,89 @@
+// The request log of a backend left running: turned over at its size bound while requests come in,
+// keeping itself and one older file, and losing no line at a turn.
+#include "LocalBackend.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QList<QByteArray> linesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The number a line's path ends in ("GET /quorvantel/numbered/17 -> 404"); -1 for another line.
+int numberOf(const QByteArray &line)
+{
+    static const QRegularExpression numbered(QStringLiteral(" GET /quorvantel/numbered/(\\d+) -> 404$"));
+    const QRegularExpressionMatch match = numbered.match(QString::fromUtf8(line));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+class TestRequestLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void turnsOverWhileRunning();
+};
+
+void TestRequestLog::turnsOverWhileRunning()
+{
+    LocalBackend backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    constexpr qint64 kBound = 2048;
+    backend.requestLog().setSizeLimit(kBound);
+
+    // Numbered requests on one connection, sent ahead of their answers: enough for several turns.
+    constexpr int kRequests = 300;
+    QByteArray requests;
+    for (int i = 0; i < kRequests; ++i)
+        requests += "GET /quorvantel/numbered/" + QByteArray::number(i) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), backend.httpPort());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(requests);
+    QByteArray answers;
+    QEventLoop loop;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
+        answers += socket.readAll();
+        if (answers.count("HTTP/1.1 404") == kRequests)
+            loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCOMPARE(answers.count("HTTP/1.1 404"), kRequests);
+
+    const QDir folder(backend.state().folder());
+    const QString log = folder.filePath(LocalBackend::requestLogName());
+    QVERIFY2(QFileInfo(log).size() <= kBound, qPrintable(QString::number(QFileInfo(log).size())));
+    QVERIFY(QFileInfo(log + QStringLiteral(".1")).size() <= kBound);
+    QCOMPARE(folder.entryList({LocalBackend::requestLogName() + QLatin1Char('*')}, QDir::Files),
+             QStringList({LocalBackend::requestLogName(), LocalBackend::requestLogName() + QStringLiteral(".1")}));
+
+    // The older file then the log hold the newest requests in order, without a gap, the last one
+    // in the log.
+    const QList<QByteArray> lines = linesOf(log + QStringLiteral(".1")) + linesOf(log);
+    QVERIFY(lines.size() > 10);
+    QCOMPARE(numberOf(linesOf(log).last()), kRequests - 1);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(numberOf(lines.at(i)), int(kRequests - lines.size() + i));
+}
+
+QTEST_GUILESS_MAIN(TestRequestLog)
+#include "tst_requestlog.moc"

@@ -1,0 +1,58 @@
+#include "RequestLog.h"
+
+#include <QDateTime>
+#include <QDir>
+
+bool RequestLog::open(const QString &folder)
+{
+    m_file.setFileName(QDir(folder).filePath(fileName()));
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        qWarning("local backend: cannot write the request log %s: %s", qPrintable(m_file.fileName()),
+                 qPrintable(m_file.errorString()));
+        return false;
+    }
+    m_size = m_file.size(); // a log left past the bound by an earlier run turns over at the first line
+    return true;
+}
+
+void RequestLog::write(const ReceivedRequest &request, int httpStatus, int code)
+{
+    if (!m_file.isOpen())
+        return;
+    // The path is the client's: cut short, and no control character can start a line of its own.
+    QString path = request.path.left(200);
+    for (QChar &c : path) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
+    QString line = QStringLiteral("%1 %2 %3 -> %4")
+                       .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                            QString::fromLatin1(request.method.left(16)), path,
+                            httpStatus == 0 ? QStringLiteral("dropped") : QString::number(httpStatus));
+    if (code != 0)
+        line += QStringLiteral(" code %1").arg(code);
+    if (!request.customerId.isEmpty())
+        line += QStringLiteral(" customer %1").arg(request.customerId);
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (m_size > 0 && m_size + bytes.size() > m_sizeLimit)
+        turnOver();
+    if (!m_file.isOpen())
+        return;
+    m_file.write(bytes);
+    m_file.flush();
+    m_size += bytes.size();
+}
+
+// Should the rename fail, the log starts afresh all the same: the bound holds either way.
+void RequestLog::turnOver()
+{
+    const QString path = m_file.fileName();
+    const QString older = path + QStringLiteral(".1");
+    m_file.close();
+    QFile::remove(older);
+    QFile::rename(path, older);
+    m_size = 0;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        qWarning("local backend: cannot write the request log %s: %s", qPrintable(path),
+                 qPrintable(m_file.errorString()));
+}
