@@ -392,29 +392,42 @@ private slots:
 
     // A full window refuses no key it has not seen: it drops the key whose last attempt is oldest,
     // keys below their limit first, so a waiting key is pushed out only once every place waits.
+    // An attempt counts until the window has passed since it.
     void aFullWindowTakesEveryNewKey()
     {
-        AttemptWindow window(2, 1, 4);
+        qint64 nowMs = 1000000;
+        AttemptWindow window(2, 60, 4);
+        window.setClock([&nowMs] { return nowMs; });
         window.record("victim");
         window.record("victim");
-        QVERIFY(window.secondsToWait("victim") > 0);
+        QCOMPARE(window.secondsToWait("victim"), 60);
         for (int i = 0; i < 10; ++i) {
+            nowMs += 1000;
             const QString key = "flood-" + QString::number(i);
             QCOMPARE(window.secondsToWait(key), 0);
             window.record(key);
         }
         QCOMPARE(window.keyCount(), 4);
-        QVERIFY(window.secondsToWait("victim") > 0);
+        QCOMPARE(window.secondsToWait("victim"), 50);
         QCOMPARE(window.secondsToWait("newcomer"), 0);
 
+        nowMs += 1000;
         for (const QString key : {"flood-7", "flood-8", "flood-9"})
             window.record(key);
         window.record("newcomer");
         QCOMPARE(window.keyCount(), 4);
         QCOMPARE(window.secondsToWait("victim"), 0);
-        QVERIFY(window.secondsToWait("flood-9") > 0);
+        // flood-9 tried 10 s and 11 s after the victim: it waits until the first of them leaves.
+        QCOMPARE(window.secondsToWait("flood-9"), 59);
 
-        QTRY_COMPARE_WITH_TIMEOUT((window.secondsToWait("flood-9"), window.keyCount()), 0, 5000);
+        nowMs += 59 * 1000 - 1;
+        QCOMPARE(window.secondsToWait("flood-9"), 1);
+        nowMs += 1;
+        QCOMPARE(window.secondsToWait("flood-9"), 0);
+        QCOMPARE(window.keyCount(), 4);
+        nowMs += 1000;
+        QCOMPARE(window.secondsToWait("flood-9"), 0);
+        QCOMPARE(window.keyCount(), 0);
     }
 
     // A name of any length is counted in a few bytes.
