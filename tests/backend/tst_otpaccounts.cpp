@@ -336,7 +336,11 @@ private slots:
         };
         const QJsonObject miss{{"status", false}, {"code", 400002}, {"message", "Invalid user name or password"},
                                {"data", QJsonObject()}};
-        // Each judged password costs one hash, account or not, so the time tells nothing either.
+        // Each judged password costs one hash, account or not, so the time tells nothing either:
+        // the stand-in checked where there is no account's hash is as costly as the accounts' own.
+        for (const QString id : {"101", "102"})
+            QCOMPARE(m_backend->state().passwordAttempts().standInIterations(),
+                     PasswordHash::iterationsOf(m_backend->state().accountById(id)->passwordHash));
         const auto hashesChecked = [since = PasswordHash::verifications()] { return PasswordHash::verifications() - since; };
         for (int i = 0; i < PasswordAttempts::kFailuresPerWindow; ++i) {
             QCOMPARE(login(i % 2 == 1, "Wrong#" + QString::number(i)), miss);
