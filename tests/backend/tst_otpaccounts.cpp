@@ -96,7 +96,19 @@ private slots:
         QVERIFY2(m_backend->start(), qPrintable(m_backend->errorString()));
     }
 
-    void init() { QVERIFY(m_backend->loadFixture(LocalBackend::defaultFixturePath())); }
+    // Every bound at its default, whatever a test before changed and however it ended.
+    void init()
+    {
+        OneTimePasswords &codes = m_backend->state().oneTimePasswords();
+        codes.setLifetimeSeconds(OneTimePasswords::kLifetimeSeconds);
+        codes.setLimits(OneTimePasswords::kCodesPerWindow, OneTimePasswords::kWrongTriesPerWindow,
+                        OneTimePasswords::kWindowSeconds);
+        codes.setMaxNumbers(AttemptWindow::kDefaultMaxKeys);
+        PasswordAttempts &attempts = m_backend->state().passwordAttempts();
+        attempts.setLimit(PasswordAttempts::kFailuresPerWindow, PasswordAttempts::kWindowSeconds);
+        attempts.setMaxNames(AttemptWindow::kDefaultMaxKeys);
+        QVERIFY(m_backend->loadFixture(LocalBackend::defaultFixturePath()));
+    }
 
     void registrationSpendsAVerificationOfItsOwnNumberOnce()
     {
@@ -177,7 +189,6 @@ private slots:
         post("sendOtp", form({{"mobile_no", "7400123456"}, {"dial_code", "44"}}));
         const Answer late = post("verifyOtp", form({{"mobile_no", "7400123456"}, {"otp", smsCode("44", "7400123456")},
                                                     {"dial_code", "44"}}));
-        m_backend->state().oneTimePasswords().setLifetimeSeconds(300);
         QVERIFY(!late.status());
         QCOMPARE(late.message(), QString("OTP has expired, please request a new one"));
     }
@@ -280,8 +291,6 @@ private slots:
         QCOMPARE(third.message(), QString("Too many attempts for this mobile number, please wait 1 minute and try again"));
         QTRY_COMPARE_WITH_TIMEOUT(codes.secondsToWait("44", "7400123456"), 0, 5000);
         QVERIFY(post("sendOtp", form({{"mobile_no", "7400123456"}, {"dial_code", "44"}})).status());
-        codes.setLimits(OneTimePasswords::kCodesPerWindow, OneTimePasswords::kWrongTriesPerWindow,
-                        OneTimePasswords::kWindowSeconds);
     }
 
     // Wrong passwords for one account: past the bound that account is refused, the right password
@@ -306,7 +315,6 @@ private slots:
         PasswordAttempts &attempts = m_backend->state().passwordAttempts();
         attempts.setLimit(PasswordAttempts::kFailuresPerWindow, 1);
         QTRY_VERIFY_WITH_TIMEOUT(signsIn("9876543210", "Demo@1234", "91"), 5000);
-        attempts.setLimit(PasswordAttempts::kFailuresPerWindow, PasswordAttempts::kWindowSeconds);
     }
 
     // A name is counted as typed, spelled any way the look-up takes it, whether or not it names an
@@ -390,7 +398,6 @@ private slots:
         attempts.setLimit(PasswordAttempts::kFailuresPerWindow, 1);
         bool changed = false; // the check runs once more after it holds
         QTRY_VERIFY_WITH_TIMEOUT(changed || (changed = change("Demo@1234").status()), 5000);
-        attempts.setLimit(PasswordAttempts::kFailuresPerWindow, PasswordAttempts::kWindowSeconds);
         QVERIFY(signsIn("9876543210", "Next#1", "91"));
     }
 
@@ -484,9 +491,6 @@ private slots:
         QVERIFY(signsIn("9876543210", "Demo@1234", "91"));
         QCOMPARE(login("asha.rao@quorvantel.test", "Asha#2024", ""), 429001);
         QCOMPARE(askCode("7400123456"), 429001);
-
-        attempts.setMaxNames(AttemptWindow::kDefaultMaxKeys);
-        codes.setMaxNumbers(AttemptWindow::kDefaultMaxKeys);
     }
 
     void setThenChangeChecksTheCurrentPassword()

@@ -38,6 +38,7 @@ public:
     static constexpr int kCodesPerWindow = 5;
     static constexpr int kWrongTriesPerWindow = 10;
     static constexpr int kWindowSeconds = 3600;
+    static constexpr int kLifetimeSeconds = 300; // of a code, then of its verification
 
     explicit OneTimePasswords(SmsOutbox &sms) : m_sms(sms) {}
 
@@ -100,5 +101,5 @@ private:
     qsizetype m_maxHeld = AttemptWindow::kDefaultMaxKeys;
     AttemptWindow m_codesSent{kCodesPerWindow, kWindowSeconds};
     AttemptWindow m_wrongTries{kWrongTriesPerWindow, kWindowSeconds};
-    int m_lifetimeSeconds = 300;
+    int m_lifetimeSeconds = kLifetimeSeconds;
 };
