@@ -493,6 +493,69 @@ private slots:
         QCOMPARE(askCode("7400123456"), 429001);
     }
 
+    // A flood of made-up numbers, each asking for a code and typing a wrong one, pushes a number
+    // out of the counts per number, but not the account the codes were for out of its own: an
+    // account one short of its bound before the flood is one short after it, whether its codes go
+    // to its own number (a forgotten password) or to a new one (a phone change).
+    void anAccountOneShortOfItsBoundStaysSoThroughAFlood_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("dialCode");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<bool>("wrongCodes"); // else codes sent
+        QTest::newRow("forgotten password, wrong codes") << "generateOtp" << "91" << "9876543210" << true;
+        QTest::newRow("forgotten password, codes sent") << "generateOtp" << "91" << "9876543210" << false;
+        QTest::newRow("phone change, wrong codes") << "sendOtp" << "44" << "7400123456" << true;
+        QTest::newRow("phone change, codes sent") << "sendOtp" << "44" << "7400123456" << false;
+    }
+    void anAccountOneShortOfItsBoundStaysSoThroughAFlood()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, dialCode);
+        QFETCH(QString, mobile);
+        QFETCH(bool, wrongCodes);
+        constexpr int kPlaces = 8;
+        m_backend->state().oneTimePasswords().setMaxNumbers(kPlaces);
+        const auto askCode = [&] {
+            return post(endpoint, endpoint == QLatin1String("generateOtp")
+                                      ? form({{"mobile", mobile}, {"dial_code", dialCode}})
+                                      : form({{"mobile_no", mobile}, {"dial_code", dialCode}, {"customer_id", "101"}}));
+        };
+        const auto typeWrongCode = [this](const QString &dial, const QString &number) {
+            const QString sent = smsCode(dial, number);
+            return post("verifyOtp", form({{"mobile_no", number}, {"otp", sent == "0000" ? "1111" : "0000"},
+                                           {"dial_code", dial}}));
+        };
+        if (wrongCodes) {
+            for (int wrong = 0; wrong < OneTimePasswords::kWrongTriesPerWindow - 1; ++wrong) {
+                const int tryOfCode = wrong % OneTimePasswords::kTries;
+                if (tryOfCode == 0)
+                    QVERIFY(askCode().status());
+                QCOMPARE(typeWrongCode(dialCode, mobile).message(),
+                         tryOfCode == OneTimePasswords::kTries - 1
+                             ? QString("Too many wrong attempts, please request a new OTP")
+                             : QString("Invalid OTP"));
+            }
+        } else {
+            for (int i = 0; i < OneTimePasswords::kCodesPerWindow - 1; ++i)
+                QVERIFY(askCode().status());
+        }
+
+        for (int i = 0; i < 3 * kPlaces; ++i) {
+            const QString madeUp = QString::number(7500000000LL + i);
+            QVERIFY(post("sendOtp", form({{"mobile_no", madeUp}, {"dial_code", "44"}})).status());
+            QCOMPARE(typeWrongCode("44", madeUp).message(), QString("Invalid OTP"));
+        }
+
+        // The last code within the account's bound, then one wrong code or one code too many.
+        QVERIFY(askCode().status());
+        const Answer refused = wrongCodes ? typeWrongCode(dialCode, mobile) : askCode();
+        QCOMPARE(refused.envelope().value("code").toInt(), 429001);
+        QCOMPARE(refused.message(), QString("Too many attempts for this mobile number, please wait 60 minutes and try again"));
+        // A number no one has asked for gets a code at once.
+        QVERIFY(post("sendOtp", form({{"mobile_no", "7400777777"}, {"dial_code", "44"}})).status());
+    }
+
     void setThenChangeChecksTheCurrentPassword()
     {
         const QString facebookOnly = m_backend->issueTokens("103").accessToken;
