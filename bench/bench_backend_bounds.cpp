@@ -3,10 +3,12 @@
 // next to a small form and the idle backend), heads that carry a second one past the front, forms
 // of 1 MB one after another (the memory they leave), a scripted one-time-code guesser and a password
 // guesser (what they get judged before they are stopped, next to the bounds), the time of a sign-in
-// with a name of no account next to an account's, the memory sign-ins with names of 1 MB leave, and
-// a flood of made-up numbers before a new one asks for a code. Last, the backend's counts on their
-// own: the time of a record among many keys, and floods of new keys and made-up names before a
-// right password. A row with an exact target fails the benchmark when it misses it.
+// with a name of no account next to an account's, the memory sign-ins with names of 1 MB leave, a
+// flood of made-up numbers before a new one asks for a code, and a flood of made-up numbers asking
+// and missing codes before a guesser of an account's number that was one short of its bound. Last,
+// the backend's counts on their own: the time of a record among many keys, and floods of new keys
+// and made-up names before a right password. A row with an exact target fails the benchmark when
+// it misses it.
 #include "AttemptWindow.h"
 #include "BackendState.h"
 #include "BackendProbe.h"
@@ -33,6 +35,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -351,7 +354,7 @@ void longNameRows(Backend &backend)
 
 // Requests sent ahead on one connection in batches, each batch's answers read before the next;
 // the answers' envelope codes.
-QList<int> pipelined(quint16 port, const QList<QByteArray> &forms, const QByteArray &endpoint)
+QList<int> pipelined(quint16 port, const QList<QByteArray> &requests)
 {
     QList<int> codes;
     QTcpSocket socket;
@@ -360,12 +363,12 @@ QList<int> pipelined(quint16 port, const QList<QByteArray> &forms, const QByteAr
         return codes;
     constexpr qsizetype kBatch = 500;
     QByteArray pending;
-    for (qsizetype first = 0; first < forms.size() && socket.state() == QAbstractSocket::ConnectedState;
+    for (qsizetype first = 0; first < requests.size() && socket.state() == QAbstractSocket::ConnectedState;
          first += kBatch) {
         QByteArray batch;
-        const qsizetype end = std::min(forms.size(), first + kBatch);
+        const qsizetype end = std::min(requests.size(), first + kBatch);
         for (qsizetype i = first; i < end; ++i)
-            batch += formRequest(endpoint, forms.at(i));
+            batch += requests.at(i);
         socket.write(batch);
         while (codes.size() < end && socket.waitForReadyRead(10000)) {
             pending += socket.readAll();
@@ -381,13 +384,13 @@ QList<int> pipelined(quint16 port, const QList<QByteArray> &forms, const QByteAr
 void codeFloodRows(Backend &backend)
 {
     constexpr int kFlood = 70000;
-    QList<QByteArray> forms;
-    forms.reserve(kFlood);
+    QList<QByteArray> requests;
+    requests.reserve(kFlood);
     for (int i = 0; i < kFlood; ++i)
-        forms.append("dial_code=44&mobile_no=75" + QByteArray::number(10000000 + i));
+        requests.append(formRequest("sendOtp", "dial_code=44&mobile_no=75" + QByteArray::number(10000000 + i)));
     QElapsedTimer clock;
     clock.start();
-    const QList<int> codes = pipelined(backend.port, forms, "sendOtp");
+    const QList<int> codes = pipelined(backend.port, requests);
     const double floodMs = double(clock.elapsed());
     const int refused = int(codes.size() - codes.count(200));
     const bool newcomer = envelope(call(backend.port, "sendOtp", "dial_code=44&mobile_no=7400777777"))
@@ -398,6 +401,79 @@ void codeFloodRows(Backend &backend)
                            benchtable::Bound::exactly(0));
     benchtable::checkedRow("otp flood: a new number gets a code (1)", newcomer ? 1 : 0, 1, "", "1",
                            benchtable::Bound::exactly(1));
+}
+
+// Wrong codes for the demo account's number up to one short of its bound, then a flood of 70,000
+// made-up numbers each asking for a code and typing a wrong one, then a guesser of the demo number
+// again: how many guesses are judged (the one that reaches the bound too) before it is refused,
+// and whether it gets a new code. On a backend of its own: the guesser rows have used up the
+// demo number's bound on the other.
+void guessesAfterFloodRows()
+{
+    Backend backend;
+    if (!backend.start()) {
+        benchtable::fail("otp flood: guesses judged after 70,000 misses", "cannot start a second backend");
+        return;
+    }
+    const auto askCode = [&backend] {
+        return envelope(call(backend.port, "generateOtp", "mobile=9876543210&dial_code=91"))
+            .value(QStringLiteral("status"))
+            .toBool();
+    };
+    const auto guess = [&backend] {
+        const QByteArray code = QByteArray::number(QRandomGenerator::global()->bounded(10000)).rightJustified(4, '0');
+        return envelope(call(backend.port, "verifyOtp", "mobile_no=9876543210&dial_code=91&otp=" + code));
+    };
+    const auto message = [](const QJsonObject &answer) { return answer.value(QStringLiteral("message")).toString(); };
+    const auto lastTryOfACode = [&message](const QJsonObject &answer) {
+        return message(answer).startsWith(QLatin1String("Too many wrong"));
+    };
+
+    // A guess that happens to be right is no wrong code: it takes one more.
+    int wrong = 0;
+    bool pending = false;
+    for (int step = 0; wrong < OneTimePasswords::kWrongTriesPerWindow - 1 && step < 100; ++step) {
+        if (!pending)
+            pending = askCode();
+        if (!pending)
+            break;
+        const QJsonObject answer = guess();
+        if (message(answer) == QLatin1String("Invalid OTP") || lastTryOfACode(answer))
+            ++wrong;
+        pending = message(answer) == QLatin1String("Invalid OTP");
+    }
+
+    constexpr int kFlood = 70000;
+    QList<QByteArray> requests;
+    requests.reserve(2 * kFlood);
+    for (int i = 0; i < kFlood; ++i) {
+        const QByteArray number = "dial_code=44&mobile_no=75" + QByteArray::number(10000000 + i);
+        requests.append(formRequest("sendOtp", number));
+        requests.append(formRequest("verifyOtp", number + "&otp=0000"));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype answered = pipelined(backend.port, requests).size();
+    const double floodMs = double(clock.elapsed());
+
+    // Guesses until one is refused: a refusal right after a code or a judged guess is the guess
+    // that reached the bound, judged before it was refused.
+    const bool gotCode = askCode();
+    int judged = 0;
+    pending = gotCode;
+    for (int step = 0; pending && step < 3 * OneTimePasswords::kWrongTriesPerWindow; ++step) {
+        const QJsonObject answer = guess();
+        ++judged;
+        if (answer.value(QStringLiteral("code")).toInt() == 429001)
+            break;
+        if (answer.value(QStringLiteral("status")).toBool() || lastTryOfACode(answer))
+            pending = askCode();
+    }
+    const bool setUp = wrong == OneTimePasswords::kWrongTriesPerWindow - 1 && answered == requests.size();
+    benchtable::row("otp flood: 70,000 numbers ask and miss, time", floodMs, 0, "ms", "(no target)");
+    benchtable::checkedRow("otp flood: guesses judged after 70,000 misses", setUp ? judged : std::nan(""), 1, "",
+                           "<= 1", benchtable::Bound::atMost(1));
+    benchtable::row("otp flood: demo number gets a code after (1)", gotCode ? 1 : 0, 0, "", "(no target)");
 }
 
 void passwordRows(Backend &backend)
@@ -534,6 +610,7 @@ int main(int argc, char *argv[])
     longNameRows(backend);
     passwordRows(backend);
     codeFloodRows(backend);
+    guessesAfterFloodRows();
     windowRows();
     nameFloodRows();
     return benchtable::exitCode();

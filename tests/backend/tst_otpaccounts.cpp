@@ -96,7 +96,19 @@ private slots:
         QVERIFY2(m_backend->start(), qPrintable(m_backend->errorString()));
     }
 
-    void init() { QVERIFY(m_backend->loadFixture(LocalBackend::defaultFixturePath())); }
+    // Every bound at its default, whatever a test before changed and however it ended.
+    void init()
+    {
+        OneTimePasswords &codes = m_backend->state().oneTimePasswords();
+        codes.setLifetimeSeconds(OneTimePasswords::kLifetimeSeconds);
+        codes.setLimits(OneTimePasswords::kCodesPerWindow, OneTimePasswords::kWrongTriesPerWindow,
+                        OneTimePasswords::kWindowSeconds);
+        codes.setMaxNumbers(AttemptWindow::kDefaultMaxKeys);
+        PasswordAttempts &attempts = m_backend->state().passwordAttempts();
+        attempts.setLimit(PasswordAttempts::kFailuresPerWindow, PasswordAttempts::kWindowSeconds);
+        attempts.setMaxNames(AttemptWindow::kDefaultMaxKeys);
+        QVERIFY(m_backend->loadFixture(LocalBackend::defaultFixturePath()));
+    }
 
     void registrationSpendsAVerificationOfItsOwnNumberOnce()
     {
@@ -177,7 +189,6 @@ private slots:
         post("sendOtp", form({{"mobile_no", "7400123456"}, {"dial_code", "44"}}));
         const Answer late = post("verifyOtp", form({{"mobile_no", "7400123456"}, {"otp", smsCode("44", "7400123456")},
                                                     {"dial_code", "44"}}));
-        m_backend->state().oneTimePasswords().setLifetimeSeconds(300);
         QVERIFY(!late.status());
         QCOMPARE(late.message(), QString("OTP has expired, please request a new one"));
     }
@@ -280,8 +291,6 @@ private slots:
         QCOMPARE(third.message(), QString("Too many attempts for this mobile number, please wait 1 minute and try again"));
         QTRY_COMPARE_WITH_TIMEOUT(codes.secondsToWait("44", "7400123456"), 0, 5000);
         QVERIFY(post("sendOtp", form({{"mobile_no", "7400123456"}, {"dial_code", "44"}})).status());
-        codes.setLimits(OneTimePasswords::kCodesPerWindow, OneTimePasswords::kWrongTriesPerWindow,
-                        OneTimePasswords::kWindowSeconds);
     }
 
     // Wrong passwords for one account: past the bound that account is refused, the right password
@@ -306,7 +315,6 @@ private slots:
         PasswordAttempts &attempts = m_backend->state().passwordAttempts();
         attempts.setLimit(PasswordAttempts::kFailuresPerWindow, 1);
         QTRY_VERIFY_WITH_TIMEOUT(signsIn("9876543210", "Demo@1234", "91"), 5000);
-        attempts.setLimit(PasswordAttempts::kFailuresPerWindow, PasswordAttempts::kWindowSeconds);
     }
 
     // A name is counted as typed, spelled any way the look-up takes it, whether or not it names an
@@ -336,7 +344,11 @@ private slots:
         };
         const QJsonObject miss{{"status", false}, {"code", 400002}, {"message", "Invalid user name or password"},
                                {"data", QJsonObject()}};
-        // Each judged password costs one hash, account or not, so the time tells nothing either.
+        // Each judged password costs one hash, account or not, so the time tells nothing either:
+        // the stand-in checked where there is no account's hash is as costly as the accounts' own.
+        for (const QString id : {"101", "102"})
+            QCOMPARE(m_backend->state().passwordAttempts().standInIterations(),
+                     PasswordHash::iterationsOf(m_backend->state().accountById(id)->passwordHash));
         const auto hashesChecked = [since = PasswordHash::verifications()] { return PasswordHash::verifications() - since; };
         for (int i = 0; i < PasswordAttempts::kFailuresPerWindow; ++i) {
             QCOMPARE(login(i % 2 == 1, "Wrong#" + QString::number(i)), miss);
@@ -386,35 +398,47 @@ private slots:
         attempts.setLimit(PasswordAttempts::kFailuresPerWindow, 1);
         bool changed = false; // the check runs once more after it holds
         QTRY_VERIFY_WITH_TIMEOUT(changed || (changed = change("Demo@1234").status()), 5000);
-        attempts.setLimit(PasswordAttempts::kFailuresPerWindow, PasswordAttempts::kWindowSeconds);
         QVERIFY(signsIn("9876543210", "Next#1", "91"));
     }
 
     // A full window refuses no key it has not seen: it drops the key whose last attempt is oldest,
     // keys below their limit first, so a waiting key is pushed out only once every place waits.
+    // An attempt counts until the window has passed since it.
     void aFullWindowTakesEveryNewKey()
     {
-        AttemptWindow window(2, 1, 4);
+        qint64 nowMs = 1000000;
+        AttemptWindow window(2, 60, 4);
+        window.setClock([&nowMs] { return nowMs; });
         window.record("victim");
         window.record("victim");
-        QVERIFY(window.secondsToWait("victim") > 0);
+        QCOMPARE(window.secondsToWait("victim"), 60);
         for (int i = 0; i < 10; ++i) {
+            nowMs += 1000;
             const QString key = "flood-" + QString::number(i);
             QCOMPARE(window.secondsToWait(key), 0);
             window.record(key);
         }
         QCOMPARE(window.keyCount(), 4);
-        QVERIFY(window.secondsToWait("victim") > 0);
+        QCOMPARE(window.secondsToWait("victim"), 50);
         QCOMPARE(window.secondsToWait("newcomer"), 0);
 
+        nowMs += 1000;
         for (const QString key : {"flood-7", "flood-8", "flood-9"})
             window.record(key);
         window.record("newcomer");
         QCOMPARE(window.keyCount(), 4);
         QCOMPARE(window.secondsToWait("victim"), 0);
-        QVERIFY(window.secondsToWait("flood-9") > 0);
+        // flood-9 tried 10 s and 11 s after the victim: it waits until the first of them leaves.
+        QCOMPARE(window.secondsToWait("flood-9"), 59);
 
-        QTRY_COMPARE_WITH_TIMEOUT((window.secondsToWait("flood-9"), window.keyCount()), 0, 5000);
+        nowMs += 59 * 1000 - 1;
+        QCOMPARE(window.secondsToWait("flood-9"), 1);
+        nowMs += 1;
+        QCOMPARE(window.secondsToWait("flood-9"), 0);
+        QCOMPARE(window.keyCount(), 4);
+        nowMs += 1000;
+        QCOMPARE(window.secondsToWait("flood-9"), 0);
+        QCOMPARE(window.keyCount(), 0);
     }
 
     // A name of any length is counted in a few bytes.
@@ -467,9 +491,69 @@ private slots:
         QVERIFY(signsIn("9876543210", "Demo@1234", "91"));
         QCOMPARE(login("asha.rao@quorvantel.test", "Asha#2024", ""), 429001);
         QCOMPARE(askCode("7400123456"), 429001);
+    }
 
-        attempts.setMaxNames(AttemptWindow::kDefaultMaxKeys);
-        codes.setMaxNumbers(AttemptWindow::kDefaultMaxKeys);
+    // A flood of made-up numbers, each asking for a code and typing a wrong one, pushes a number
+    // out of the counts per number, but not the account the codes were for out of its own: an
+    // account one short of its bound before the flood is one short after it, whether its codes go
+    // to its own number (a forgotten password) or to a new one (a phone change).
+    void anAccountOneShortOfItsBoundStaysSoThroughAFlood_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("dialCode");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<bool>("wrongCodes"); // else codes sent
+        QTest::newRow("forgotten password, wrong codes") << "generateOtp" << "91" << "9876543210" << true;
+        QTest::newRow("forgotten password, codes sent") << "generateOtp" << "91" << "9876543210" << false;
+        QTest::newRow("phone change, wrong codes") << "sendOtp" << "44" << "7400123456" << true;
+        QTest::newRow("phone change, codes sent") << "sendOtp" << "44" << "7400123456" << false;
+    }
+    void anAccountOneShortOfItsBoundStaysSoThroughAFlood()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, dialCode);
+        QFETCH(QString, mobile);
+        QFETCH(bool, wrongCodes);
+        constexpr int kPlaces = 8;
+        m_backend->state().oneTimePasswords().setMaxNumbers(kPlaces);
+        const auto askCode = [&] {
+            return post(endpoint, endpoint == QLatin1String("generateOtp")
+                                      ? form({{"mobile", mobile}, {"dial_code", dialCode}})
+                                      : form({{"mobile_no", mobile}, {"dial_code", dialCode}, {"customer_id", "101"}}));
+        };
+        const auto typeWrongCode = [this](const QString &dial, const QString &number) {
+            const QString sent = smsCode(dial, number);
+            return post("verifyOtp", form({{"mobile_no", number}, {"otp", sent == "0000" ? "1111" : "0000"},
+                                           {"dial_code", dial}}));
+        };
+        if (wrongCodes) {
+            for (int wrong = 0; wrong < OneTimePasswords::kWrongTriesPerWindow - 1; ++wrong) {
+                const int tryOfCode = wrong % OneTimePasswords::kTries;
+                if (tryOfCode == 0)
+                    QVERIFY(askCode().status());
+                QCOMPARE(typeWrongCode(dialCode, mobile).message(),
+                         tryOfCode == OneTimePasswords::kTries - 1
+                             ? QString("Too many wrong attempts, please request a new OTP")
+                             : QString("Invalid OTP"));
+            }
+        } else {
+            for (int i = 0; i < OneTimePasswords::kCodesPerWindow - 1; ++i)
+                QVERIFY(askCode().status());
+        }
+
+        for (int i = 0; i < 3 * kPlaces; ++i) {
+            const QString madeUp = QString::number(7500000000LL + i);
+            QVERIFY(post("sendOtp", form({{"mobile_no", madeUp}, {"dial_code", "44"}})).status());
+            QCOMPARE(typeWrongCode("44", madeUp).message(), QString("Invalid OTP"));
+        }
+
+        // The last code within the account's bound, then one wrong code or one code too many.
+        QVERIFY(askCode().status());
+        const Answer refused = wrongCodes ? typeWrongCode(dialCode, mobile) : askCode();
+        QCOMPARE(refused.envelope().value("code").toInt(), 429001);
+        QCOMPARE(refused.message(), QString("Too many attempts for this mobile number, please wait 60 minutes and try again"));
+        // A number no one has asked for gets a code at once.
+        QVERIFY(post("sendOtp", form({{"mobile_no", "7400777777"}, {"dial_code", "44"}})).status());
     }
 
     void setThenChangeChecksTheCurrentPassword()

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-qint64 AttemptWindow::now()
+qint64 AttemptWindow::steadyMilliseconds()
 {
     // A steady clock: keys stay in order of their last attempt when the wall clock is set back.
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -58,7 +58,7 @@ int AttemptWindow::secondsUntilOut(qint64 at, qint64 now) const
 
 void AttemptWindow::record(const QString &key)
 {
-    const qint64 at = now();
+    const qint64 at = m_clock();
     sweep(at);
     const Digest digest = digestOf(key);
     auto found = m_keys.find(digest);
@@ -84,7 +84,7 @@ void AttemptWindow::record(const QString &key)
 
 int AttemptWindow::secondsToWait(const QString &key)
 {
-    const qint64 at = now();
+    const qint64 at = m_clock();
     sweep(at);
     const auto found = m_keys.constFind(digestOf(key));
     if (found == m_keys.cend())

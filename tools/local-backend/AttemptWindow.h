@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <list>
 
 class AttemptWindow
@@ -35,6 +36,10 @@ public:
     // Keys with an attempt still inside the window (and perhaps some that left it since the last call).
     qsizetype keyCount() const { return m_keys.size(); }
 
+    // Milliseconds of a steady clock: what the window reads as now (tests set their own).
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
     // Counts an attempt of the key; a new key in a full table takes the place of another.
     void record(const QString &key);
     // Seconds until the key may try again (at least 1 while it waits); 0 when it may now, as a key
@@ -53,7 +58,7 @@ private:
     };
     using Order = std::list<Attempts>;
 
-    static qint64 now();
+    static qint64 steadyMilliseconds();
     static Digest digestOf(const QString &key);
     // Drops the keys whose last attempt has left the window: they are at the front of each order.
     void sweep(qint64 now);
@@ -67,6 +72,7 @@ private:
     int m_limit;
     qint64 m_windowMs;
     qsizetype m_maxKeys;
+    Clock m_clock = steadyMilliseconds;
     // Each by last attempt, oldest first: keys below their limit at their last attempt, and keys
     // that reached it (a guesser's, which a flood should not push out first).
     Order m_open;

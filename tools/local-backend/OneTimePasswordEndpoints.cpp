@@ -36,10 +36,10 @@ std::optional<BackendReply> numberRefusal(const QString &dialCode, const QString
 const QString kSent = QStringLiteral("OTP sent to your mobile number");
 const QString kNotStored = QStringLiteral("Something went wrong, please try again");
 
-BackendReply numberWaits(BackendState &state, const QString &dialCode, const QString &mobile)
+// The same answer whether the number's count or its account's is full.
+BackendReply numberWaits(int secondsToWait)
 {
-    return BackendReply::tooManyAttempts(QStringLiteral("for this mobile number"),
-                                         state.oneTimePasswords().secondsToWait(dialCode, mobile));
+    return BackendReply::tooManyAttempts(QStringLiteral("for this mobile number"), secondsToWait);
 }
 
 BackendReply sendOtp(BackendState &state, const ReceivedRequest &request)
@@ -55,9 +55,9 @@ BackendReply sendOtp(BackendState &state, const ReceivedRequest &request)
         return invalidInput(QStringLiteral("This mobile number is already registered"));
     if (!customerId.isEmpty() && !state.accountById(customerId))
         return invalidInput(QStringLiteral("Unknown customer"));
-    if (!state.oneTimePasswords().send(customerId.isEmpty() ? Purpose::Register : Purpose::ChangePhone, dialCode,
-                                       mobile, customerId))
-        return numberWaits(state, dialCode, mobile);
+    OneTimePasswords &codes = state.oneTimePasswords();
+    if (!codes.send(customerId.isEmpty() ? Purpose::Register : Purpose::ChangePhone, dialCode, mobile, customerId))
+        return numberWaits(codes.secondsToWait(dialCode, mobile, customerId));
     return BackendReply::success(QJsonObject(), kSent);
 }
 
@@ -67,21 +67,24 @@ BackendReply generateOtp(BackendState &state, const ReceivedRequest &request)
     const QString dialCode = request.field(QStringLiteral("dial_code")).trimmed();
     if (auto refusal = numberRefusal(dialCode, mobile))
         return *refusal;
-    if (!state.accountByMobile(dialCode, mobile))
+    const Account *holder = state.accountByMobile(dialCode, mobile);
+    if (!holder)
         return invalidInput(QStringLiteral("This mobile number is not registered"));
-    if (!state.oneTimePasswords().send(Purpose::ForgotPassword, dialCode, mobile))
-        return numberWaits(state, dialCode, mobile);
+    OneTimePasswords &codes = state.oneTimePasswords();
+    if (!codes.send(Purpose::ForgotPassword, dialCode, mobile, holder->customerId()))
+        return numberWaits(codes.secondsToWait(dialCode, mobile, holder->customerId()));
     return BackendReply::success(QJsonObject(), kSent);
 }
 
 BackendReply verifyOtp(BackendState &state, const ReceivedRequest &request)
 {
-    QString otpId;
     const QString dialCode = request.field(QStringLiteral("dial_code")).trimmed();
     const QString mobile = request.field(QStringLiteral("mobile_no")).trimmed();
-    switch (state.oneTimePasswords().verify(dialCode, mobile, request.field(QStringLiteral("otp")), &otpId)) {
+    const OneTimePasswords::Verification verification =
+        state.oneTimePasswords().verify(dialCode, mobile, request.field(QStringLiteral("otp")));
+    switch (verification.check) {
     case OneTimePasswords::Check::Verified:
-        return BackendReply::success(QJsonObject{{QStringLiteral("otp_id"), otpId}},
+        return BackendReply::success(QJsonObject{{QStringLiteral("otp_id"), verification.otpId}},
                                      QStringLiteral("OTP verified successfully"));
     case OneTimePasswords::Check::Wrong:
         return invalidInput(QStringLiteral("Invalid OTP"));
@@ -90,7 +93,7 @@ BackendReply verifyOtp(BackendState &state, const ReceivedRequest &request)
     case OneTimePasswords::Check::TooManyTries:
         return invalidInput(QStringLiteral("Too many wrong attempts, please request a new OTP"));
     case OneTimePasswords::Check::Throttled:
-        return numberWaits(state, dialCode, mobile);
+        return numberWaits(verification.secondsToWait);
     case OneTimePasswords::Check::NoneSent:
         break;
     }

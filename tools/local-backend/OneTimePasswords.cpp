@@ -38,10 +38,31 @@ QString OneTimePasswords::numberKey(const QString &dialCode, const QString &mobi
     return digitsOf(dialCode) + QLatin1Char('-') + digitsOf(mobile);
 }
 
-int OneTimePasswords::secondsToWait(const QString &dialCode, const QString &mobile)
+int OneTimePasswords::longestWait(Count count, const QString &numberKey, const QString &customerId)
+{
+    const int numberWait = (m_byNumber.*count).secondsToWait(numberKey);
+    return customerId.isEmpty() ? numberWait : std::max(numberWait, (m_byAccount.*count).secondsToWait(customerId));
+}
+
+void OneTimePasswords::record(Count count, const QString &numberKey, const QString &customerId)
+{
+    (m_byNumber.*count).record(numberKey);
+    if (!customerId.isEmpty())
+        (m_byAccount.*count).record(customerId);
+}
+
+int OneTimePasswords::secondsToWait(const QString &dialCode, const QString &mobile, const QString &customerId)
 {
     const QString key = numberKey(dialCode, mobile);
-    return std::max(m_codesSent.secondsToWait(key), m_wrongTries.secondsToWait(key));
+    return std::max(longestWait(&Counts::codesSent, key, customerId), longestWait(&Counts::wrongTries, key, customerId));
+}
+
+void OneTimePasswords::setLimits(int codesPerWindow, int wrongTriesPerWindow, int windowSeconds)
+{
+    for (Counts *counts : {&m_byNumber, &m_byAccount}) {
+        counts->codesSent.setLimit(codesPerWindow, windowSeconds);
+        counts->wrongTries.setLimit(wrongTriesPerWindow, windowSeconds);
+    }
 }
 
 void OneTimePasswords::clear()
@@ -49,8 +70,10 @@ void OneTimePasswords::clear()
     m_entries.clear();
     m_pending.clear();
     m_verified.clear();
-    m_codesSent.clear();
-    m_wrongTries.clear();
+    for (Counts *counts : {&m_byNumber, &m_byAccount}) {
+        counts->codesSent.clear();
+        counts->wrongTries.clear();
+    }
 }
 
 void OneTimePasswords::erase(Entries::iterator entry)
@@ -72,10 +95,10 @@ void OneTimePasswords::trim(qsizetype room)
 
 bool OneTimePasswords::send(Purpose purpose, const QString &dialCode, const QString &mobile, const QString &customerId)
 {
-    if (secondsToWait(dialCode, mobile) > 0)
+    if (secondsToWait(dialCode, mobile, customerId) > 0)
         return false;
     const QString key = numberKey(dialCode, mobile);
-    m_codesSent.record(key);
+    record(&Counts::codesSent, key, customerId);
     if (const auto earlier = m_pending.constFind(key); earlier != m_pending.cend())
         erase(*earlier);
     trim(1);
@@ -88,38 +111,42 @@ bool OneTimePasswords::send(Purpose purpose, const QString &dialCode, const QStr
     return true;
 }
 
-OneTimePasswords::Check OneTimePasswords::verify(const QString &dialCode, const QString &mobile, const QString &code,
-                                                 QString *otpId)
+OneTimePasswords::Verification OneTimePasswords::verify(const QString &dialCode, const QString &mobile,
+                                                        const QString &code)
 {
     const QString key = numberKey(dialCode, mobile);
-    if (m_wrongTries.secondsToWait(key) > 0)
-        return Check::Throttled;
     const auto found = m_pending.constFind(key);
+    // Without a pending code there is no account to go by: the number's own count decides.
+    const QString customerId = found == m_pending.cend() ? QString() : (*found)->who.customerId;
+    const auto throttled = [&] {
+        return Verification{Check::Throttled, QString(), secondsToWait(dialCode, mobile, customerId)};
+    };
+    if (longestWait(&Counts::wrongTries, key, customerId) > 0)
+        return throttled();
     if (found == m_pending.cend() || digitsOf(mobile).isEmpty())
-        return Check::NoneSent;
+        return Verification{Check::NoneSent, QString(), 0};
     const Entries::iterator entry = *found;
     if (entry->expires <= QDateTime::currentDateTimeUtc()) {
         erase(entry);
-        return Check::Expired;
+        return Verification{Check::Expired, QString(), 0};
     }
     if (!sameCode(code, entry->code)) {
-        m_wrongTries.record(key);
-        if (m_wrongTries.secondsToWait(key) > 0) {
+        record(&Counts::wrongTries, key, customerId);
+        if (longestWait(&Counts::wrongTries, key, customerId) > 0) {
             erase(entry);
-            return Check::Throttled;
+            return throttled();
         }
         if (--entry->triesLeft > 0)
-            return Check::Wrong;
+            return Verification{Check::Wrong, QString(), 0};
         erase(entry);
-        return Check::TooManyTries;
+        return Verification{Check::TooManyTries, QString(), 0};
     }
     m_pending.remove(key);
     entry->otpId = newOtpId();
     entry->expires = QDateTime::currentDateTimeUtc().addSecs(m_lifetimeSeconds);
     m_entries.splice(m_entries.end(), m_entries, entry);
     m_verified.insert(entry->otpId, entry);
-    *otpId = entry->otpId;
-    return Check::Verified;
+    return Verification{Check::Verified, entry->otpId, 0};
 }
 
 std::optional<OneTimePasswords::Verified> OneTimePasswords::spend(const QString &otpId, Purpose purpose,

@@ -39,6 +39,8 @@ public:
     void setLimit(int failuresPerWindow, int windowSeconds);
     // How many names typed are counted at most (tests shrink it).
     void setMaxNames(qsizetype maxNames) { m_byName.setMaxKeys(maxNames); }
+    // The iterations of the stand-in hash: what judging a password without an account's hash costs.
+    int standInIterations() const { return PasswordHash::iterationsOf(m_standInHash); }
     void clear();
 
 private:

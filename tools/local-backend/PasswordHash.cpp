@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -19,6 +20,31 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
 {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
                                               iterations, quint64(length));
+}
+
+struct Parsed
+{
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray key;
+};
+
+// A stored hash's parts; none when it is malformed.
+std::optional<Parsed> parse(const QString &hash)
+{
+    const QStringList pieces = hash.split(QLatin1Char('$'));
+    if (pieces.size() != 4 || pieces[0] != kScheme)
+        return std::nullopt;
+    Parsed parsed;
+    bool ok = false;
+    parsed.iterations = pieces[1].toInt(&ok);
+    if (!ok || parsed.iterations <= 0)
+        return std::nullopt;
+    parsed.salt = QByteArray::fromBase64(pieces[2].toLatin1());
+    parsed.key = QByteArray::fromBase64(pieces[3].toLatin1());
+    if (parsed.salt.isEmpty() || parsed.key.isEmpty())
+        return std::nullopt;
+    return parsed;
 }
 
 // Same time whatever bytes differ, so a comparison tells nothing about how close a guess was.
@@ -50,19 +76,17 @@ QString make(const QString &password, int iterations)
 
 bool verify(const QString &password, const QString &hash)
 {
-    const QStringList pieces = hash.split(QLatin1Char('$'));
-    if (pieces.size() != 4 || pieces[0] != kScheme)
-        return false;
-    bool ok = false;
-    const int iterations = pieces[1].toInt(&ok);
-    if (!ok || iterations <= 0)
-        return false;
-    const QByteArray salt = QByteArray::fromBase64(pieces[2].toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(pieces[3].toLatin1());
-    if (salt.isEmpty() || expected.isEmpty())
+    const std::optional<Parsed> parsed = parse(hash);
+    if (!parsed)
         return false;
     ++g_verifications;
-    return equalConstantTime(derive(password, salt, iterations, int(expected.size())), expected);
+    return equalConstantTime(derive(password, parsed->salt, parsed->iterations, int(parsed->key.size())), parsed->key);
+}
+
+int iterationsOf(const QString &hash)
+{
+    const std::optional<Parsed> parsed = parse(hash);
+    return parsed ? parsed->iterations : 0;
 }
 
 quint64 verifications()
