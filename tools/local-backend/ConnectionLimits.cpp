@@ -8,14 +8,6 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 
-namespace {
-
-// While a connection is held back, the socket reads no more than this from the system ahead of Qt's
-// reader: the rest waits in the system's buffers, and the client's sending stops.
-constexpr qint64 kHeldBackReadBuffer = 64 * 1024;
-
-} // namespace
-
 int ConnectionLimits::httpConnectionsFor(qint64 openFilesLimit)
 {
     const qint64 shared = std::max<qint64>(0, openFilesLimit - kReservedFiles);
@@ -46,8 +38,8 @@ qint64 ConnectionLimits::raiseOpenFilesLimit()
     return openFilesLimit();
 }
 
-ConnectionLimits::ConnectionLimits(QObject *server, std::function<void(QTcpSocket *)> handBack, QObject *parent)
-    : QObject(parent), m_server(server), m_handBack(std::move(handBack))
+ConnectionLimits::ConnectionLimits(std::function<void(QTcpSocket *)> resume, QObject *parent)
+    : QObject(parent), m_resume(std::move(resume))
 {
     m_clock.start();
     connect(&m_sweep, &QTimer::timeout, this, &ConnectionLimits::sweep);
@@ -140,13 +132,8 @@ bool ConnectionLimits::mayRead(QTcpSocket *socket)
         return true;
     if (connection->paused)
         return false;
-    // Only between requests: a request Qt's reader has begun (in its read transaction) is read whole.
-    if (socket->bytesToWrite() <= m_bounds.readAheadMark || socket->isTransactionStarted())
+    if (socket->bytesToWrite() <= m_bounds.readAheadMark)
         return true;
-    // Qt's reader is connected with the server as its receiver: without it, this readyRead and the
-    // next reach the guard only. It is given the socket again to resume.
-    QObject::disconnect(socket, &QTcpSocket::readyRead, m_server, nullptr);
-    socket->setReadBufferSize(kHeldBackReadBuffer);
     connection->paused = true;
     return false;
 }
@@ -175,13 +162,8 @@ void ConnectionLimits::taken(QTcpSocket *socket)
 
 void ConnectionLimits::resume(Connection &connection)
 {
-    QTcpSocket *socket = connection.socket;
     connection.paused = false;
-    socket->setReadBufferSize(0);
-    m_handBack(socket);
-    // What arrived while it was held back is read now, as if it had just come.
-    if (socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(socket, &QTcpSocket::readyRead, Qt::QueuedConnection);
+    m_resume(connection.socket);
 }
 
 void ConnectionLimits::recount(Connection &connection)

@@ -56,9 +56,8 @@ public:
     // Raises the soft open-files limit to the hard one (once, at start); the limit then.
     static qint64 raiseOpenFilesLimit();
 
-    // `server` is the object Qt's reader connects to each socket's readyRead with; `handBack`
-    // gives a socket to the server again (it then connects its reader anew).
-    ConnectionLimits(QObject *server, std::function<void(QTcpSocket *)> handBack, QObject *parent = nullptr);
+    // `resume` lets a held-back connection's reader go on.
+    explicit ConnectionLimits(std::function<void(QTcpSocket *)> resume, QObject *parent = nullptr);
 
     void setBounds(const Bounds &bounds);
     const Bounds &bounds() const { return m_bounds; }
@@ -74,8 +73,9 @@ public:
     void headStarted(QTcpSocket *socket);
     void requestWhole(QTcpSocket *socket);
     void setUnansweredBytes(QTcpSocket *socket, qint64 bytes);
-    // Before Qt's reader looks at the connection: false (and it will not see the bytes) while the
-    // connection's answers wait unread above the mark.
+    // Between requests, before Qt's reader looks at the connection: false while the connection's
+    // answers wait unread above the mark; the caller then holds its bytes back from that reader
+    // until told to resume.
     bool mayRead(QTcpSocket *socket);
     // After an answer was queued on the connection.
     void answered(QTcpSocket *socket);
@@ -106,8 +106,7 @@ private:
     void sweep();
     static void close(QTcpSocket *socket);
 
-    QObject *m_server;
-    std::function<void(QTcpSocket *)> m_handBack;
+    std::function<void(QTcpSocket *)> m_resume;
     Bounds m_bounds;
     QElapsedTimer m_clock;
     QTimer m_sweep;

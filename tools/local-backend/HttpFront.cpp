@@ -23,6 +23,8 @@ namespace {
 // After a refusal the rest of what the client sends is thrown away for this long, so that closing
 // on unread bytes does not reset the connection before the client has read the refusal.
 constexpr int kDrainMs = 2000;
+// What a held-back connection's socket takes from the system ahead of Qt's reader.
+constexpr qint64 kHeldBackReadBuffer = 64 * 1024;
 // What the system buffers of a connection's answers: enough for loopback and a phone's link alike;
 // answers past it wait in the socket, where the connection's limits see them.
 constexpr int kSendBufferBytes = 256 * 1024;
@@ -89,12 +91,34 @@ public:
             m_socket->skip(m_socket->bytesAvailable());
             return;
         }
+        if (m_heldBack) {
+            // Everything before the read position was judged: what is available is new.
+            const qint64 fresh = m_socket->bytesAvailable();
+            judgeFresh(fresh, fresh);
+            if (!m_refused)
+                m_socket->skip(fresh);
+            return;
+        }
         const qint64 available = m_socket->bytesAvailable();
-        qint64 fresh = available - m_leftUnread;
+        const qint64 fresh = available - m_leftUnread;
         if (fresh > 0)
             judgeFresh(available, fresh);
-        if (!m_refused)
-            m_limits.mayRead(m_socket); // holds the next request back while answers wait unread
+        // Only between requests: one that Qt's reader has begun (in its read transaction) is read whole.
+        if (!m_refused && !m_socket->isTransactionStarted() && !m_limits.mayRead(m_socket))
+            holdBack();
+    }
+
+    // The connection's answers were taken: what arrived meanwhile is read now, as if it had just come.
+    void resume()
+    {
+        if (!m_heldBack || m_refused)
+            return;
+        m_heldBack = false;
+        m_socket->rollbackTransaction();
+        m_socket->setReadBufferSize(0);
+        m_leftUnread = m_socket->bytesAvailable();
+        if (m_leftUnread > 0)
+            QMetaObject::invokeMethod(m_socket, &QTcpSocket::readyRead, Qt::QueuedConnection);
     }
 
     // After the server's reader: what it left is not new at the next turn.
@@ -116,6 +140,18 @@ public:
     }
 
 private:
+    // Qt's reader reads what follows the read position, within a read transaction it starts only
+    // when none is open: a transaction of the guard's own, read to the end, leaves it nothing until
+    // the guard rolls it back. The socket meanwhile takes no more than a little from the system, so
+    // the client's sending stops there.
+    void holdBack()
+    {
+        m_heldBack = true;
+        m_socket->startTransaction();
+        m_socket->skip(m_socket->bytesAvailable());
+        m_socket->setReadBufferSize(kHeldBackReadBuffer);
+    }
+
     void judgeFresh(qint64 available, qint64 fresh)
     {
         m_received += fresh;
@@ -291,6 +327,7 @@ private:
     qint64 m_taken = 0;     // the end of the last request the server took
     bool m_closing = false;
     bool m_refused = false;
+    bool m_heldBack = false; // the next request waits in the guard's read transaction
 };
 
 // Hands the server sockets whose bytes the guard sees first, within the connections' limits.
@@ -312,18 +349,6 @@ public:
             if (socket && guard)
                 connect(socket, &QTcpSocket::readyRead, guard, &RequestGuard::afterServer);
         }
-    }
-
-    // Gives a held-back socket to the HTTP server again, which connects its reader anew; the guard's
-    // second look moves after it.
-    void handBack(QTcpSocket *socket)
-    {
-        RequestGuard *guard = RequestGuard::of(socket);
-        if (!guard)
-            return;
-        disconnect(socket, &QTcpSocket::readyRead, guard, &RequestGuard::afterServer);
-        addPendingConnection(socket);
-        connect(socket, &QTcpSocket::readyRead, guard, &RequestGuard::afterServer);
     }
 
 protected:
@@ -359,7 +384,11 @@ HttpFront::HttpFront(Handler handler, BodyLimit bodyLimit, Refused refused, QObj
     : QAbstractHttpServer(parent), m_handler(std::move(handler)), m_bodyLimit(std::move(bodyLimit)),
       m_refused(std::move(refused)),
       m_limits(new ConnectionLimits(
-          this, [this](QTcpSocket *socket) { static_cast<GuardedTcpServer *>(m_server)->handBack(socket); }, this))
+          [](QTcpSocket *socket) {
+              if (RequestGuard *guard = RequestGuard::of(socket))
+                  guard->resume();
+          },
+          this))
 {
     ConnectionLimits::Bounds bounds;
     bounds.maxConnections = ConnectionLimits::httpConnectionsFor(ConnectionLimits::openFilesLimit());
@@ -373,7 +402,6 @@ quint16 HttpFront::listenGuarded(const QHostAddress &address, quint16 port)
         delete server;
         return 0;
     }
-    m_server = server;
     bind(server);
     connect(server, &QTcpServer::newConnection, server, &GuardedTcpServer::afterServerTookSockets);
     return server->serverPort();

@@ -18,7 +18,6 @@
 #include <functional>
 
 class ConnectionLimits;
-class QTcpServer;
 
 class HttpFront : public QAbstractHttpServer
 {
@@ -64,5 +63,4 @@ private:
     BodyLimit m_bodyLimit;
     Refused m_refused;
     ConnectionLimits *m_limits;
-    QTcpServer *m_server = nullptr;
 };
