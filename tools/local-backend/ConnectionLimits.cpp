@@ -163,6 +163,9 @@ void ConnectionLimits::taken(QTcpSocket *socket)
 void ConnectionLimits::resume(Connection &connection)
 {
     connection.paused = false;
+    // A head cut short while nothing was read is timed from now.
+    if (connection.headStartedMs >= 0)
+        connection.headStartedMs = now();
     m_resume(connection.socket);
 }
 
@@ -200,7 +203,9 @@ void ConnectionLimits::sweep()
                 connection.waitingSinceMs = at;
             connection.unsent = unsent;
         }
-        const bool headLate = connection.headStartedMs >= 0 && at - connection.headStartedMs > m_bounds.headTimeoutMs;
+        // A held-back connection's head waits for the backend, not for its client.
+        const bool headLate = connection.headStartedMs >= 0 && !connection.paused
+            && at - connection.headStartedMs > m_bounds.headTimeoutMs;
         const bool unread = connection.waitingSinceMs >= 0 && at - connection.waitingSinceMs > m_bounds.sendTimeoutMs;
         if (headLate || unread)
             late.append(connection.socket);
