@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -144,6 +146,33 @@ inline QByteArray call(quint16 port, const QByteArray &endpoint, const QByteArra
 inline QJsonObject envelope(const QByteArray &body)
 {
     return QJsonDocument::fromJson(body).object();
+}
+
+// Requests sent ahead on one connection in batches, each batch's answers read before the next;
+// the answers' envelope codes.
+inline QList<int> pipelined(quint16 port, const QList<QByteArray> &requests)
+{
+    QList<int> codes;
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return codes;
+    constexpr qsizetype kBatch = 500;
+    QByteArray pending;
+    for (qsizetype first = 0; first < requests.size() && socket.state() == QAbstractSocket::ConnectedState;
+         first += kBatch) {
+        QByteArray batch;
+        const qsizetype end = std::min(requests.size(), first + kBatch);
+        for (qsizetype i = first; i < end; ++i)
+            batch += requests.at(i);
+        socket.write(batch);
+        while (codes.size() < end && socket.waitForReadyRead(10000)) {
+            pending += socket.readAll();
+            for (const QByteArray &body : takeAnswers(pending))
+                codes.append(envelope(body).value(QStringLiteral("code")).toInt());
+        }
+    }
+    return codes;
 }
 
 } // namespace backendprobe

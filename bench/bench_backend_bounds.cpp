@@ -352,33 +352,6 @@ void longNameRows(Backend &backend)
                     "~idle");
 }
 
-// Requests sent ahead on one connection in batches, each batch's answers read before the next;
-// the answers' envelope codes.
-QList<int> pipelined(quint16 port, const QList<QByteArray> &requests)
-{
-    QList<int> codes;
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(5000))
-        return codes;
-    constexpr qsizetype kBatch = 500;
-    QByteArray pending;
-    for (qsizetype first = 0; first < requests.size() && socket.state() == QAbstractSocket::ConnectedState;
-         first += kBatch) {
-        QByteArray batch;
-        const qsizetype end = std::min(requests.size(), first + kBatch);
-        for (qsizetype i = first; i < end; ++i)
-            batch += requests.at(i);
-        socket.write(batch);
-        while (codes.size() < end && socket.waitForReadyRead(10000)) {
-            pending += socket.readAll();
-            for (const QByteArray &body : takeAnswers(pending))
-                codes.append(envelope(body).value(QStringLiteral("code")).toInt());
-        }
-    }
-    return codes;
-}
-
 // A flood of made-up numbers asking for codes, 70,000 (more than the count holds), then a number
 // of its own: it gets a code at once.
 void codeFloodRows(Backend &backend)

@@ -1,8 +1,8 @@
 // The local backend program's data folder as a person leaves it running: the uploaded pictures
 // left after a signed-in client replaces each kind of card picture 50 times and then removes
 // those that can be removed (the files, next to the pictures the cards still name), and the
-// request log after a flood of small requests on a few connections at once. Rows with a target
-// fail the benchmark when they miss it.
+// request log after a flood of small requests sent ahead. Rows with a target fail the benchmark
+// when they miss it.
 #include "BackendProbe.h"
 #include "BenchTable.h"
 
@@ -11,17 +11,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <cstdio>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -130,60 +125,18 @@ void pictureRows(Backend &backend)
     benchtable::row("uploads: their bytes", bytes / 1024.0, 0, "kB", "(no target)");
 }
 
-// The requests sent on `connections` connections at once, each keeping up to a window of them
-// unanswered; the number answered within the time.
-qint64 flood(quint16 port, const QByteArray &request, qint64 total, int connections)
-{
-    constexpr qint64 kWindow = 400;
-    struct Client
-    {
-        std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
-        QByteArray pending;
-        qint64 share = 0;
-        qint64 sent = 0;
-        qint64 answered = 0;
-    };
-    std::vector<Client> clients(static_cast<size_t>(connections));
-    qint64 answered = 0;
-    QEventLoop loop;
-    const auto sendMore = [&request](Client &client) {
-        QByteArray batch;
-        while (client.sent < client.share && client.sent - client.answered < kWindow) {
-            batch += request;
-            ++client.sent;
-        }
-        client.socket->write(batch);
-    };
-    for (size_t i = 0; i < clients.size(); ++i) {
-        Client &client = clients[i];
-        client.share = total / connections + (qint64(i) < total % connections ? 1 : 0);
-        QObject::connect(client.socket.get(), &QTcpSocket::connected, &loop, [&client, &sendMore] { sendMore(client); });
-        QObject::connect(client.socket.get(), &QTcpSocket::readyRead, &loop, [&, c = &client] {
-            c->pending += c->socket->readAll();
-            const qint64 taken = takeAnswers(c->pending).size();
-            c->answered += taken;
-            answered += taken;
-            if (answered >= total)
-                loop.quit();
-            else if (c->sent - c->answered < kWindow / 2)
-                sendMore(*c);
-        });
-        QObject::connect(client.socket.get(), &QTcpSocket::disconnected, &loop, [&loop] { loop.quit(); });
-        client.socket->connectToHost(QStringLiteral("127.0.0.1"), port);
-    }
-    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return answered;
-}
-
-// 200,000 small signed-in requests on four connections at once: the request log and its older file.
+// 200,000 small signed-in requests sent ahead: the request log and its older file.
 void logRows(Backend &backend)
 {
     constexpr qint64 kRequests = 200000;
     const QByteArray token = signIn(backend.port);
     QElapsedTimer clock;
     clock.start();
-    const qint64 answered = flood(backend.port, signedInRequest("GET", "echo", token, {}, {}), kRequests, 4);
+    // A connection is closed past 32 MB of requests: a quarter of them on each of four in turn.
+    const QList<QByteArray> quarter(kRequests / 4, signedInRequest("GET", "echo", token, {}, {}));
+    qint64 answered = 0;
+    for (int i = 0; i < 4; ++i)
+        answered += pipelined(backend.port, quarter).size();
     const double floodMs = double(clock.elapsed());
     const QString log = QDir(backend.data.path()).filePath(QStringLiteral("requests.log"));
     const double megabyte = 1024.0 * 1024.0;

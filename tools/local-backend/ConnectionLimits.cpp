@@ -82,7 +82,7 @@ bool ConnectionLimits::makeRoom()
 
 void ConnectionLimits::add(QTcpSocket *socket)
 {
-    m_order.push_back(Connection{socket, now()});
+    m_order.push_back(Connection{socket});
     m_connections.insert(socket, std::prev(m_order.end()));
     connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { taken(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
@@ -113,7 +113,6 @@ void ConnectionLimits::requestWhole(QTcpSocket *socket)
         return;
     const Order::iterator connection = *found;
     connection->headStartedMs = -1;
-    connection->lastWholeRequestMs = now();
     m_order.splice(m_order.end(), m_order, connection);
 }
 

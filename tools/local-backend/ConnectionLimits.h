@@ -84,7 +84,6 @@ private:
     struct Connection
     {
         QTcpSocket *socket = nullptr;
-        qint64 lastWholeRequestMs = 0; // or when it came
         qint64 headStartedMs = -1;     // a head under way since then
         qint64 waitingSinceMs = -1;    // answers waiting unread, with no byte taken, since then
         qint64 unsent = -1;            // answer bytes not yet taken by the client, at the last look
