@@ -4,15 +4,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-
-qint64 AttemptWindow::steadyMilliseconds()
-{
-    // A steady clock: keys stay in order of their last attempt when the wall clock is set back.
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 AttemptWindow::Digest AttemptWindow::digestOf(const QString &key)
 {

@@ -8,11 +8,12 @@
 // flood of made-up keys pushes out a waiting key only once every place is held by a waiting key.
 // Keys are kept in the order of their last attempt, so a record costs the same however many keys
 // there are. Kept for one run only.
+#include "SteadyClock.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <list>
 
 class AttemptWindow
@@ -37,7 +38,7 @@ public:
     qsizetype keyCount() const { return m_keys.size(); }
 
     // Milliseconds of a steady clock: what the window reads as now (tests set their own).
-    using Clock = std::function<qint64()>;
+    using Clock = steadyclock::Clock;
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // Counts an attempt of the key; a new key in a full table takes the place of another.
@@ -58,7 +59,6 @@ private:
     };
     using Order = std::list<Attempts>;
 
-    static qint64 steadyMilliseconds();
     static Digest digestOf(const QString &key);
     // Drops the keys whose last attempt has left the window: they are at the front of each order.
     void sweep(qint64 now);
@@ -72,7 +72,7 @@ private:
     int m_limit;
     qint64 m_windowMs;
     qsizetype m_maxKeys;
-    Clock m_clock = steadyMilliseconds;
+    Clock m_clock = steadyclock::milliseconds;
     // Each by last attempt, oldest first: keys below their limit at their last attempt, and keys
     // that reached it (a guesser's, which a flood should not push out first).
     Order m_open;

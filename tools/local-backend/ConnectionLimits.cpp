@@ -1,5 +1,6 @@
 #include "ConnectionLimits.h"
 
+#include <QList>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -41,7 +42,6 @@ qint64 ConnectionLimits::raiseOpenFilesLimit()
 ConnectionLimits::ConnectionLimits(std::function<void(QTcpSocket *)> resume, QObject *parent)
     : QObject(parent), m_resume(std::move(resume))
 {
-    m_clock.start();
     connect(&m_sweep, &QTimer::timeout, this, &ConnectionLimits::sweep);
     setBounds(m_bounds);
 }
@@ -50,13 +50,14 @@ void ConnectionLimits::setBounds(const Bounds &bounds)
 {
     m_bounds = bounds;
     // Often enough that a timeout is at most a quarter late; one pass over the connections each time.
-    m_sweep.start(std::clamp(std::min(bounds.headTimeoutMs, bounds.sendTimeoutMs) / 4, 10, 1000));
+    const int shortest = std::min({bounds.headTimeoutMs, bounds.sendTimeoutMs, bounds.idleTimeoutMs});
+    m_sweep.start(std::clamp(shortest / 4, 10, 1000));
 }
 
 ConnectionLimits::Connection *ConnectionLimits::find(QTcpSocket *socket)
 {
-    const auto found = m_connections.constFind(socket);
-    return found == m_connections.cend() ? nullptr : &**found;
+    const auto found = m_connections.find(socket);
+    return found == m_connections.end() ? nullptr : &found->second;
 }
 
 void ConnectionLimits::close(QTcpSocket *socket)
@@ -68,22 +69,37 @@ void ConnectionLimits::close(QTcpSocket *socket)
 
 bool ConnectionLimits::makeRoom()
 {
-    if (m_bounds.maxConnections <= 0)
-        return false;
-    while (m_connections.size() >= m_bounds.maxConnections && !m_order.empty()) {
-        QTcpSocket *stalest = m_order.front().socket;
-        forget(stalest);
+    while (connectionCount() >= m_bounds.maxConnections) {
+        const qint64 at = m_clock();
+        Connection *chosen = nullptr;
+        Room chosenRoom = Room::Busy;
+        for (auto &[socket, connection] : m_connections) {
+            const Room room = roomFrom(connection, at);
+            if (room == Room::Busy || room > chosenRoom)
+                continue;
+            if (room < chosenRoom || quietSince(connection) < quietSince(*chosen)) {
+                chosen = &connection;
+                chosenRoom = room;
+            }
+        }
+        if (!chosen)
+            return false;
+        QTcpSocket *socket = chosen->socket;
+        forget(socket);
         // At once: its descriptor is what the new connection needs.
-        QObject::disconnect(stalest, &QTcpSocket::readyRead, nullptr, nullptr);
-        stalest->abort();
+        QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        socket->abort();
     }
     return true;
 }
 
 void ConnectionLimits::add(QTcpSocket *socket)
 {
-    m_order.push_back(Connection{socket});
-    m_connections.insert(socket, std::prev(m_order.end()));
+    const qint64 at = m_clock();
+    Connection connection{socket};
+    connection.lastByteMs = at;
+    connection.takenMs = at;
+    m_connections.emplace(socket, connection);
     connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { taken(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
     connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
@@ -94,34 +110,51 @@ void ConnectionLimits::forget(QTcpSocket *socket)
     const auto found = m_connections.find(socket);
     if (found == m_connections.end())
         return;
-    m_heldTotal -= (*found)->held;
-    m_order.erase(*found);
+    m_heldTotal -= found->second.held;
     m_connections.erase(found);
     QObject::disconnect(socket, nullptr, this, nullptr);
+}
+
+bool ConnectionLimits::received(QTcpSocket *socket, qint64 unansweredBytes)
+{
+    Connection *connection = find(socket);
+    if (!connection)
+        return false;
+    connection->lastByteMs = m_clock();
+    connection->unanswered = unansweredBytes;
+    return recount(*connection);
 }
 
 void ConnectionLimits::headStarted(QTcpSocket *socket)
 {
     if (Connection *connection = find(socket))
-        connection->headStartedMs = now();
+        connection->headStartedMs = m_clock();
+}
+
+void ConnectionLimits::bodyStarted(QTcpSocket *socket)
+{
+    if (Connection *connection = find(socket)) {
+        connection->headStartedMs = -1;
+        connection->inBody = true;
+    }
 }
 
 void ConnectionLimits::requestWhole(QTcpSocket *socket)
 {
-    const auto found = m_connections.constFind(socket);
-    if (found == m_connections.cend())
-        return;
-    const Order::iterator connection = *found;
-    connection->headStartedMs = -1;
-    m_order.splice(m_order.end(), m_order, connection);
+    if (Connection *connection = find(socket)) {
+        connection->headStartedMs = -1;
+        connection->inBody = false;
+    }
 }
 
-void ConnectionLimits::setUnansweredBytes(QTcpSocket *socket, qint64 bytes)
+bool ConnectionLimits::requestTaken(QTcpSocket *socket, qint64 unansweredBytes)
 {
-    if (Connection *connection = find(socket)) {
-        connection->unanswered = bytes;
-        recount(*connection);
-    }
+    Connection *connection = find(socket);
+    if (!connection)
+        return false;
+    ++connection->answersDue;
+    connection->unanswered = unansweredBytes;
+    return recount(*connection);
 }
 
 bool ConnectionLimits::mayRead(QTcpSocket *socket)
@@ -137,14 +170,18 @@ bool ConnectionLimits::mayRead(QTcpSocket *socket)
     return false;
 }
 
-void ConnectionLimits::answered(QTcpSocket *socket)
+bool ConnectionLimits::answered(QTcpSocket *socket)
 {
     Connection *connection = find(socket);
     if (!connection)
-        return;
-    if (connection->waitingSinceMs < 0 && socket->bytesToWrite() > 0)
-        connection->waitingSinceMs = now();
-    recount(*connection);
+        return false;
+    connection->answersDue = std::max(0, connection->answersDue - 1);
+    // A new answer's wait starts now; one behind answers already going out waits with them.
+    if (!connection->outgoing)
+        connection->takenMs = m_clock();
+    connection->outgoing = true;
+    wrote(*connection);
+    return recount(*connection);
 }
 
 void ConnectionLimits::taken(QTcpSocket *socket)
@@ -152,9 +189,11 @@ void ConnectionLimits::taken(QTcpSocket *socket)
     Connection *connection = find(socket);
     if (!connection)
         return;
-    connection->waitingSinceMs = socket->bytesToWrite() > 0 ? now() : -1;
-    connection->unsent = -1;
-    recount(*connection);
+    // The system took more of the answer: room was made for it.
+    connection->takenMs = m_clock();
+    wrote(*connection);
+    if (!recount(*connection))
+        return;
     if (connection->paused && socket->bytesToWrite() <= m_bounds.readAheadMark)
         resume(*connection);
 }
@@ -162,24 +201,37 @@ void ConnectionLimits::taken(QTcpSocket *socket)
 void ConnectionLimits::resume(Connection &connection)
 {
     connection.paused = false;
-    // A head cut short while nothing was read is timed from now.
+    // A request cut short while nothing was read is timed from now.
+    const qint64 at = m_clock();
     if (connection.headStartedMs >= 0)
-        connection.headStartedMs = now();
+        connection.headStartedMs = at;
+    connection.lastByteMs = at;
     m_resume(connection.socket);
 }
 
-void ConnectionLimits::recount(Connection &connection)
+bool ConnectionLimits::recount(Connection &connection)
 {
     const qint64 held = connection.socket->bytesToWrite() + connection.unanswered;
     m_heldTotal += held - connection.held;
     connection.held = held;
-    while (m_heldTotal > m_bounds.maxHeldBytes && !m_order.empty()) {
-        const auto most = std::max_element(m_order.begin(), m_order.end(),
-                                           [](const Connection &a, const Connection &b) { return a.held < b.held; });
-        QTcpSocket *socket = most->socket;
+    bool kept = true;
+    while (m_heldTotal > m_bounds.maxHeldBytes) {
+        // Whoever holds bytes and has moved none for longest; of those alike, who holds most.
+        Connection *stalest = nullptr;
+        for (auto &[socket, other] : m_connections) {
+            if (other.held > 0
+                && (!stalest || quietSince(other) < quietSince(*stalest)
+                    || (quietSince(other) == quietSince(*stalest) && other.held > stalest->held)))
+                stalest = &other;
+        }
+        if (!stalest)
+            break;
+        QTcpSocket *socket = stalest->socket;
+        kept = kept && stalest != &connection;
         forget(socket);
         close(socket);
     }
+    return kept;
 }
 
 qint64 ConnectionLimits::unsentBytes(QTcpSocket *socket)
@@ -190,24 +242,62 @@ qint64 ConnectionLimits::unsentBytes(QTcpSocket *socket)
     return socket->bytesToWrite() + queued;
 }
 
+void ConnectionLimits::look(Connection &connection, qint64 at)
+{
+    if (!connection.outgoing)
+        return;
+    // Any byte the client took since the last look counts, not only a new write to the system. It
+    // counts from that look: it may have been taken at any time since (what the system passes on
+    // to the client's buffer just after a write is no sign that the client is reading).
+    const qint64 unsent = unsentBytes(connection.socket);
+    if (unsent < connection.unsent)
+        connection.takenMs = std::max(connection.takenMs, connection.lookedMs);
+    connection.unsent = unsent;
+    connection.lookedMs = at;
+    connection.outgoing = unsent > 0;
+}
+
+void ConnectionLimits::wrote(Connection &connection)
+{
+    connection.unsent = unsentBytes(connection.socket);
+    connection.lookedMs = m_clock();
+}
+
+qint64 ConnectionLimits::quietSince(const Connection &connection)
+{
+    return connection.outgoing ? connection.takenMs : std::max(connection.lastByteMs, connection.takenMs);
+}
+
+ConnectionLimits::Room ConnectionLimits::roomFrom(Connection &connection, qint64 at)
+{
+    if (connection.answersDue > 0)
+        return Room::Busy;
+    look(connection, at);
+    if (connection.outgoing)
+        return at - connection.takenMs > m_bounds.stalledAfterMs ? Room::Quiet : Room::Busy;
+    if (connection.headStartedMs >= 0 || connection.inBody)
+        return Room::Quiet;
+    // Whole requests that Qt's reader has still to take are being answered.
+    return connection.unanswered > 0 ? Room::Busy : Room::Idle;
+}
+
 void ConnectionLimits::sweep()
 {
-    const qint64 at = now();
+    const qint64 at = m_clock();
     QList<QTcpSocket *> late;
-    for (Connection &connection : m_order) {
-        if (connection.waitingSinceMs >= 0) {
-            // Any byte the client took since the last look counts, not only a new write to the system.
-            const qint64 unsent = unsentBytes(connection.socket);
-            if (unsent < connection.unsent)
-                connection.waitingSinceMs = at;
-            connection.unsent = unsent;
-        }
-        // A held-back connection's head waits for the backend, not for its client.
+    for (auto &[socket, connection] : m_connections) {
+        look(connection, at);
+        // A held-back connection's request waits for the backend, not for its client.
         const bool headLate = connection.headStartedMs >= 0 && !connection.paused
             && at - connection.headStartedMs > m_bounds.headTimeoutMs;
-        const bool unread = connection.waitingSinceMs >= 0 && at - connection.waitingSinceMs > m_bounds.sendTimeoutMs;
-        if (headLate || unread)
-            late.append(connection.socket);
+        const bool bodyLate = connection.inBody && !connection.paused
+            && at - connection.lastByteMs > m_bounds.headTimeoutMs;
+        const bool unread = connection.outgoing && at - connection.takenMs > m_bounds.sendTimeoutMs;
+        const bool idle = !connection.outgoing && connection.headStartedMs < 0 && !connection.inBody
+            && connection.answersDue == 0 && connection.unanswered == 0
+            && at - quietSince(connection) > m_bounds.idleTimeoutMs;
+        if (headLate || bodyLate || unread || idle)
+            late.append(socket);
     }
     for (QTcpSocket *socket : std::as_const(late)) {
         forget(socket);

@@ -1,22 +1,26 @@
 #pragma once
 // What the HTTP front's connections may hold, and for how long, however many there are and however
 // they read:
-// - how many: at most maxConnections (below the open-files limit); a new one past it takes the
-//   place of the connection that has gone longest without sending a whole request;
+// - how many: at most maxConnections (below the open-files limit). A new one past it takes the place
+//   of a connection with nothing in flight (the longest idle), else of one whose request has gone
+//   longest without a byte or whose client has stopped taking its answer; one whose request is being
+//   answered, or whose client is taking its answer, is never closed for it. When none may go, the
+//   new connection is closed at once;
 // - reading: a connection's next request is not read while its earlier answers wait unread above a
 //   small mark, so a client that sends far ahead holds about one answer; reading goes on as the
 //   client reads;
 // - what they hold together: unread answers and requests not yet answered, over all connections,
-//   have one bound; past it the connection that holds most is closed;
-// - how long: a head that is not whole in headTimeoutMs, or waiting answers of which the client
-//   takes nothing in sendTimeoutMs, close the connection.
-#include <QElapsedTimer>
-#include <QHash>
+//   have one bound; past it the connection whose client has gone longest without taking a byte goes;
+// - how long: a head not whole within headTimeoutMs of its start, a body with no byte for as long,
+//   answers of which the client takes nothing for sendTimeoutMs, and a connection with nothing in
+//   flight for idleTimeoutMs close the connection.
+#include "SteadyClock.h"
+
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
-#include <list>
+#include <unordered_map>
 
 class QTcpSocket;
 
@@ -30,6 +34,10 @@ public:
         qint64 maxHeldBytes = 256 * 1024 * 1024;
         int headTimeoutMs = 20 * 1000;
         int sendTimeoutMs = 60 * 1000;
+        int idleTimeoutMs = 60 * 1000;
+        // A client that has taken no byte of its answer for this long is no longer taking it, as far
+        // as making room goes (the send timeout still gives it its full time otherwise).
+        int stalledAfterMs = 2 * 1000;
     };
     // Descriptors kept for the backend's own files (database, log, pictures) and its listeners.
     static constexpr int kReservedFiles = 64;
@@ -43,9 +51,12 @@ public:
     static constexpr int kAcceptRetryMs = 100;
     // Has a listening server (a QTcpServer or QWebSocketServer) pause after a failed accept and
     // resume a little later: the pending connection stays readable, so trying again at once spins.
-    template<typename Server> static void retryAcceptsLater(Server *server)
+    // `failed` (if any) is told of each failed accept.
+    template<typename Server> static void retryAcceptsLater(Server *server, std::function<void()> failed = {})
     {
-        QObject::connect(server, &Server::acceptError, server, [server] {
+        QObject::connect(server, &Server::acceptError, server, [server, failed] {
+            if (failed)
+                failed();
             server->pauseAccepting();
             QTimer::singleShot(kAcceptRetryMs, server, &Server::resumeAccepting);
         });
@@ -61,55 +72,79 @@ public:
 
     void setBounds(const Bounds &bounds);
     const Bounds &bounds() const { return m_bounds; }
+    // What the limits read as now (tests set their own and move it on).
+    void setClock(steadyclock::Clock clock) { m_clock = std::move(clock); }
 
     // Before a new connection is taken: makes room for it; false when none may be held.
     bool makeRoom();
     void add(QTcpSocket *socket);
-    qsizetype connectionCount() const { return m_connections.size(); }
+    qsizetype connectionCount() const { return qsizetype(m_connections.size()); }
     // Unread answers and unanswered request bytes of all connections (as last seen).
     qint64 heldBytes() const { return m_heldTotal; }
+    // Accepts that failed for want of a descriptor, since the start.
+    qint64 failedAccepts() const { return m_failedAccepts; }
+    void acceptFailed() { ++m_failedAccepts; }
 
-    // From the connection's guard, as its bytes arrive.
+    // From the connection's guard, as its bytes arrive. Those that can pass a bound return false when
+    // the connection was let go for it: the caller then leaves it alone.
+    bool received(QTcpSocket *socket, qint64 unansweredBytes);
     void headStarted(QTcpSocket *socket);
+    void bodyStarted(QTcpSocket *socket);
     void requestWhole(QTcpSocket *socket);
-    void setUnansweredBytes(QTcpSocket *socket, qint64 bytes);
+    bool requestTaken(QTcpSocket *socket, qint64 unansweredBytes);
     // Between requests, before Qt's reader looks at the connection: false while the connection's
     // answers wait unread above the mark; the caller then holds its bytes back from that reader
     // until told to resume.
     bool mayRead(QTcpSocket *socket);
     // After an answer was queued on the connection.
-    void answered(QTcpSocket *socket);
+    bool answered(QTcpSocket *socket);
+
+    // Looks at every connection and closes those past a time bound. A timer does it often enough
+    // that a bound is at most a quarter late; tests that move their clock call it themselves.
+    void sweep();
 
 private:
     struct Connection
     {
         QTcpSocket *socket = nullptr;
-        qint64 headStartedMs = -1;     // a head under way since then
-        qint64 waitingSinceMs = -1;    // answers waiting unread, with no byte taken, since then
-        qint64 unsent = -1;            // answer bytes not yet taken by the client, at the last look
+        qint64 lastByteMs = 0;      // the client's last byte sent (its connecting, before any)
+        qint64 takenMs = 0;         // the client's last byte of an answer taken, or an answer's start
+        qint64 headStartedMs = -1;  // a head under way since then
+        bool inBody = false;        // a body under way
+        int answersDue = 0;         // requests the server took and has not answered
+        bool outgoing = false;      // answer bytes not yet taken by the client (as last seen)
+        qint64 unsent = 0;          // of them, at the last write or look
+        qint64 lookedMs = 0;        // when that was
         qint64 unanswered = 0;
         qint64 held = 0; // counted in m_heldTotal
         bool paused = false;
     };
-    using Order = std::list<Connection>; // by last whole request, oldest first
+    enum class Room { Idle, Quiet, Busy }; // what making room may take: first, then, never
 
-    qint64 now() const { return m_clock.elapsed(); }
     Connection *find(QTcpSocket *socket);
     void forget(QTcpSocket *socket);
     void taken(QTcpSocket *socket); // answer bytes went out
     // Answer bytes the client has not taken: those in the socket and those the system still holds.
     static qint64 unsentBytes(QTcpSocket *socket);
+    // Looks at what the client has taken of its answers since the last look.
+    void look(Connection &connection, qint64 at);
+    // What the client has not taken after a write, for the next look to compare with.
+    void wrote(Connection &connection);
+    // Since when the client has moved nothing: for an answer going out, took nothing of it.
+    static qint64 quietSince(const Connection &connection);
+    Room roomFrom(Connection &connection, qint64 at);
     void resume(Connection &connection);
-    // Counts what the connection holds now; past the bound, closes the connection that holds most.
-    void recount(Connection &connection);
-    void sweep();
+    // Counts what the connection holds now; past the bound, closes the connection whose client has
+    // gone longest without taking a byte. False when that was this one.
+    bool recount(Connection &connection);
     static void close(QTcpSocket *socket);
 
     std::function<void(QTcpSocket *)> m_resume;
     Bounds m_bounds;
-    QElapsedTimer m_clock;
+    steadyclock::Clock m_clock = steadyclock::milliseconds;
     QTimer m_sweep;
-    Order m_order;
-    QHash<QTcpSocket *, Order::iterator> m_connections;
+    // A record's address holds while it is kept: a closed connection is forgotten, never moved.
+    std::unordered_map<QTcpSocket *, Connection> m_connections;
     qint64 m_heldTotal = 0;
+    qint64 m_failedAccepts = 0;
 };

@@ -129,14 +129,15 @@ public:
 
     void answered() { m_limits.answered(m_socket); }
 
-    // The server took the oldest request whose head passed: its bytes are no longer waiting.
-    void requestTaken()
+    // The server took the oldest request whose head passed: its bytes are no longer waiting, and
+    // its answer is due. False when the connection's limits have let it go.
+    bool requestTaken()
     {
         if (!m_requestEnds.empty()) {
             m_taken = m_requestEnds.front();
             m_requestEnds.pop_front();
         }
-        m_limits.setUnansweredBytes(m_socket, m_received - m_taken);
+        return m_limits.requestTaken(m_socket, m_received - m_taken);
     }
 
 private:
@@ -159,7 +160,9 @@ private:
             refuse(413, "Payload Too Large", QStringLiteral("This connection has sent too much: open a new one"));
             return;
         }
-        m_limits.setUnansweredBytes(m_socket, m_received - m_taken);
+        // Past a bound the limits close the connection: nothing more of it is judged.
+        if (!m_limits.received(m_socket, m_received - m_taken))
+            return;
         // Body bytes of the request under way need no look.
         const qint64 body = std::min(fresh, m_bodyLeft);
         takeBody(body);
@@ -280,6 +283,8 @@ private:
         m_target.clear();
         if (m_bodyLeft == 0)
             m_limits.requestWhole(m_socket);
+        else
+            m_limits.bodyStarted(m_socket);
     }
 
     // Answers with the refusal and closes: the server never sees the request, and what the
@@ -338,7 +343,7 @@ public:
                      QObject *parent)
         : QTcpServer(parent), m_limit(limit), m_refused(refused), m_limits(limits)
     {
-        ConnectionLimits::retryAcceptsLater<QTcpServer>(this);
+        ConnectionLimits::retryAcceptsLater<QTcpServer>(this, [&limits] { limits.acceptFailed(); });
     }
 
     // Once the HTTP server has taken the new sockets (it connects its reader then), the guard's
@@ -409,8 +414,9 @@ quint16 HttpFront::listenGuarded(const QHostAddress &address, quint16 port)
 
 bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    if (RequestGuard *guard = RequestGuard::of(socket))
-        guard->requestTaken();
+    RequestGuard *guard = RequestGuard::of(socket);
+    if (guard && !guard->requestTaken())
+        return true; // closed past a bound: it gets no answer
     m_handler(request, socket);
     return true;
 }
@@ -427,10 +433,11 @@ void HttpFront::writeAnswer(QHttpServerResponder &responder, QTcpSocket *socket,
     if (closing)
         responder.writeHeader("Connection", "close");
     responder.writeBody(body);
+    // Counted even when it is the last: the answer is held until it is taken.
+    if (guard)
+        guard->answered();
     if (closing)
         socket->disconnectFromHost();
-    else if (guard)
-        guard->answered();
 }
 
 void HttpFront::missingHandler(const QHttpServerRequest &, QTcpSocket *)
