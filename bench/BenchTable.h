@@ -44,15 +44,17 @@ inline void fail(const char *name, const char *why)
     failedRows() = true;
 }
 
-// A target a row checks: a figure at most, at least, or exactly a value.
+// A target a row checks: a figure at most, at least, or exactly a value, or between two.
 struct Bound
 {
-    enum class Kind { AtMost, AtLeast, Exactly } kind;
+    enum class Kind { AtMost, AtLeast, Exactly, Between } kind;
     double value;
+    double highest = 0; // Between: value to highest
 
     static Bound atMost(double value) { return {Kind::AtMost, value}; }
     static Bound atLeast(double value) { return {Kind::AtLeast, value}; }
     static Bound exactly(double value) { return {Kind::Exactly, value}; }
+    static Bound between(double lowest, double highest) { return {Kind::Between, lowest, highest}; }
     bool holds(double figure) const
     {
         if (std::isnan(figure))
@@ -62,6 +64,8 @@ struct Bound
             return figure <= value;
         case Kind::AtLeast:
             return figure >= value;
+        case Kind::Between:
+            return figure >= value && figure <= highest;
         case Kind::Exactly:
             break;
         }

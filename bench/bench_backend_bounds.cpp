@@ -4,11 +4,13 @@
 // of 1 MB one after another (the memory they leave), a scripted one-time-code guesser and a password
 // guesser (what they get judged before they are stopped, next to the bounds), the time of a sign-in
 // with a name of no account next to an account's, the memory sign-ins with names of 1 MB leave, a
-// flood of made-up numbers before a new one asks for a code, and a flood of made-up numbers asking
-// and missing codes before a guesser of an account's number that was one short of its bound. Last,
-// the backend's counts on their own: the time of a record among many keys, and floods of new keys
-// and made-up names before a right password. A row with an exact target fails the benchmark when
-// it misses it.
+// flood of made-up numbers before a new one asks for a code, a flood of made-up numbers asking
+// and missing codes before a guesser of an account's number that was one short of its bound, and
+// phone changes for an account sent without its token before its forgotten password. Last, the
+// backend's counts on their own: the time of a record among many keys, and floods of new keys and
+// made-up names before a right password. Every row with a target checks it by a number, and fails
+// the benchmark when it misses it; a row whose probe did not get what it needed to measure shows
+// "missing" and fails too.
 #include "AttemptWindow.h"
 #include "BackendState.h"
 #include "BackendProbe.h"
@@ -46,6 +48,30 @@ namespace {
 using namespace backendprobe;
 
 constexpr int kGuessSeconds = 20;
+
+// A figure, or none when what it counts was not really measured: its row shows "missing" and fails.
+double measuredOr(bool measured, double figure)
+{
+    return measured ? figure : std::nan("");
+}
+
+// The backend's memory after a refusal or a flood, next to its memory idle: within a few MB of it,
+// far less than what was sent. No reading (the program gone) is no measurement.
+constexpr double kIdleSlackMegabytes = 16;
+void idleRow(const char *name, double megabytes, double idle)
+{
+    benchtable::checkedRow(name, measuredOr(megabytes > 0 && idle > 0, megabytes), idle, "MB", "<= idle+16",
+                           benchtable::Bound::atMost(idle + kIdleSlackMegabytes));
+}
+
+// The time to the refusal of a body too large to read: about the time of a small form, not of
+// reading the body. No answer is no measurement.
+constexpr double kRefusalMs = 100;
+void refusalRow(const char *name, double milliseconds, double small)
+{
+    benchtable::checkedRow(name, measuredOr(milliseconds >= 0, milliseconds), small, "ms", "<= 100 ms",
+                           benchtable::Bound::atMost(kRefusalMs));
+}
 
 // Sends a body of the size as fast as the connection takes it and stops at the first answer byte;
 // the milliseconds to that byte (-1: none within the time).
@@ -87,11 +113,11 @@ void bodyRows(Backend &backend)
     const double peak200 = procKilobytes(pid, "VmHWM") / 1024.0;
     QThread::msleep(3000);
     const double settled = procKilobytes(pid, "VmRSS") / 1024.0;
-    benchtable::row("backend: 16 MB form, time to refusal", form16, small, "ms", "at once");
-    benchtable::row("backend: 200 MB upload, time to refusal", upload200, small, "ms", "at once");
-    benchtable::row("backend: peak memory after 16 MB", peak16, idle, "MB", "~idle");
-    benchtable::row("backend: peak memory after 200 MB", peak200, idle, "MB", "~idle");
-    benchtable::row("backend: memory 3 s after the refusals", settled, idle, "MB", "~idle");
+    refusalRow("backend: 16 MB form, time to refusal", form16, small);
+    refusalRow("backend: 200 MB upload, time to refusal", upload200, small);
+    idleRow("backend: peak memory after 16 MB", peak16, idle);
+    idleRow("backend: peak memory after 200 MB", peak200, idle);
+    idleRow("backend: memory 3 s after the refusals", settled, idle);
 }
 
 // A first head that Qt's reader could read without fields, and so without a body, declaring as its
@@ -108,11 +134,15 @@ void smuggledHeadRows(Backend &backend)
                                                        {"backend: memory after a folded line", "X-A: 1\r\n x"},
                                                        {"backend: memory after a name with a space", "X Y: 1"}};
     int answered = 0;
+    bool allSent = true;
     for (const auto &[name, line] : forms) {
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), backend.port);
-        if (!socket.waitForConnected(5000))
+        if (!socket.waitForConnected(5000)) {
+            allSent = false;
+            idleRow(name, 0, idle);
             continue;
+        }
         socket.write("POST /quorvantel/api/login HTTP/1.1\r\nHost: 127.0.0.1\r\n" + line + "\r\nContent-Length: "
                      + QByteArray::number(second.size()) + "\r\n\r\n" + second);
         for (qint64 sent = 0; sent < 200 * 1024 * 1024 && socket.state() == QAbstractSocket::ConnectedState;
@@ -125,9 +155,10 @@ void smuggledHeadRows(Backend &backend)
         while (socket.isOpen() && !answer.endsWith('}') && socket.waitForReadyRead(3000))
             answer += socket.readAll();
         answered += answer.contains("HTTP/1.1 200");
-        benchtable::row(name, procKilobytes(pid, "VmRSS") / 1024.0, idle, "MB", "~idle");
+        idleRow(name, procKilobytes(pid, "VmRSS") / 1024.0, idle);
     }
-    benchtable::checkedRow("backend: of the three, answered 200", answered, 0, "", "0", benchtable::Bound::exactly(0));
+    benchtable::checkedRow("backend: of the three, answered 200", measuredOr(allSent, answered), 0, "", "0",
+                           benchtable::Bound::exactly(0));
 }
 
 // What the front lets through or keeps after a refusal, on connections at once: a head with a NUL
@@ -198,8 +229,13 @@ void frontFloodRows(Backend &backend)
         }, 60000);
         const int answered = int(std::count_if(answers.begin(), answers.end(),
                                                 [](const QByteArray &answer) { return answer.contains("HTTP/1.1 200"); }));
-        benchtable::row("backend: peak memory, 4 x NUL in a field name", peak, idle, "MB", "~idle");
-        benchtable::checkedRow("backend: of those 4, answered 200", answered, 0, "", "0", benchtable::Bound::exactly(0));
+        // Each connection was refused with an answer of some kind: else nothing was measured.
+        const bool allRefused = std::none_of(answers.begin(), answers.end(), [](const QByteArray &answer) {
+            return answer.isEmpty();
+        });
+        idleRow("backend: peak memory, 4 x NUL in a field name", peak, idle);
+        benchtable::checkedRow("backend: of those 4, answered 200", measuredOr(allRefused, answered), 0, "", "0",
+                               benchtable::Bound::exactly(0));
     }
 
     // The head's first piece is read before the second, with the refused line, arrives.
@@ -223,7 +259,7 @@ void frontFloodRows(Backend &backend)
                     socket->write(filler);
             }
         });
-        benchtable::row("backend: peak memory, refused in a 2nd piece", peak, idle, "MB", "~idle");
+        idleRow("backend: peak memory, refused in a 2nd piece", peak, idle);
     }
 
     // One picture larger than a connection's unread answers may be, read at once by its client.
@@ -276,11 +312,12 @@ void formRows(Backend &backend)
     const qint64 pid = backend.process.processId();
     const double idle = procKilobytes(pid, "VmRSS") / 1024.0;
     const QByteArray form = "login_type=1&pad=" + QByteArray(1024 * 1024 - 17, 'p');
+    int answered = 0;
     for (int i = 0; i < 150; ++i)
-        call(backend.port, "login", form);
+        answered += !call(backend.port, "login", form).isEmpty();
     QThread::msleep(500);
-    benchtable::row("backend: memory after 150 forms of 1 MB", procKilobytes(pid, "VmRSS") / 1024.0, idle, "MB",
-                    "~idle");
+    idleRow("backend: memory after 150 forms of 1 MB", measuredOr(answered == 150, procKilobytes(pid, "VmRSS") / 1024.0),
+            idle);
 }
 
 // Asks for code after code for the demo account's number and guesses each five times.
@@ -305,10 +342,14 @@ void guesserRows(Backend &backend)
                 || message.startsWith(QLatin1String("Too many wrong"));
         }
     }
-    benchtable::checkedRow("otp guesser: codes sent in 20 s", codes, 5, "", "<= 5/hour", benchtable::Bound::atMost(5));
-    benchtable::checkedRow("otp guesser: guesses judged in 20 s", judged, 10, "", "<= 10/hour",
+    // A guesser that never got a code measured nothing: the demo number's first code is its due.
+    const bool measured = codes > 0;
+    benchtable::checkedRow("otp guesser: codes sent in 20 s", measuredOr(measured, codes), 5, "", "<= 5/hour",
+                           benchtable::Bound::atMost(5));
+    benchtable::checkedRow("otp guesser: guesses judged in 20 s", measuredOr(measured, judged), 10, "", "<= 10/hour",
                            benchtable::Bound::atMost(10));
-    benchtable::checkedRow("otp guesser: found a code (1 yes)", found ? 1 : 0, 0, "", "0", benchtable::Bound::exactly(0));
+    benchtable::checkedRow("otp guesser: found a code (1 yes)", measuredOr(measured, found ? 1 : 0), 0, "", "0",
+                           benchtable::Bound::exactly(0));
 }
 
 // Sign-ins with a wrong password by turns: a name that names no account, a new one each time,
@@ -334,7 +375,7 @@ void signInTimeRows(Backend &backend)
     byturns::Options options;
     options.pairs = 15;
     byturns::row("sign-in time: no account vs an account's", byturns::measure(noAccount, account, options), 1e6, "ms",
-                 "~ 1");
+                 "0.8 - 1.25", benchtable::Bound::between(0.8, 1.25));
 }
 
 // Sign-ins with made-up names of 1 MB, each body within the form limit: what the counts keep of them.
@@ -343,13 +384,14 @@ void longNameRows(Backend &backend)
     const qint64 pid = backend.process.processId();
     const double idle = procKilobytes(pid, "VmRSS") / 1024.0;
     const QByteArray rest = "&login_type=1&password=Wrong1";
+    int answered = 0;
     for (int i = 0; i < 300; ++i) {
         const QByteArray name = QByteArray::number(i) + QByteArray(1000 * 1000, 'n');
-        call(backend.port, "login", "user_name=" + name + rest);
+        answered += !call(backend.port, "login", "user_name=" + name + rest).isEmpty();
     }
     QThread::msleep(500);
-    benchtable::row("backend: memory after 300 names of 1 MB", procKilobytes(pid, "VmRSS") / 1024.0, idle, "MB",
-                    "~idle");
+    idleRow("backend: memory after 300 names of 1 MB", measuredOr(answered == 300, procKilobytes(pid, "VmRSS") / 1024.0),
+            idle);
 }
 
 // A flood of made-up numbers asking for codes, 70,000 (more than the count holds), then a number
@@ -442,32 +484,65 @@ void guessesAfterFloodRows()
         if (answer.value(QStringLiteral("status")).toBool() || lastTryOfACode(answer))
             pending = askCode();
     }
+    // Judged guesses count only once the account was one short, the flood all answered and the
+    // guesser had its code: without it no guess was judged, and 0 would pass for the bound.
     const bool setUp = wrong == OneTimePasswords::kWrongTriesPerWindow - 1 && answered == requests.size();
     benchtable::row("otp flood: 70,000 numbers ask and miss, time", floodMs, 0, "ms", "(no target)");
-    benchtable::checkedRow("otp flood: guesses judged after 70,000 misses", setUp ? judged : std::nan(""), 1, "",
+    benchtable::checkedRow("otp flood: guesses judged after 70,000 misses", measuredOr(setUp && gotCode, judged), 1, "",
                            "<= 1", benchtable::Bound::atMost(1));
-    benchtable::row("otp flood: demo number gets a code after (1)", gotCode ? 1 : 0, 0, "", "(no target)");
+    benchtable::checkedRow("otp flood: demo number gets a code after (1)", measuredOr(setUp, gotCode ? 1 : 0), 1, "",
+                           "1", benchtable::Bound::exactly(1));
+}
+
+// The phone change names its customer in the form: sent for the demo account with no access token,
+// as many times as the account has codes, then the demo's forgotten password: it still gets its
+// code. On a backend of its own, for the account's count is spent on the other.
+void phoneChangeWithoutTokenRows()
+{
+    const char *name = "otp: demo code after 5 tokenless changes (1)";
+    Backend backend;
+    if (!backend.start()) {
+        benchtable::fail(name, "cannot start another backend");
+        return;
+    }
+    int answered = 0;
+    for (int i = 0; i < OneTimePasswords::kCodesPerWindow; ++i)
+        answered += !envelope(call(backend.port, "sendOtp",
+                                   "customer_id=101&dial_code=44&mobile_no=76" + QByteArray::number(10000000 + i)))
+                         .isEmpty();
+    const int code = envelope(call(backend.port, "generateOtp", "mobile=9876543210&dial_code=91"))
+                         .value(QStringLiteral("code"))
+                         .toInt();
+    const bool measured = answered == OneTimePasswords::kCodesPerWindow && (code == 200 || code == 429001);
+    benchtable::checkedRow(name, measuredOr(measured, code == 200 ? 1 : 0), 1, "", "1", benchtable::Bound::exactly(1));
 }
 
 void passwordRows(Backend &backend)
 {
+    // Each wrong password is judged or refused for the bound; any other answer, or none, measured nothing.
+    const auto judgedOrWaits = [](const QJsonObject &answer) {
+        const int code = answer.value(QStringLiteral("code")).toInt();
+        return code == 400002 || code == 429001;
+    };
     int judged = 0;
+    int answered = 0;
     for (int i = 0; i < 300; ++i) {
         const QJsonObject answer = envelope(call(
             backend.port, "login", "user_name=7400900123&dial_code=44&login_type=1&password=Wrong" + QByteArray::number(i)));
         judged += answer.value(QStringLiteral("message")).toString() == QLatin1String("Invalid user name or password");
+        answered += judgedOrWaits(answer);
     }
-    const bool rightAccepted =
-        envelope(call(backend.port, "login", "user_name=7400900123&dial_code=44&login_type=1&password=Asha%232024"))
-            .value(QStringLiteral("status"))
-            .toBool();
+    const QJsonObject right =
+        envelope(call(backend.port, "login", "user_name=7400900123&dial_code=44&login_type=1&password=Asha%232024"));
+    const bool rightAccepted = right.value(QStringLiteral("status")).toBool();
     const bool otherAccepted =
         envelope(call(backend.port, "login", "user_name=9876543210&dial_code=91&login_type=1&password=Demo%401234"))
             .value(QStringLiteral("status"))
             .toBool();
-    benchtable::checkedRow("sign-in: of 300 wrong passwords, judged", judged, 5, "", "<= 5/15 min",
-                           benchtable::Bound::atMost(5));
-    benchtable::checkedRow("sign-in: right one after them (1 in)", rightAccepted ? 1 : 0, 0, "", "0",
+    benchtable::checkedRow("sign-in: of 300 wrong passwords, judged", measuredOr(answered == 300 && judged > 0, judged), 5,
+                           "", "<= 5/15 min", benchtable::Bound::atMost(5));
+    benchtable::checkedRow("sign-in: right one after them (1 in)",
+                           measuredOr(rightAccepted || judgedOrWaits(right), rightAccepted ? 1 : 0), 0, "", "0",
                            benchtable::Bound::exactly(0));
     benchtable::checkedRow("sign-in: another account (1 in)", otherAccepted ? 1 : 0, 1, "", "1", benchtable::Bound::exactly(1));
 }
@@ -504,7 +579,7 @@ void windowRows()
     options.turnMs = 20;
     byturns::row("attempt window: a record among 60,000 keys",
                  byturns::measure(batches(more, kMore), batches(fewer, kFewer), options), 1e3 * kBatch, "us",
-                 "~ 1");
+                 "<= 1.5", benchtable::Bound::atMost(1.5));
 
     AttemptWindow flooded(5, 3600);
     for (int i = 0; i < flooded.limit(); ++i)
@@ -584,6 +659,7 @@ int main(int argc, char *argv[])
     passwordRows(backend);
     codeFloodRows(backend);
     guessesAfterFloodRows();
+    phoneChangeWithoutTokenRows();
     windowRows();
     nameFloodRows();
     return benchtable::exitCode();

@@ -516,10 +516,11 @@ private slots:
         QFETCH(bool, wrongCodes);
         constexpr int kPlaces = 8;
         m_backend->state().oneTimePasswords().setMaxNumbers(kPlaces);
+        const QString token = m_backend->issueTokens("101").accessToken;
         const auto askCode = [&] {
-            return post(endpoint, endpoint == QLatin1String("generateOtp")
-                                      ? form({{"mobile", mobile}, {"dial_code", dialCode}})
-                                      : form({{"mobile_no", mobile}, {"dial_code", dialCode}, {"customer_id", "101"}}));
+            return endpoint == QLatin1String("generateOtp")
+                ? post(endpoint, form({{"mobile", mobile}, {"dial_code", dialCode}}))
+                : post(endpoint, form({{"mobile_no", mobile}, {"dial_code", dialCode}, {"customer_id", "101"}}), token);
         };
         const auto typeWrongCode = [this](const QString &dial, const QString &number) {
             const QString sent = smsCode(dial, number);
@@ -554,6 +555,56 @@ private slots:
         QCOMPARE(refused.message(), QString("Too many attempts for this mobile number, please wait 60 minutes and try again"));
         // A number no one has asked for gets a code at once.
         QVERIFY(post("sendOtp", form({{"mobile_no", "7400777777"}, {"dial_code", "44"}})).status());
+    }
+
+    // A phone change names its customer in the form: it is answered for that customer's own valid
+    // access token only. A missing, unknown or expired token gets the answer of every signed-in
+    // request; another's token and an id of no account get one answer. A refused change spends
+    // none of the account's codes: the demo's forgotten password still gets its code after as many
+    // as the account's bound.
+    void aPhoneChangeIsAnsweredOnlyForItsOwnCustomer_data()
+    {
+        QTest::addColumn<QString>("tokenOf"); // the customer whose token is sent; "-": none, "?": made up
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<QString>("customerId");
+        QTest::addColumn<int>("code"); // 200: sent
+        QTest::addColumn<QString>("message");
+        const QString notSignedIn = "Not signed in: missing or unknown access token";
+        const QString notYours = "Please sign in to change your mobile number";
+        QTest::newRow("no token") << "-" << false << "101" << 410000 << notSignedIn;
+        QTest::newRow("unknown token") << "?" << false << "101" << 410000 << notSignedIn;
+        QTest::newRow("expired token") << "101" << true << "101" << 410000 << "Access token expired";
+        QTest::newRow("another customer's token") << "102" << false << "101" << 401001 << notYours;
+        QTest::newRow("an id of no account") << "101" << false << "999" << 401001 << notYours;
+        QTest::newRow("own token") << "101" << false << "101" << 200 << "OTP sent to your mobile number";
+    }
+    void aPhoneChangeIsAnsweredOnlyForItsOwnCustomer()
+    {
+        QFETCH(QString, tokenOf);
+        QFETCH(bool, expired);
+        QFETCH(QString, customerId);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QString token = tokenOf == "?" ? "made-up-token" : QString();
+        if (tokenOf.startsWith('1'))
+            token = m_backend->issueTokens(tokenOf).accessToken;
+        if (expired)
+            m_backend->expireAccessToken(token);
+        const auto smsSent = [this, before = m_backend->state().sms().sent().size()] {
+            return int(m_backend->state().sms().sent().size() - before);
+        };
+        for (int i = 0; i < OneTimePasswords::kCodesPerWindow; ++i) {
+            const QString madeUp = QString::number(7600000000LL + i);
+            const Answer answer =
+                post("sendOtp", form({{"mobile_no", madeUp}, {"dial_code", "44"}, {"customer_id", customerId}}), token);
+            QCOMPARE(answer.envelope().value("code").toInt(), code);
+            QCOMPARE(answer.message(), message);
+        }
+        QCOMPARE(smsSent(), code == 200 ? OneTimePasswords::kCodesPerWindow : 0);
+        // The account's own changes count on it; nothing else does.
+        const Answer forgotten = post("generateOtp", form({{"mobile", "9876543210"}, {"dial_code", "91"}}));
+        QCOMPARE(forgotten.envelope().value("code").toInt(), code == 200 ? 429001 : 200);
+        QCOMPARE(smsSent(), code == 200 ? OneTimePasswords::kCodesPerWindow : 1);
     }
 
     void setThenChangeChecksTheCurrentPassword()

@@ -289,7 +289,10 @@ BackendReply LocalBackend::answerApi(QHttpServerRequest::Method method, Received
         return BackendReply::failure(BackendCode::MethodNotAllowed,
                                      QStringLiteral("Method not allowed"), 405);
 
-    if (endpoint->access == Access::SignedIn) {
+    const bool signedIn = endpoint->access == Access::SignedIn
+        || (endpoint->access == Access::CustomerNamed
+            && !request.field(QStringLiteral("customer_id")).trimmed().isEmpty());
+    if (signedIn) {
         const QString token = QString::fromUtf8(request.header("authentication"));
         QString customerId;
         switch (m_state.tokens().checkAccess(token, &customerId)) {

@@ -30,8 +30,10 @@ class LocalBackend : public QObject
     Q_OBJECT
 
 public:
-    enum class Access { Public, SignedIn };
-    // For SignedIn endpoints the request's customerId is the caller's.
+    // SignedIn: the request's customerId is the caller's, from its access token. CustomerNamed:
+    // public, unless the form names a customer ("customer_id"); then signed in as for SignedIn, and
+    // the handler answers only for the caller's own id.
+    enum class Access { Public, SignedIn, CustomerNamed };
     using Handler = std::function<BackendReply(const ReceivedRequest &)>;
 
     // Keeps its state in the data folder (made when missing; none: a fresh temporary folder,

@@ -44,17 +44,19 @@ BackendReply numberWaits(int secondsToWait)
 
 BackendReply sendOtp(BackendState &state, const ReceivedRequest &request)
 {
+    // With a customer id the number is to replace that customer's own, for the caller's own id only
+    // (signed in: request.customerId); without, it is for a new account. Another's id and an id of
+    // no account get one answer, before anything of the account is counted or told.
+    const QString customerId = request.field(QStringLiteral("customer_id")).trimmed();
+    if (!customerId.isEmpty() && (customerId != request.customerId || !state.accountById(customerId)))
+        return BackendReply::failure(BackendCode::NotSignedIn, QStringLiteral("Please sign in to change your mobile number"));
     const QString mobile = request.field(QStringLiteral("mobile_no")).trimmed();
     const QString dialCode = request.field(QStringLiteral("dial_code")).trimmed();
     if (auto refusal = numberRefusal(dialCode, mobile))
         return *refusal;
-    // With a customer id the number is to replace that customer's own; without, it is for a new account.
-    const QString customerId = request.field(QStringLiteral("customer_id")).trimmed();
     const Account *holder = state.accountByMobile(dialCode, mobile);
     if (holder && holder->customerId() != customerId)
         return invalidInput(QStringLiteral("This mobile number is already registered"));
-    if (!customerId.isEmpty() && !state.accountById(customerId))
-        return invalidInput(QStringLiteral("Unknown customer"));
     OneTimePasswords &codes = state.oneTimePasswords();
     if (!codes.send(customerId.isEmpty() ? Purpose::Register : Purpose::ChangePhone, dialCode, mobile, customerId))
         return numberWaits(codes.secondsToWait(dialCode, mobile, customerId));
@@ -151,11 +153,13 @@ BackendReply registerAccount(BackendState &state, const ReceivedRequest &request
 void registerOneTimePasswordEndpoints(LocalBackend &backend)
 {
     BackendState &state = backend.state();
-    const auto add = [&backend, &state](const QString &name, BackendReply (*handler)(BackendState &, const ReceivedRequest &)) {
-        backend.addEndpoint(name, QHttpServerRequest::Method::Post, LocalBackend::Access::Public,
+    using Access = LocalBackend::Access;
+    const auto add = [&backend, &state](const QString &name, BackendReply (*handler)(BackendState &, const ReceivedRequest &),
+                                        Access access = Access::Public) {
+        backend.addEndpoint(name, QHttpServerRequest::Method::Post, access,
                             [&state, handler](const ReceivedRequest &request) { return handler(state, request); });
     };
-    add(QStringLiteral("sendOtp"), sendOtp);
+    add(QStringLiteral("sendOtp"), sendOtp, Access::CustomerNamed);
     add(QStringLiteral("generateOtp"), generateOtp);
     add(QStringLiteral("verifyOtp"), verifyOtp);
     add(QStringLiteral("register"), registerAccount);
