@@ -48,6 +48,7 @@ quint16 LiveUpgrades::port() const
 void LiveUpgrades::acceptConnections()
 {
     while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+        // Past the share, one newcomer at a time is still upgraded to hear why it is refused.
         const qsizetype held = m_underWay.size() + m_openChannels();
         if (held >= m_maxConnections && !m_underWay.isEmpty()) {
             socket->abort();
