@@ -6,6 +6,7 @@
 #include "LiveRows.h"
 #include "LocalBackend.h"
 #include "support/BackendProcess.h"
+#include "support/RawClient.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +22,9 @@
 #include <QWebSocket>
 
 #include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -149,6 +153,45 @@ QStringList idsOf(const QJsonArray &rows)
     return ids;
 }
 
+// The backend program started on free ports; its HTTP base and live-channel address (invalid when
+// it did not start: the current test has failed then).
+struct ProgramAddresses
+{
+    QUrl base;
+    QUrl live;
+};
+
+ProgramAddresses startProgram(QProcess &process)
+{
+    backendprocess::start(process);
+    if (QTest::currentTestFailed())
+        return {};
+    const QString httpLine = QString::fromUtf8(process.readLine()).trimmed();
+    const QUrl base(httpLine.mid(httpLine.indexOf(QLatin1String("http"))));
+    QString wsLine;
+    [[maybe_unused]] const bool told = QTest::qWaitFor(
+        [&] { return (wsLine += QString::fromUtf8(process.readAllStandardError())).contains(QLatin1Char('\n')); },
+        10000);
+    return {base, QUrl(wsLine.mid(wsLine.indexOf(QLatin1String("ws://"))).trimmed())};
+}
+
+// Signs in over HTTP as the app does; the answer's "data" (empty when no answer came).
+QJsonObject signIn(const QUrl &base, const QByteArray &form)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest login(QUrl(base.toString() + QStringLiteral("/quorvantel/api/login")));
+    login.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = manager.post(login, form);
+    [[maybe_unused]] const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+    const QJsonObject data =
+        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toObject();
+    reply->deleteLater();
+    return data;
+}
+
+const QByteArray kDemoLogin = "user_name=9876543210&password=Demo%401234&login_type=1&device_id=1234567890"
+                              "&device_type=2&dial_code=91";
+
 QJsonObject rowWithId(const QJsonArray &rows, const QString &id)
 {
     for (const QJsonValue &row : rows) {
@@ -175,6 +218,8 @@ private slots:
     void refusesOtherCustomersAndBadMessages();
     void anOversizedMessageClosesTheChannelUnread();
     void connectionsPastTheBoundAreClosedAtOnce();
+    void oneCustomersChannelsLeaveAnothersHeld();
+    void halfBegunUpgradesLeaveTheHttpFrontAnswered();
 
     void shareReachesRecipientAndAnswerReachesRequester_data();
     void shareReachesRecipientAndAnswerReachesRequester();
@@ -410,6 +455,98 @@ void TestLiveChannel::connectionsPastTheBoundAreClosedAtOnce()
         auto again = connectAs(QStringLiteral("102"));
         return again && again->roundTrip(102);
     }, 10000));
+}
+
+void TestLiveChannel::oneCustomersChannelsLeaveAnothersHeld()
+{
+    // Places for all of Demo's own channels and one more.
+    constexpr int kOwn = LiveChannel::kChannelsPerCustomer;
+    m_backend->liveChannel().setMaxConnections(kOwn + 1);
+    const QByteArray demoToken = m_backend->issueTokens(QStringLiteral("101")).accessToken.toUtf8();
+    std::vector<std::unique_ptr<LiveClient>> demo;
+    for (int i = 0; i < kOwn + 2; ++i) {
+        demo.push_back(std::make_unique<LiveClient>(m_backend->webSocketUrl(), demoToken));
+        QVERIFY(demo.back()->waitForOpen());
+        // Demo is seen in Paris from his first channel on.
+        if (i == 0)
+            demo.back()->nearby(101, kParisLat, kParisLng);
+        QVERIFY2(demo.back()->roundTrip(101), qPrintable(QString::number(i)));
+    }
+    // His oldest channels made room for his newest.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(demo.at(i)->waitForClosed());
+        QCOMPARE(demo.at(i)->socket().closeCode(), QWebSocketProtocol::CloseCodeNormal);
+    }
+
+    auto asha = connectAs(QStringLiteral("102"));
+    QVERIFY(asha);
+    QVERIFY(asha->roundTrip(QStringLiteral("102")));
+    // Demo still has channels, so he can still be found.
+    const QJsonArray rows = asha->nearby(QStringLiteral("102"), kParisLat, kParisLng)
+                                .value(QStringLiteral("customer_info")).toArray();
+    QVERIFY(idsOf(rows).contains(QStringLiteral("101")));
+
+    // Asha gets her pushes, and every channel Demo holds gets the answer.
+    demo.back()->send(shareMessage(101, QStringLiteral("102"), QStringLiteral("1")));
+    const QString requestId =
+        BackendState::idText(dataOf(asha->take(QStringLiteral("new_request"))).value(QStringLiteral("request_id")));
+    QVERIFY(!requestId.isEmpty());
+    asha->send(answerMessage(QStringLiteral("5"), QStringLiteral("102"), requestId));
+    QCOMPARE(statusOf(asha->take(QStringLiteral("accept_request"))), 1);
+    for (int i = 2; i < kOwn + 2; ++i)
+        QCOMPARE(statusOf(demo.at(i)->take(QStringLiteral("request_accepted"))), 1);
+
+    // Once his last channel is gone, he is not found any more.
+    demo.clear();
+    QVERIFY(QTest::qWaitFor([&] {
+        const QJsonArray now = asha->nearby(QStringLiteral("102"), kParisLat, kParisLng)
+                                   .value(QStringLiteral("customer_info")).toArray();
+        return !idsOf(now).contains(QStringLiteral("101"));
+    }));
+}
+
+void TestLiveChannel::halfBegunUpgradesLeaveTheHttpFrontAnswered()
+{
+    // The program itself under a small open-files limit, so that its descriptors can run out:
+    // 14 of them are its own at rest, and the channel's share is 32.
+    constexpr rlim_t kFiles = 192;
+    constexpr int kFlood = 200;
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit{kFiles, kFiles};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    const ProgramAddresses program = startProgram(process);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(program.live.port() > 0);
+    const QJsonObject demo = signIn(program.base, kDemoLogin);
+    const QByteArray token = demo.value(QStringLiteral("auth_key")).toString().toUtf8();
+    QVERIFY(!token.isEmpty());
+
+    // More half-begun upgrades than the program has descriptors.
+    std::vector<std::unique_ptr<RawClient>> flood;
+    for (int i = 0; i < kFlood; ++i) {
+        flood.push_back(std::make_unique<RawClient>(quint16(program.live.port())));
+        QVERIFY(flood.back()->isOpen());
+        flood.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n");
+        flood.back()->pump();
+    }
+
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(program.base.toString() + QStringLiteral("/quorvantel/api/getCountries"))));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 8000);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    reply->deleteLater();
+
+    // The upgrades run out of time and give their places back.
+    QVERIFY(QTest::qWaitFor([&] {
+        LiveClient client(program.live, token);
+        return client.waitForOpen() && client.roundTrip(demo.value(QStringLiteral("customer_id")));
+    }, 30000));
+
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
 }
 
 void TestLiveChannel::shareReachesRecipientAndAnswerReachesRequester_data()
@@ -777,30 +914,15 @@ void TestLiveChannel::badSimulationKeepsState()
 void TestLiveChannel::executableServesTheLiveChannel()
 {
     QProcess process;
-    backendprocess::start(process);
+    const auto [base, live] = startProgram(process);
     if (QTest::currentTestFailed())
         return;
-    const QString httpLine = QString::fromUtf8(process.readLine()).trimmed();
-    const QUrl base(httpLine.mid(httpLine.indexOf(QLatin1String("http"))));
-    QVERIFY2(base.isValid() && base.port() > 0, qPrintable(httpLine));
-    QString wsLine;
-    QTRY_VERIFY_WITH_TIMEOUT((wsLine += QString::fromUtf8(process.readAllStandardError())).contains(QLatin1Char('\n')),
-                             10000);
-    const QUrl live(wsLine.mid(wsLine.indexOf(QLatin1String("ws://"))).trimmed());
+    QVERIFY2(base.isValid() && base.port() > 0, qPrintable(base.toString()));
     QCOMPARE(live.scheme(), QStringLiteral("ws"));
-    QVERIFY2(live.port() > 0 && live.port() != base.port(), qPrintable(wsLine));
+    QVERIFY2(live.port() > 0 && live.port() != base.port(), qPrintable(live.toString()));
 
     // Sign in over HTTP, then open the channel with the access token, as the app does.
-    QNetworkAccessManager manager;
-    QNetworkRequest login(QUrl(base.toString() + QStringLiteral("/quorvantel/api/login")));
-    login.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    QNetworkReply *reply = manager.post(
-        login, "user_name=9876543210&password=Demo%401234&login_type=1&device_id=1234567890"
-               "&device_type=2&dial_code=91");
-    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
-    const QJsonObject data =
-        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toObject();
-    reply->deleteLater();
+    const QJsonObject data = signIn(base, kDemoLogin);
     const QByteArray token = data.value(QStringLiteral("auth_key")).toString().toUtf8();
     QVERIFY(!token.isEmpty());
 

@@ -1,16 +1,14 @@
 #include "LiveChannel.h"
 
 #include "BackendState.h"
-#include "ConnectionLimits.h"
 #include "GeoPoint.h"
 #include "LiveRows.h"
+#include "LiveUpgrades.h"
 #include "SimulatedPeople.h"
 
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebSocket>
-#include <QWebSocketServer>
 
 namespace {
 
@@ -41,38 +39,37 @@ QString customerKeyOf(const QString &caseValue)
 LiveChannel::LiveChannel(BackendState &state, QObject *parent)
     : QObject(parent),
       m_state(state),
-      m_server(new QWebSocketServer(QStringLiteral("Quorvantel local backend"),
-                                    QWebSocketServer::NonSecureMode, this)),
-      m_people(new SimulatedPeople(state, *this, this)),
-      m_maxConnections(ConnectionLimits::liveConnectionsFor(ConnectionLimits::openFilesLimit()))
+      m_upgrades(new LiveUpgrades([this] { return m_customers.size(); }, this)),
+      m_people(new SimulatedPeople(state, *this, this))
 {
-    connect(m_server, &QWebSocketServer::newConnection, this, &LiveChannel::acceptConnections);
-    ConnectionLimits::retryAcceptsLater(m_server);
+    connect(m_upgrades, &LiveUpgrades::upgraded, this, &LiveChannel::acceptConnection);
 }
 
 LiveChannel::~LiveChannel() = default;
 
 bool LiveChannel::listen(quint16 port)
 {
-    if (m_server->isListening())
-        return true;
-    if (!m_server->listen(QHostAddress::LocalHost, port)) {
-        m_error = QStringLiteral("cannot listen for the live channel on 127.0.0.1:%1: %2")
-                      .arg(port)
-                      .arg(m_server->errorString());
-        return false;
-    }
-    return true;
+    return m_upgrades->listen(port);
 }
 
 void LiveChannel::close()
 {
-    m_server->close();
+    m_upgrades->close();
 }
 
 quint16 LiveChannel::port() const
 {
-    return m_server->isListening() ? m_server->serverPort() : 0;
+    return m_upgrades->port();
+}
+
+QString LiveChannel::errorString() const
+{
+    return m_upgrades->errorString();
+}
+
+void LiveChannel::setMaxConnections(int connections)
+{
+    m_upgrades->setMaxConnections(connections);
 }
 
 void LiveChannel::setSimulationDelay(int milliseconds)
@@ -103,40 +100,67 @@ void LiveChannel::receiveSimulated(const QString &customerId, const QJsonObject 
                QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
-void LiveChannel::acceptConnections()
+void LiveChannel::acceptConnection(QWebSocket *socket)
 {
-    while (QWebSocket *socket = m_server->nextPendingConnection()) {
-        socket->setParent(this); // closed with the channel
-        socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
-        socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] { socketGone(socket); });
-        if (m_customers.size() >= m_maxConnections) {
-            socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("Too many connections"));
-            continue;
-        }
-        // The upgrade has to carry a valid access token: it names the customer of the channel.
-        const QString token = QString::fromUtf8(socket->request().rawHeader("authentication"));
-        QString customerId;
-        if (m_state.tokens().checkAccess(token, &customerId) != TokenStore::AccessCheck::Valid) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                          QStringLiteral("Not signed in: missing, unknown or expired access token"));
-            continue;
-        }
-        m_customers.insert(socket, customerId);
-        connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) {
-            const auto customer = m_customers.constFind(socket);
-            if (customer != m_customers.constEnd())
-                handleText(Sender{*customer, socket}, text);
-        });
+    socket->setParent(this); // closed with the channel
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { socketGone(socket); });
+    // The upgrade has to carry a valid access token: it names the customer of the channel.
+    const QString token = QString::fromUtf8(socket->request().rawHeader("authentication"));
+    QString customerId;
+    if (m_state.tokens().checkAccess(token, &customerId) != TokenStore::AccessCheck::Valid) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                      QStringLiteral("Not signed in: missing, unknown or expired access token"));
+        return;
     }
+    const QList<QWebSocket *> own = m_channelsOf.value(customerId);
+    const bool replacesOldest = own.size() >= kChannelsPerCustomer;
+    if (!replacesOldest && m_customers.size() >= m_upgrades->maxConnections()) {
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("Too many connections"));
+        return;
+    }
+    if (replacesOldest) {
+        // Forgotten first: its customer stays with the newer channels, and nothing reaches it any more.
+        QWebSocket *oldest = own.constFirst();
+        release(oldest);
+        // Not "going away": an app told that would come back and close another of the same account.
+        oldest->close(QWebSocketProtocol::CloseCodeNormal,
+                      QStringLiteral("A newer channel of the same account took its place"));
+    }
+    hold(socket, customerId);
+}
+
+void LiveChannel::hold(QWebSocket *socket, const QString &customerId)
+{
+    m_customers.insert(socket, customerId);
+    m_channelsOf[customerId].append(socket);
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) {
+        const auto customer = m_customers.constFind(socket);
+        if (customer != m_customers.constEnd())
+            handleText(Sender{*customer, socket}, text);
+    });
+}
+
+QString LiveChannel::release(QWebSocket *socket)
+{
+    const QString customerId = m_customers.take(socket);
+    if (customerId.isEmpty())
+        return customerId;
+    disconnect(socket, &QWebSocket::textMessageReceived, this, nullptr);
+    const auto own = m_channelsOf.find(customerId);
+    own->removeOne(socket);
+    if (own->isEmpty())
+        m_channelsOf.erase(own);
+    return customerId;
 }
 
 void LiveChannel::socketGone(QWebSocket *socket)
 {
-    const QString customerId = m_customers.take(socket);
+    const QString customerId = release(socket);
     socket->deleteLater();
-    // A user whose channel is closed is no longer discoverable.
-    if (!customerId.isEmpty() && !m_customers.key(customerId))
+    // A user whose last channel is closed is no longer discoverable.
+    if (!customerId.isEmpty() && !m_channelsOf.contains(customerId))
         m_state.clearLivePosition(customerId);
 }
 
@@ -334,10 +358,10 @@ void LiveChannel::send(const QString &customerId, QWebSocket *socket, const QStr
         socket->sendTextMessage(sent.text);
         return;
     }
-    for (auto it = m_customers.constBegin(); it != m_customers.constEnd(); ++it) {
-        if (it.value() == customerId)
-            it.key()->sendTextMessage(sent.text);
-    }
+    // A copy: a channel that closes meanwhile leaves the list.
+    const QList<QWebSocket *> channels = m_channelsOf.value(customerId);
+    for (QWebSocket *channel : channels)
+        channel->sendTextMessage(sent.text);
 }
 
 bool LiveChannel::isSimulated(const QString &customerId) const

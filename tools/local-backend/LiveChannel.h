@@ -12,8 +12,8 @@
 #include <QString>
 
 class BackendState;
+class LiveUpgrades;
 class QWebSocket;
-class QWebSocketServer;
 class SimulatedPeople;
 
 class LiveChannel : public QObject
@@ -28,7 +28,7 @@ public:
     bool listen(quint16 port);
     void close();
     quint16 port() const;
-    QString errorString() const { return m_error; }
+    QString errorString() const;
 
     // Photos in requests and returned cards are full URLs under this base.
     void setImageBase(const QString &imageBase) { m_imageBase = imageBase; }
@@ -37,9 +37,12 @@ public:
     double nearbyRadius() const { return m_radius; }
     // How long simulated people take to act.
     void setSimulationDelay(int milliseconds);
-    // The most open connections; one more is closed at once (by default the channel's share of the
-    // open-files limit).
-    void setMaxConnections(int connections) { m_maxConnections = connections; }
+    // The most open connections, upgrades under way included; one more is closed at once (by
+    // default the channel's share of the open-files limit).
+    void setMaxConnections(int connections);
+    // The most channels one customer holds (the app needs one): a new one closes the customer's oldest,
+    // so that the places fill only with many customers.
+    static constexpr int kChannelsPerCustomer = 3;
     // The state was replaced: simulated people forget whom they have already seen.
     void stateReplaced();
 
@@ -79,7 +82,10 @@ private:
         QWebSocket *socket = nullptr; // none for a simulated person
     };
 
-    void acceptConnections();
+    void acceptConnection(QWebSocket *socket);
+    void hold(QWebSocket *socket, const QString &customerId);
+    // The channel is forgotten: nothing reaches it any more. Its customer (empty when it held none).
+    QString release(QWebSocket *socket);
     void socketGone(QWebSocket *socket);
     void handleText(const Sender &sender, const QString &text);
     // Empty when handled, else why the message is refused.
@@ -98,12 +104,11 @@ private:
     QString nameOf(const QString &customerId) const;
 
     BackendState &m_state;
-    QWebSocketServer *m_server;
+    LiveUpgrades *m_upgrades;
     SimulatedPeople *m_people;
     QHash<QWebSocket *, QString> m_customers; // open connections and their customer
+    QHash<QString, QList<QWebSocket *>> m_channelsOf; // each customer's open connections, oldest first
     BoundedJournal<LiveMessage> m_journal{kJournalEntries, kJournalBytes};
     QString m_imageBase;
     double m_radius = 1000;
-    int m_maxConnections;
-    QString m_error;
 };

@@ -1,0 +1,90 @@
+#include "LiveUpgrades.h"
+
+#include "ConnectionLimits.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+LiveUpgrades::LiveUpgrades(std::function<qsizetype()> openChannels, QObject *parent)
+    : QObject(parent),
+      m_openChannels(std::move(openChannels)),
+      m_listener(new QTcpServer(this)),
+      m_server(new QWebSocketServer(QStringLiteral("Quorvantel local backend"), QWebSocketServer::NonSecureMode,
+                                    this)),
+      m_maxConnections(ConnectionLimits::liveConnectionsFor(ConnectionLimits::openFilesLimit()))
+{
+    connect(m_listener, &QTcpServer::newConnection, this, &LiveUpgrades::acceptConnections);
+    ConnectionLimits::retryAcceptsLater(m_listener);
+    connect(m_server, &QWebSocketServer::newConnection, this, &LiveUpgrades::takeUpgraded);
+}
+
+bool LiveUpgrades::listen(quint16 port)
+{
+    if (m_listener->isListening())
+        return true;
+    if (!m_listener->listen(QHostAddress::LocalHost, port)) {
+        m_error = QStringLiteral("cannot listen for the live channel on 127.0.0.1:%1: %2")
+                      .arg(port)
+                      .arg(m_listener->errorString());
+        return false;
+    }
+    return true;
+}
+
+void LiveUpgrades::close()
+{
+    m_listener->close();
+}
+
+quint16 LiveUpgrades::port() const
+{
+    return m_listener->isListening() ? m_listener->serverPort() : 0;
+}
+
+void LiveUpgrades::acceptConnections()
+{
+    while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+        // Past the share, one newcomer at a time is still upgraded to hear why it is refused.
+        const qsizetype held = m_underWay.size() + m_openChannels();
+        if (held >= m_maxConnections && !m_underWay.isEmpty()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // From here the WebSocket server owns the socket: it deletes it when it closes unupgraded.
+        m_underWay.insert(socket);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+        connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
+        QTimer::singleShot(kHandshakeTimeoutMs, socket, [this, socket] {
+            if (!m_underWay.contains(socket))
+                return;
+            forget(socket);
+            socket->abort();
+        });
+        m_server->handleConnection(socket);
+    }
+}
+
+void LiveUpgrades::takeUpgraded()
+{
+    while (QWebSocket *socket = m_server->nextPendingConnection()) {
+        // The upgraded socket keeps its connection's peer, which no other open connection has.
+        for (QTcpSocket *connection : std::as_const(m_underWay)) {
+            if (connection->peerPort() == socket->peerPort() && connection->peerAddress() == socket->peerAddress()) {
+                forget(connection);
+                break;
+            }
+        }
+        emit upgraded(socket);
+    }
+}
+
+void LiveUpgrades::forget(QTcpSocket *socket)
+{
+    if (m_underWay.remove(socket))
+        QObject::disconnect(socket, nullptr, this, nullptr);
+}
