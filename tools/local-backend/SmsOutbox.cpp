@@ -1,6 +1,7 @@
 #include "SmsOutbox.h"
 #include "PhoneDigits.h"
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -9,12 +10,6 @@
 #include <limits>
 
 namespace {
-
-qint64 steadyMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Straight to the terminal, whatever the log settings: it is the user's only way to read a code.
 void printToTerminal(const QByteArray &line)
@@ -26,7 +21,9 @@ void printToTerminal(const QByteArray &line)
 } // namespace
 
 SmsOutbox::SmsOutbox()
-    : m_clock(steadyMilliseconds), m_printer(printToTerminal), m_burstWholeAt(std::numeric_limits<qint64>::min())
+    : m_clock([] { return QDeadlineTimer::current().deadline(); }), // steady milliseconds
+      m_printer(printToTerminal),
+      m_burstWholeAt(std::numeric_limits<qint64>::min())
 {
     m_notShownTimer.setSingleShot(true);
     QObject::connect(&m_notShownTimer, &QTimer::timeout, &m_notShownTimer, [this] { sayNotShown(m_clock()); });
@@ -67,7 +64,9 @@ void SmsOutbox::send(Message message)
     const qint64 now = m_clock();
     sayNotShown(now); // before this line, when it is due
     if (takeLine(now)) {
-        m_printer(QStringLiteral("SMS to +%1 %2: %3").arg(message.dialCode, message.mobile, message.text).toLocal8Bit());
+        m_printer(QStringLiteral("SMS to +%1 %2: %3")
+                      .arg(message.dialCode, message.mobile, message.text)
+                      .toLocal8Bit());
     } else if (m_notShown++ == 0) {
         m_notShownSayAt = now + m_shownWindowMs;
         sayNotShown(now);
