@@ -46,6 +46,8 @@ struct Backend
     QTemporaryDir data;
     QProcess process;
     quint16 port = 0;
+    // A file to keep the program's standard error in (its SMS lines, its warnings); empty: none kept.
+    QString standardErrorFile;
 
     // Starts the program with this open-files limit (soft and hard), as a shell with that limit would.
     void setOpenFilesLimit(rlim_t files)
@@ -59,8 +61,8 @@ struct Backend
     // Starts the program on free ports with its state in `data`; the arguments come after those.
     bool start(const QStringList &moreArguments = {})
     {
-        // The SMS lines are not read: a flood of codes would fill the pipe and stop the backend.
-        process.setStandardErrorFile(QProcess::nullDevice());
+        // The SMS lines are not read from a pipe: a flood of codes would fill it and stop the backend.
+        process.setStandardErrorFile(standardErrorFile.isEmpty() ? QProcess::nullDevice() : standardErrorFile);
         process.start(program(), QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ws-port"),
                                              QStringLiteral("0"), QStringLiteral("--data"), data.path()}
                                      + moreArguments);

@@ -1,8 +1,9 @@
 // The local backend program's data folder as a person leaves it running: the uploaded pictures
 // left after a signed-in client replaces each kind of card picture 50 times and then removes
-// those that can be removed (the files, next to the pictures the cards still name), and the
-// request log after a flood of small requests sent ahead. Rows with a target fail the benchmark
-// when they miss it.
+// those that can be removed (the files, next to the pictures the cards still name), the request
+// log after a flood of small requests sent ahead (its size, and its lines against the requests
+// answered), and what the program prints on its terminal while made-up numbers flood it with
+// code requests. Rows with a target fail the benchmark when they miss it.
 #include "BackendProbe.h"
 #include "BenchTable.h"
 
@@ -15,7 +16,10 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -149,6 +153,62 @@ void logRows(Backend &backend)
                            benchtable::Bound::atMost((kLogLimit + kLongestLine) / megabyte));
     benchtable::checkedRow("log flood: requests.log + requests.log.1", current + older, 2 * kLogLimit / megabyte, "MB",
                            "<= 20 MB", benchtable::Bound::atMost((2 * kLogLimit + 2 * kLongestLine) / megabyte));
+    // The flood's lines take less than the two files hold, so every one answered is in them: none
+    // may be lost at the turn the flood causes, and a backend that logs nothing misses them all.
+    qint64 logged = 0;
+    for (const QString &path : {log + QStringLiteral(".1"), log}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            logged += file.readAll().count(" GET /quorvantel/api/echo -> ");
+    }
+    benchtable::checkedRow("log flood: answered requests without a line", double(answered - logged), 0, "", "0",
+                           benchtable::Bound::exactly(0));
+}
+
+bool fileContains(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+}
+
+// 70,000 made-up numbers asking for a code on a backend of its own, its terminal kept in a file:
+// the bytes it printed meanwhile; then, once one line's share of the printing bound has passed
+// (2 s), a person's number asks for a code: its line is printed.
+void smsRows()
+{
+    QTemporaryDir terminal;
+    Backend backend;
+    backend.standardErrorFile = QDir(terminal.path()).filePath(QStringLiteral("stderr"));
+    if (!terminal.isValid() || !backend.start()) {
+        benchtable::fail("sms flood: printed by 70,000 made-up numbers", "cannot start a second backend");
+        benchtable::fail("sms flood: a person's code printed after (1)", "cannot start a second backend");
+        return;
+    }
+    constexpr int kFlood = 70000;
+    QList<QByteArray> requests;
+    requests.reserve(kFlood);
+    for (int i = 0; i < kFlood; ++i)
+        requests.append(formRequest("sendOtp", "dial_code=44&mobile_no=75" + QByteArray::number(10000000 + i)));
+    const qint64 before = QFileInfo(backend.standardErrorFile).size();
+    const QList<int> codes = pipelined(backend.port, requests);
+    const double printed = (QFileInfo(backend.standardErrorFile).size() - before) / 1024.0;
+    benchtable::checkedRow("sms flood: of 70,000 codes, unanswered", double(kFlood - codes.count(200)), 0, "", "0",
+                           benchtable::Bound::exactly(0));
+    benchtable::checkedRow("sms flood: printed by 70,000 made-up numbers", codes.isEmpty() ? std::nan("") : printed, 0,
+                           "kB", "<= 32 kB", benchtable::Bound::atMost(32));
+
+    QThread::msleep(2500);
+    const bool asked = envelope(call(backend.port, "sendOtp", "dial_code=44&mobile_no=7400777777"))
+                           .value(QStringLiteral("status"))
+                           .toBool();
+    bool shown = false;
+    for (int i = 0; asked && !shown && i < 50; ++i) {
+        shown = fileContains(backend.standardErrorFile, "SMS to +44 7400777777: ");
+        if (!shown)
+            QThread::msleep(100);
+    }
+    benchtable::checkedRow("sms flood: a person's code printed after (1)", shown ? 1 : 0, 1, "", "1",
+                           benchtable::Bound::exactly(1));
 }
 
 } // namespace
@@ -163,5 +223,6 @@ int main(int argc, char *argv[])
     }
     pictureRows(backend);
     logRows(backend);
+    smsRows();
     return benchtable::exitCode();
 }

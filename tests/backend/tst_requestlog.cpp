@@ -1,6 +1,8 @@
 // The request log of a backend left running: turned over at its size bound while requests come in,
-// keeping itself and one older file, and losing no line at a turn.
+// keeping itself and one older file, and losing no line at a turn; a turn that cannot open the log
+// again does not end the logging.
 #include "LocalBackend.h"
+#include "RequestLog.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +43,7 @@ class TestRequestLog : public QObject
 
 private slots:
     void turnsOverWhileRunning();
+    void logsAgainOnceTheLogOpens();
 };
 
 void TestRequestLog::turnsOverWhileRunning()
@@ -83,6 +87,43 @@ void TestRequestLog::turnsOverWhileRunning()
     QCOMPARE(numberOf(linesOf(log).last()), kRequests - 1);
     for (qsizetype i = 0; i < lines.size(); ++i)
         QCOMPARE(numberOf(lines.at(i)), int(kRequests - lines.size() + i));
+}
+
+// The log's folder is gone at a turn, so neither the rename nor the new log works (whatever the
+// permissions); once the folder is back, the next line opens the log again. One warning meanwhile.
+void TestRequestLog::logsAgainOnceTheLogOpens()
+{
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString folder = QDir(top.path()).filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(folder));
+    RequestLog log;
+    QVERIFY(log.open(folder));
+    const auto write = [&log](int number) {
+        ReceivedRequest request;
+        request.method = "GET";
+        request.path = QStringLiteral("/quorvantel/numbered/%1").arg(number);
+        log.write(request, 404);
+    };
+    write(0);
+    const QString path = QDir(folder).filePath(RequestLog::fileName());
+    log.setSizeLimit(QFileInfo(path).size() * 5 / 2); // two lines of the same length fit
+    write(1);
+
+    QVERIFY(QDir(folder).removeRecursively());
+    const QRegularExpression warning(QStringLiteral("cannot write the request log"));
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    QTest::failOnWarning(warning);
+    write(2); // the turn fails
+    write(3); // and the log still cannot open
+
+    QVERIFY(QDir().mkpath(folder));
+    write(4);
+    write(5);
+    const QList<QByteArray> lines = linesOf(path);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(numberOf(lines.at(0)), 4);
+    QCOMPARE(numberOf(lines.at(1)), 5);
 }
 
 QTEST_GUILESS_MAIN(TestRequestLog)

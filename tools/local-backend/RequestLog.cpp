@@ -6,18 +6,26 @@
 bool RequestLog::open(const QString &folder)
 {
     m_file.setFileName(QDir(folder).filePath(fileName()));
+    return openFile();
+}
+
+bool RequestLog::openFile()
+{
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        qWarning("local backend: cannot write the request log %s: %s", qPrintable(m_file.fileName()),
-                 qPrintable(m_file.errorString()));
+        if (!m_warned)
+            qWarning("local backend: cannot write the request log %s: %s", qPrintable(m_file.fileName()),
+                     qPrintable(m_file.errorString()));
+        m_warned = true;
         return false;
     }
+    m_warned = false;
     m_size = m_file.size(); // a log left past the bound by an earlier run turns over at the first line
     return true;
 }
 
 void RequestLog::write(const ReceivedRequest &request, int httpStatus, int code)
 {
-    if (!m_file.isOpen())
+    if (!m_file.isOpen() && !(m_reopen && openFile()))
         return;
     // The path is the client's: cut short, and no control character can start a line of its own.
     QString path = request.path.left(200);
@@ -43,16 +51,15 @@ void RequestLog::write(const ReceivedRequest &request, int httpStatus, int code)
     m_size += bytes.size();
 }
 
-// Should the rename fail, the log starts afresh all the same: the bound holds either way.
+// Should the rename fail, the log starts afresh all the same: the bound holds either way. Should
+// the log not open again, the next line tries again.
 void RequestLog::turnOver()
 {
     const QString path = m_file.fileName();
     const QString older = path + QStringLiteral(".1");
     m_file.close();
     QFile::remove(older);
-    QFile::rename(path, older);
-    m_size = 0;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        qWarning("local backend: cannot write the request log %s: %s", qPrintable(path),
-                 qPrintable(m_file.errorString()));
+    if (!QFile::rename(path, older))
+        QFile::remove(path);
+    m_reopen = !openFile();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The log of the requests the backend received, one line each, in its data folder. A line that
 // would take the log past its size bound turns it over first, so a backend left running keeps at
-// most two: the log and the one before it (".1").
+// most two: the log and the one before it (".1"). A log that cannot be opened again after a turn
+// is tried again at each later line.
 #include "ReceivedRequest.h"
 
 #include <QFile>
@@ -25,8 +26,12 @@ public:
 
 private:
     void turnOver();
+    // Opens the log to append to it; one warning until it opens again.
+    bool openFile();
 
     QFile m_file;
     qint64 m_size = 0; // what the open log holds, counted rather than asked of the file each line
     qint64 m_sizeLimit = kDefaultSizeLimit;
+    bool m_reopen = false; // a turn could not open the log again
+    bool m_warned = false;
 };
