@@ -2,21 +2,32 @@
 // connections that each send requests far ahead and read none of the answers (the backend's peak
 // memory next to the idle backend), and, under a desktop shell's usual open-files limit, more
 // connections than it allows that each send half a head and wait (the backend's processor time
-// meanwhile, and the time a normal request takes to be answered). Each row checks its target.
+// meanwhile, and the time a normal request takes to be answered); and a client that takes a large
+// picture steadily while connections past the bound are opened, or while others ask and read none
+// of their answers past the bound of what all hold together (what it received). Each row checks its
+// target, and a row whose probe did not happen as described fails.
 #include "BackendProbe.h"
 #include "BenchTable.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -26,12 +37,12 @@ namespace {
 
 using namespace backendprobe;
 
-// A plain connection that sends what it is given and reads nothing, with a small receive buffer so
-// that the system takes in little for it; closed with the object.
-class SilentConnection
+// A plain connection that sends what it is given and reads only when asked, with a small receive
+// buffer so that the system takes in little for it; closed with the object.
+class PlainConnection
 {
 public:
-    explicit SilentConnection(quint16 port)
+    explicit PlainConnection(quint16 port)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int receiveBuffer = 16 * 1024;
@@ -45,13 +56,13 @@ public:
             && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
             && ::fcntl(m_fd, F_SETFL, O_NONBLOCK) == 0;
     }
-    ~SilentConnection()
+    ~PlainConnection()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    SilentConnection(const SilentConnection &) = delete;
-    SilentConnection &operator=(const SilentConnection &) = delete;
+    PlainConnection(const PlainConnection &) = delete;
+    PlainConnection &operator=(const PlainConnection &) = delete;
 
     bool isOpen() const { return m_open; }
     // Sends as much of the bytes as the connection takes now.
@@ -61,9 +72,45 @@ public:
             [[maybe_unused]] const ssize_t sent = ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
     }
 
+    // Bytes that arrived and were not read yet.
+    int waiting() const
+    {
+        int bytes = 0;
+        return m_open && ::ioctl(m_fd, FIONREAD, &bytes) == 0 ? bytes : 0;
+    }
+    // Reads what has come, up to `most` bytes; false once the backend's side has ended.
+    bool take(qint64 most)
+    {
+        char buffer[64 * 1024];
+        qint64 read = 0;
+        while (m_open && read < most) {
+            const ssize_t n = ::recv(m_fd, buffer, size_t(std::min<qint64>(sizeof buffer, most - read)), 0);
+            if (n > 0) {
+                if (m_start.size() < 4096)
+                    m_start.append(buffer, std::min<qsizetype>(n, 4096 - m_start.size()));
+                read += n;
+                m_received += n;
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                m_open = false;
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+        return m_open;
+    }
+    qint64 received() const { return m_received; }
+    // Of the first answer, the body bytes received.
+    qint64 bodyReceived() const
+    {
+        const qsizetype headEnd = m_start.indexOf("\r\n\r\n");
+        return headEnd < 0 ? 0 : m_received - (headEnd + 4);
+    }
+
 private:
     int m_fd = -1;
     bool m_open = false;
+    qint64 m_received = 0;
+    QByteArray m_start; // the first bytes received
 };
 
 QByteArray getRequest(const QByteArray &path)
@@ -83,10 +130,12 @@ void unreadAnswerRows()
     QThread::msleep(300);
     const double idle = backend.residentMegabytes();
     const QByteArray requests = getRequest("business/demo-card.jpg").repeated(900);
-    std::vector<std::unique_ptr<SilentConnection>> connections;
+    std::vector<std::unique_ptr<PlainConnection>> connections;
+    int opened = 0;
     for (int i = 0; i < 200; ++i) {
-        connections.push_back(std::make_unique<SilentConnection>(backend.port));
+        connections.push_back(std::make_unique<PlainConnection>(backend.port));
         connections.back()->send(requests);
+        opened += connections.back()->isOpen();
     }
     double peak = idle;
     QElapsedTimer clock;
@@ -96,6 +145,12 @@ void unreadAnswerRows()
         peak = std::max(peak, backend.residentMegabytes());
     }
     const QByteArray answer = exchange(backend.port, getRequest("api/getCountries"));
+    // Only connections that were open and were sent answers they left unread measure anything.
+    const auto answered = std::count_if(connections.begin(), connections.end(),
+                                        [](const auto &connection) { return connection->waiting() > 0; });
+    std::fprintf(stderr, "%d of 200 connections opened, %ld with answers waiting unread\n", opened, long(answered));
+    if (opened < 200 || answered < 200)
+        peak = std::nan("");
     benchtable::checkedRow("backend: peak memory, 200 x 900 unread answers", peak, idle, "MB", "idle+64 MB",
                            benchtable::Bound::atMost(idle + 64));
     benchtable::checkedRow("backend: meanwhile a normal request (1 answered)", answer.isEmpty() ? 0 : 1, 1, "", "1",
@@ -120,10 +175,10 @@ void openFilesRows()
         benchtable::fail("backend: past the open-files limit", "the backend did not start");
         return;
     }
-    std::vector<std::unique_ptr<SilentConnection>> connections;
+    std::vector<std::unique_ptr<PlainConnection>> connections;
     int opened = 0;
     for (rlim_t i = 0; i < holders; ++i) {
-        connections.push_back(std::make_unique<SilentConnection>(backend.port));
+        connections.push_back(std::make_unique<PlainConnection>(backend.port));
         connections.back()->send("GET /quorvantel/api/getCountries HTTP/1.1\r\nHost: 127.0.0.1\r\n");
         opened += connections.back()->isOpen();
     }
@@ -138,10 +193,103 @@ void openFilesRows()
     const double answerMs = answer.isEmpty() ? std::nan("") : double(clock.elapsed());
     std::fprintf(stderr, "open-files limit %lu, %d of %lu connections opened\n", static_cast<unsigned long>(backendFiles),
                  opened, static_cast<unsigned long>(holders));
-    benchtable::checkedRow("backend: 1,063 half heads, processor share", share * 100, 0, "%", "<= 5 %",
-                           benchtable::Bound::atMost(5));
-    benchtable::checkedRow("backend: 1,063 half heads, a normal answer", answerMs, 0, "ms", "<= 1000 ms",
-                           benchtable::Bound::atMost(1000));
+    // The rows name what they measured: fewer connections (a hard limit below 2,048 here) is another row.
+    const QByteArray name = QByteArray::number(qulonglong(holders)) + " half heads, limit "
+        + QByteArray::number(qulonglong(backendFiles));
+    const bool allOpened = rlim_t(opened) == holders;
+    benchtable::checkedRow(("backend: " + name + ", processor share").constData(), allOpened ? share * 100 : std::nan(""), 0, "%",
+                           "<= 5 %", benchtable::Bound::atMost(5));
+    benchtable::checkedRow(("backend: " + name + ", a normal answer").constData(), allOpened ? answerMs : std::nan(""), 0, "ms",
+                           "<= 1000 ms", benchtable::Bound::atMost(1000));
+}
+
+// An uncompressed PNG of about the size, in the folder; its size, 0 when it could not be written.
+qint64 writePicture(const QString &folder, const QString &name, qint64 bytes)
+{
+    const int side = int(std::sqrt(double(bytes) / 3));
+    QImage picture(side, side, QImage::Format_RGB888);
+    picture.fill(QColor(40, 120, 200));
+    QImageWriter writer(QDir(folder).filePath(name), "png");
+    writer.setCompression(0);
+    return writer.write(picture) ? QFileInfo(writer.fileName()).size() : 0;
+}
+
+// A client takes a large picture (6.76 MB) 128 KB at a time while, between its reads, other connections are
+// opened, each by `another` (which also opens it): the MB it received before the picture was whole or
+// its connection was closed, and whether every other connection opened.
+struct SteadyRead
+{
+    double receivedMb = std::nan("");
+    bool othersOpened = false;
+};
+template<typename Open>
+SteadyRead readSteadilyWhile(Backend &backend, qint64 pictureBytes, int others, Open another)
+{
+    PlainConnection steady(backend.port);
+    steady.send(getRequest("large.png"));
+    std::vector<std::unique_ptr<PlainConnection>> connections;
+    int opened = 0;
+    QElapsedTimer clock;
+    clock.start();
+    bool open = true;
+    while ((open && steady.bodyReceived() < pictureBytes) || int(connections.size()) < others) {
+        if (clock.elapsed() > 60000)
+            break;
+        open = open && steady.take(128 * 1024);
+        // All of them while the first two thirds of the picture come.
+        for (int i = 0; i < (others + 39) / 40 && int(connections.size()) < others; ++i) {
+            connections.push_back(another());
+            opened += connections.back()->isOpen();
+        }
+        QThread::msleep(2);
+    }
+    return SteadyRead{double(steady.bodyReceived()) / (1024 * 1024), opened == others};
+}
+
+// A client that behaves keeps its connection: (1) under an open-files limit of 1,024, while 800
+// connections are opened that send nothing; (2) while 400 connections each ask for a 2 MB picture and
+// read none of it, past the bound of what all connections hold together.
+void steadyReaderRows()
+{
+    QTemporaryDir pictures;
+    const qint64 large = writePicture(pictures.path(), QStringLiteral("large.png"), 6760 * 1000);
+    const qint64 medium = writePicture(pictures.path(), QStringLiteral("medium.png"), 2 * 1024 * 1024);
+    const QStringList images{QStringLiteral("--images"), pictures.path()};
+    const double largeMb = double(large) / (1024 * 1024);
+    char target[32];
+    std::snprintf(target, sizeof target, "%.2f MB", largeMb);
+    const char *opening = "backend: a large picture taken steadily while 800 idle connections open";
+    const char *unread = "backend: a large picture taken steadily while 400 leave 2 MB unread";
+    if (large == 0 || medium == 0) {
+        benchtable::fail(opening, "the pictures could not be written");
+        benchtable::fail(unread, "the pictures could not be written");
+        return;
+    }
+    {
+        Backend backend;
+        backend.setOpenFilesLimit(1024);
+        if (!backend.start(images)) {
+            benchtable::fail(opening, "the backend did not start");
+        } else {
+            const SteadyRead read = readSteadilyWhile(backend, large, 800, [&backend] {
+                return std::make_unique<PlainConnection>(backend.port);
+            });
+            benchtable::checkedRow(opening, read.othersOpened ? read.receivedMb : std::nan(""),
+                                   largeMb, "MB", target, benchtable::Bound::atLeast(largeMb));
+        }
+    }
+    Backend backend;
+    if (!backend.start(images)) {
+        benchtable::fail(unread, "the backend did not start");
+        return;
+    }
+    const SteadyRead read = readSteadilyWhile(backend, large, 400, [&backend] {
+        auto connection = std::make_unique<PlainConnection>(backend.port);
+        connection->send(getRequest("medium.png"));
+        return connection;
+    });
+    benchtable::checkedRow(unread, read.othersOpened ? read.receivedMb : std::nan(""), largeMb, "MB",
+                           target, benchtable::Bound::atLeast(largeMb));
 }
 
 } // namespace
@@ -151,5 +299,6 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     unreadAnswerRows();
     openFilesRows();
+    steadyReaderRows();
     return benchtable::exitCode();
 }

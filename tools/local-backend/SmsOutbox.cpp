@@ -1,7 +1,6 @@
 #include "SmsOutbox.h"
 #include "PhoneDigits.h"
 
-#include <QDeadlineTimer>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -21,8 +20,7 @@ void printToTerminal(const QByteArray &line)
 } // namespace
 
 SmsOutbox::SmsOutbox()
-    : m_clock([] { return QDeadlineTimer::current().deadline(); }), // steady milliseconds
-      m_printer(printToTerminal),
+    : m_printer(printToTerminal),
       m_burstWholeAt(std::numeric_limits<qint64>::min())
 {
     m_notShownTimer.setSingleShot(true);

@@ -7,6 +7,8 @@
 // The printing is bounded in rate, as a flood of requests would otherwise fill the terminal's file:
 // a burst of a few dozen lines shows at once and the burst refills over a minute; past it a message
 // is only counted, and once a minute after the first one not shown a line says how many were not.
+#include "SteadyClock.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -43,9 +45,8 @@ public:
     // The last one-time password sent to the number; empty when none.
     QString lastOneTimePassword(const QString &dialCode, const QString &mobile) const;
 
-    // Milliseconds of a steady clock: what the bound on printing reads as now (tests set their own).
-    using Clock = std::function<qint64()>;
-    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // What the bound on printing reads as now (tests set their own).
+    void setClock(steadyclock::Clock clock) { m_clock = std::move(clock); }
     // Where a printed line goes, without its newline: the terminal (standard error) unless a test
     // takes the lines.
     using Printer = std::function<void(const QByteArray &line)>;
@@ -62,7 +63,7 @@ private:
     void sayNotShown(qint64 now);
 
     QList<Message> m_sent;
-    Clock m_clock;
+    steadyclock::Clock m_clock = steadyclock::milliseconds;
     Printer m_printer;
     int m_shownLines = kShownLines;
     qint64 m_shownWindowMs = kShownWindowMs;
