@@ -178,6 +178,9 @@ void BM_AcceptAll(benchmark::State &state)
     platform::ContactsAccess::shared().setStatus(platform::ContactsAccess::Status::Authorized);
     const QString book = platform::ContactStore::addressBookFolder();
     for (auto _ : state) {
+        // The store is shared: the rows an earlier benchmark left there are not this list's fetch,
+        // which would otherwise land after the accept and fill the list again.
+        StoreManager::shared()->Requests_list.clear();
         std::unique_ptr<RequestsListVC> list;
         const windowstops::Stops load = windowstops::measure(
             [&list] {
