@@ -150,6 +150,16 @@ inline QJsonObject envelope(const QByteArray &body)
     return QJsonDocument::fromJson(body).object();
 }
 
+// "sendOtp" for `count` made-up numbers, each its own (none of an account): a flood of code requests.
+inline QList<QByteArray> codeRequestsForMadeUpNumbers(int count)
+{
+    QList<QByteArray> requests;
+    requests.reserve(count);
+    for (int i = 0; i < count; ++i)
+        requests.append(formRequest("sendOtp", "dial_code=44&mobile_no=75" + QByteArray::number(10000000 + i)));
+    return requests;
+}
+
 // Requests sent ahead on one connection in batches, each batch's answers read before the next;
 // the answers' envelope codes.
 inline QList<int> pipelined(quint16 port, const QList<QByteArray> &requests)

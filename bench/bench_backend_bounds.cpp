@@ -399,10 +399,7 @@ void longNameRows(Backend &backend)
 void codeFloodRows(Backend &backend)
 {
     constexpr int kFlood = 70000;
-    QList<QByteArray> requests;
-    requests.reserve(kFlood);
-    for (int i = 0; i < kFlood; ++i)
-        requests.append(formRequest("sendOtp", "dial_code=44&mobile_no=75" + QByteArray::number(10000000 + i)));
+    const QList<QByteArray> requests = codeRequestsForMadeUpNumbers(kFlood);
     QElapsedTimer clock;
     clock.start();
     const QList<int> codes = pipelined(backend.port, requests);

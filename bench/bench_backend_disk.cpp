@@ -185,10 +185,7 @@ void smsRows()
         return;
     }
     constexpr int kFlood = 70000;
-    QList<QByteArray> requests;
-    requests.reserve(kFlood);
-    for (int i = 0; i < kFlood; ++i)
-        requests.append(formRequest("sendOtp", "dial_code=44&mobile_no=75" + QByteArray::number(10000000 + i)));
+    const QList<QByteArray> requests = codeRequestsForMadeUpNumbers(kFlood);
     const qint64 before = QFileInfo(backend.standardErrorFile).size();
     const QList<int> codes = pipelined(backend.port, requests);
     const double printed = (QFileInfo(backend.standardErrorFile).size() - before) / 1024.0;
