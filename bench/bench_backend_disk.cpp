@@ -172,8 +172,9 @@ bool fileContains(const QString &path, const QByteArray &text)
 }
 
 // 70,000 made-up numbers asking for a code on a backend of its own, its terminal kept in a file:
-// the bytes it printed meanwhile; then, once one line's share of the printing bound has passed
-// (2 s), a person's number asks for a code: its line is printed.
+// the bytes it printed meanwhile; then, at once, the demo account asks for its forgotten password's
+// code, and once one line's share of the printing bound has passed (2 s), a new number asks for a
+// code: both lines are printed.
 void smsRows()
 {
     QTemporaryDir terminal;
@@ -181,6 +182,7 @@ void smsRows()
     backend.standardErrorFile = QDir(terminal.path()).filePath(QStringLiteral("stderr"));
     if (!terminal.isValid() || !backend.start()) {
         benchtable::fail("sms flood: printed by 70,000 made-up numbers", "cannot start a second backend");
+        benchtable::fail("sms flood: Demo's code at once after it (1)", "cannot start a second backend");
         benchtable::fail("sms flood: a person's code printed after (1)", "cannot start a second backend");
         return;
     }
@@ -194,16 +196,23 @@ void smsRows()
     benchtable::checkedRow("sms flood: printed by 70,000 made-up numbers", codes.isEmpty() ? std::nan("") : printed, 0,
                            "kB", "<= 32 kB", benchtable::Bound::atMost(32));
 
+    // Whether the number's code is printed within 5 s of asking for it (the answer said it was sent).
+    const auto printedFor = [&backend](const char *endpoint, const QByteArray &form, const QByteArray &line) {
+        const bool asked = envelope(call(backend.port, endpoint, form)).value(QStringLiteral("status")).toBool();
+        bool shown = false;
+        for (int i = 0; asked && !shown && i < 50; ++i) {
+            shown = fileContains(backend.standardErrorFile, line);
+            if (!shown)
+                QThread::msleep(100);
+        }
+        return shown;
+    };
+    // An account's code is printed whatever the flood spent of the printing bound.
+    const bool accountShown = printedFor("generateOtp", "dial_code=91&mobile=9876543210", "SMS to +91 9876543210: ");
+    benchtable::checkedRow("sms flood: Demo's code at once after it (1)", accountShown ? 1 : 0, 1, "", "1",
+                           benchtable::Bound::exactly(1));
     QThread::msleep(2500);
-    const bool asked = envelope(call(backend.port, "sendOtp", "dial_code=44&mobile_no=7400777777"))
-                           .value(QStringLiteral("status"))
-                           .toBool();
-    bool shown = false;
-    for (int i = 0; asked && !shown && i < 50; ++i) {
-        shown = fileContains(backend.standardErrorFile, "SMS to +44 7400777777: ");
-        if (!shown)
-            QThread::msleep(100);
-    }
+    const bool shown = printedFor("sendOtp", "dial_code=44&mobile_no=7400777777", "SMS to +44 7400777777: ");
     benchtable::checkedRow("sms flood: a person's code printed after (1)", shown ? 1 : 0, 1, "", "1",
                            benchtable::Bound::exactly(1));
 }

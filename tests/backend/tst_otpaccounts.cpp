@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -605,6 +606,57 @@ private slots:
         const Answer forgotten = post("generateOtp", form({{"mobile", "9876543210"}, {"dial_code", "91"}}));
         QCOMPARE(forgotten.envelope().value("code").toInt(), code == 200 ? 429001 : 200);
         QCOMPARE(smsSent(), code == 200 ? OneTimePasswords::kCodesPerWindow : 1);
+    }
+
+    // Printing is bounded in rate for numbers of no account only: a trickle of made-up numbers that
+    // keeps that rate spent hides neither the demo's forgotten password's code nor the code of a phone
+    // change the demo asked signed in, which are printed at once.
+    void anAccountsCodeIsPrintedThroughATrickle()
+    {
+        SmsOutbox &sms = m_backend->state().sms();
+        // Codes lines only; the clock starts past any burst the tests before spent.
+        QList<QByteArray> printed;
+        qint64 now = steadyclock::milliseconds() + SmsOutbox::kShownWindowMs;
+        sms.setClock([&now] { return now; });
+        sms.setPrinter([&printed](const QByteArray &line) {
+            if (line.startsWith("SMS to "))
+                printed.append(line);
+        });
+        constexpr int kLines = 2;
+        constexpr qint64 kWindowMs = 10000; // a line back every 5 s of the test's clock
+        sms.setShownRate(kLines, kWindowMs);
+        const auto restore = qScopeGuard([&sms] {
+            sms.setClock(steadyclock::milliseconds);
+            sms.setShownRate(SmsOutbox::kShownLines, SmsOutbox::kShownWindowMs);
+            sms.setPrinter([](const QByteArray &) {});
+        });
+        const auto sendMadeUp = [this](int i) {
+            QVERIFY(post("sendOtp", form({{"mobile_no", QString::number(7510000000LL + i)}, {"dial_code", "44"}})).status());
+        };
+
+        // The burst spent, then one made-up number each time a line comes back.
+        for (int i = 0; i < kLines; ++i)
+            sendMadeUp(i);
+        for (int i = kLines; i < kLines + 3; ++i) {
+            now += kWindowMs / kLines;
+            sendMadeUp(i);
+        }
+        QCOMPARE(printed.size(), kLines + 3);
+
+        QVERIFY(post("generateOtp", form({{"mobile", "9876543210"}, {"dial_code", "91"}})).status());
+        QCOMPARE(printed.size(), kLines + 4);
+        QVERIFY(printed.last().startsWith("SMS to +91 9876543210: "));
+        QVERIFY(printed.last().endsWith(smsCode("91", "9876543210").toLatin1()));
+
+        const QString demo = m_backend->issueTokens("101").accessToken;
+        QVERIFY(post("sendOtp", form({{"mobile_no", "7400555666"}, {"dial_code", "44"}, {"customer_id", "101"}}), demo)
+                    .status());
+        QCOMPARE(printed.size(), kLines + 5);
+        QVERIFY(printed.last().startsWith("SMS to +44 7400555666: "));
+
+        // A made-up number's code meanwhile is still only counted.
+        sendMadeUp(99);
+        QCOMPARE(printed.size(), kLines + 5);
     }
 
     void setThenChangeChecksTheCurrentPassword()

@@ -1,6 +1,6 @@
 // The request log of a backend left running: turned over at its size bound while requests come in,
 // keeping itself and one older file, and losing no line at a turn; a turn that cannot open the log
-// again does not end the logging.
+// again does not end the logging, and one that can neither rename nor remove it keeps the bound.
 #include "LocalBackend.h"
 #include "RequestLog.h"
 
@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +47,7 @@ class TestRequestLog : public QObject
 private slots:
     void turnsOverWhileRunning();
     void logsAgainOnceTheLogOpens();
+    void keepsItsBoundInAFolderThatCannotBeWritten();
 };
 
 void TestRequestLog::turnsOverWhileRunning()
@@ -124,6 +128,60 @@ void TestRequestLog::logsAgainOnceTheLogOpens()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(numberOf(lines.at(0)), 4);
     QCOMPARE(numberOf(lines.at(1)), 5);
+}
+
+// The log's folder cannot be written, the log itself can: at each turn neither the rename nor the
+// removal works. The log stays within its bound, holding the newest lines, with a warning at each turn.
+// Root may write any folder, so a root run writes the log as nobody.
+void TestRequestLog::keepsItsBoundInAFolderThatCannotBeWritten()
+{
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString folder = QDir(top.path()).filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(folder));
+    RequestLog log;
+    QVERIFY(log.open(folder));
+    const QString path = QDir(folder).filePath(RequestLog::fileName());
+    const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const QFileDevice::Permissions readOnlyFolder = QFileDevice::ReadOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(path, everyone));
+    QVERIFY(QFile::setPermissions(folder, readOnlyFolder));
+    QVERIFY(QFile::setPermissions(top.path(), readOnlyFolder | QFileDevice::WriteOwner));
+    const bool asNobody = ::geteuid() == 0;
+    if (asNobody)
+        QVERIFY(::seteuid(65534) == 0);
+    const auto restore = qScopeGuard([asNobody, folder] {
+        if (asNobody)
+            QVERIFY(::seteuid(0) == 0);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+
+    const auto write = [&log](int number) {
+        ReceivedRequest request;
+        request.method = "GET";
+        request.path = QStringLiteral("/quorvantel/numbered/%1").arg(number);
+        log.write(request, 404);
+    };
+    write(0);
+    const qint64 bound = QFileInfo(path).size() * 5 / 2; // two lines of the same length fit
+    log.setSizeLimit(bound);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot turn the request log .* over")));
+    write(1);
+    write(2); // the first turn
+    constexpr int kLines = 20;
+    for (int i = 3; i < kLines; ++i) {
+        if (i % 2 == 0)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot turn the request log")));
+        write(i);
+    }
+    QVERIFY2(QFileInfo(path).size() <= bound, qPrintable(QString::number(QFileInfo(path).size())));
+    const QList<QByteArray> lines = linesOf(path);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(numberOf(lines.at(0)), kLines - 2);
+    QCOMPARE(numberOf(lines.at(1)), kLines - 1);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{RequestLog::fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestRequestLog)

@@ -104,7 +104,10 @@ bool OneTimePasswords::send(Purpose purpose, const QString &dialCode, const QStr
     trim(1);
     Entry entry;
     entry.who = Verified{purpose, digitsOf(dialCode), digitsOf(mobile), customerId};
-    entry.code = m_sms.sendOneTimePassword(dialCode, mobile);
+    // A code for an account is bounded by the account's own count above.
+    entry.code = m_sms.sendOneTimePassword(dialCode, mobile,
+                                           customerId.isEmpty() ? SmsOutbox::Recipient::NoAccount
+                                                                : SmsOutbox::Recipient::Account);
     entry.expires = QDateTime::currentDateTimeUtc().addSecs(m_lifetimeSeconds);
     m_entries.push_back(std::move(entry));
     m_pending.insert(key, std::prev(m_entries.end()));

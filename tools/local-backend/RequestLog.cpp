@@ -9,9 +9,9 @@ bool RequestLog::open(const QString &folder)
     return openFile();
 }
 
-bool RequestLog::openFile()
+bool RequestLog::openFile(QIODevice::OpenMode mode)
 {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Text | mode)) {
         if (!m_warned)
             qWarning("local backend: cannot write the request log %s: %s", qPrintable(m_file.fileName()),
                      qPrintable(m_file.errorString()));
@@ -51,15 +51,17 @@ void RequestLog::write(const ReceivedRequest &request, int httpStatus, int code)
     m_size += bytes.size();
 }
 
-// Should the rename fail, the log starts afresh all the same: the bound holds either way. Should
-// the log not open again, the next line tries again.
+// Should the rename fail, the log starts afresh all the same: removed, or else emptied where it is
+// (its older lines are lost, as they would be at the next turn). Appending to it instead would take
+// it past the bound at every line. Should the log not open again, the next line tries again.
 void RequestLog::turnOver()
 {
     const QString path = m_file.fileName();
     const QString older = path + QStringLiteral(".1");
     m_file.close();
     QFile::remove(older);
-    if (!QFile::rename(path, older))
-        QFile::remove(path);
-    m_reopen = !openFile();
+    const bool gone = QFile::rename(path, older) || QFile::remove(path) || !QFile::exists(path);
+    if (!gone)
+        qWarning("local backend: cannot turn the request log %s over; it starts again empty", qPrintable(path));
+    m_reopen = !openFile(gone ? QIODevice::Append : QIODevice::Truncate);
 }

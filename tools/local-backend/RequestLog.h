@@ -1,8 +1,9 @@
 #pragma once
 // The log of the requests the backend received, one line each, in its data folder. A line that
 // would take the log past its size bound turns it over first, so a backend left running keeps at
-// most two: the log and the one before it (".1"). A log that cannot be opened again after a turn
-// is tried again at each later line.
+// most two: the log and the one before it (".1"). A log that can be neither renamed nor removed at a
+// turn (a folder that cannot be written) starts again empty, so the bound holds whatever fails. A log
+// that cannot be opened again after a turn is tried again at each later line.
 #include "ReceivedRequest.h"
 
 #include <QFile>
@@ -26,8 +27,8 @@ public:
 
 private:
     void turnOver();
-    // Opens the log to append to it; one warning until it opens again.
-    bool openFile();
+    // Opens the log to append to it (or emptied); one warning until it opens again.
+    bool openFile(QIODevice::OpenMode mode = QIODevice::Append);
 
     QFile m_file;
     qint64 m_size = 0; // what the open log holds, counted rather than asked of the file each line

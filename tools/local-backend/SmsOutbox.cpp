@@ -38,11 +38,12 @@ void SmsOutbox::setShownRate(int lines, qint64 windowMs)
     m_shownWindowMs = windowMs;
 }
 
-QString SmsOutbox::sendOneTimePassword(const QString &dialCode, const QString &mobile)
+QString SmsOutbox::sendOneTimePassword(const QString &dialCode, const QString &mobile, Recipient recipient)
 {
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(10000), 4, 10, QLatin1Char('0'));
     send(Message{digitsOf(dialCode), digitsOf(mobile),
-                 QStringLiteral("Your Quorvantel one-time password is %1").arg(code), code});
+                 QStringLiteral("Your Quorvantel one-time password is %1").arg(code), code},
+         recipient);
     return code;
 }
 
@@ -57,11 +58,11 @@ QString SmsOutbox::lastOneTimePassword(const QString &dialCode, const QString &m
     return QString();
 }
 
-void SmsOutbox::send(Message message)
+void SmsOutbox::send(Message message, Recipient recipient)
 {
     const qint64 now = m_clock();
     sayNotShown(now); // before this line, when it is due
-    if (takeLine(now)) {
+    if (recipient == Recipient::Account || takeLine(now)) {
         m_printer(QStringLiteral("SMS to +%1 %2: %3")
                       .arg(message.dialCode, message.mobile, message.text)
                       .toLocal8Bit());

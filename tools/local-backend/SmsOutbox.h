@@ -4,9 +4,12 @@
 // there and tests read it from the backend's state. Only the newest messages are kept: a backend
 // left running is not to hold every message a flood of requests had it send.
 //
-// The printing is bounded in rate, as a flood of requests would otherwise fill the terminal's file:
-// a burst of a few dozen lines shows at once and the burst refills over a minute; past it a message
-// is only counted, and once a minute after the first one not shown a line says how many were not.
+// The printing of codes for numbers of no account (registrations) is bounded in rate, as a flood of
+// made-up numbers would otherwise fill the terminal's file: a burst of a few dozen lines shows at once
+// and the burst refills over a minute; past it a message is only counted, and once a minute after the
+// first one not shown a line says how many were not. A code for an account (its forgotten password,
+// or a phone change it asked for signed in) is always printed: each account gets only a few an hour,
+// and a trickle of made-up numbers must not hide the one code a person is waiting for.
 #include "SteadyClock.h"
 
 #include <QByteArray>
@@ -37,8 +40,12 @@ public:
     SmsOutbox(const SmsOutbox &) = delete;
     SmsOutbox &operator=(const SmsOutbox &) = delete;
 
+    // Whom a code is for, which decides whether its printing counts against the rate.
+    enum class Recipient { NoAccount, Account };
+
     // Makes a four-digit one-time password, "sends" it to the number and gives it back.
-    QString sendOneTimePassword(const QString &dialCode, const QString &mobile);
+    QString sendOneTimePassword(const QString &dialCode, const QString &mobile,
+                                Recipient recipient = Recipient::NoAccount);
 
     // The newest messages sent, oldest first, shown or not.
     QList<Message> sent() const { return m_sent; }
@@ -55,7 +62,7 @@ public:
     void setShownRate(int lines, qint64 windowMs);
 
 private:
-    void send(Message message);
+    void send(Message message, Recipient recipient);
     // Takes one line of the burst; false when it is spent.
     bool takeLine(qint64 now);
     // The line on the messages not shown, once the minute since the first of them is over;
