@@ -38,6 +38,15 @@ int numberOf(const QByteArray &line)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// Logs a numbered request as the backend would.
+void writeNumbered(RequestLog &log, int number)
+{
+    ReceivedRequest request;
+    request.method = "GET";
+    request.path = QStringLiteral("/quorvantel/numbered/%1").arg(number);
+    log.write(request, 404);
+}
+
 } // namespace
 
 class TestRequestLog : public QObject
@@ -98,17 +107,10 @@ void TestRequestLog::turnsOverWhileRunning()
 void TestRequestLog::logsAgainOnceTheLogOpens()
 {
     QTemporaryDir top;
-    QVERIFY(top.isValid());
     const QString folder = QDir(top.path()).filePath(QStringLiteral("data"));
-    QVERIFY(QDir().mkpath(folder));
     RequestLog log;
-    QVERIFY(log.open(folder));
-    const auto write = [&log](int number) {
-        ReceivedRequest request;
-        request.method = "GET";
-        request.path = QStringLiteral("/quorvantel/numbered/%1").arg(number);
-        log.write(request, 404);
-    };
+    QVERIFY(top.isValid() && QDir().mkpath(folder) && log.open(folder));
+    const auto write = [&log](int number) { writeNumbered(log, number); };
     write(0);
     const QString path = QDir(folder).filePath(RequestLog::fileName());
     log.setSizeLimit(QFileInfo(path).size() * 5 / 2); // two lines of the same length fit
@@ -136,11 +138,9 @@ void TestRequestLog::logsAgainOnceTheLogOpens()
 void TestRequestLog::keepsItsBoundInAFolderThatCannotBeWritten()
 {
     QTemporaryDir top;
-    QVERIFY(top.isValid());
     const QString folder = QDir(top.path()).filePath(QStringLiteral("data"));
-    QVERIFY(QDir().mkpath(folder));
     RequestLog log;
-    QVERIFY(log.open(folder));
+    QVERIFY(top.isValid() && QDir().mkpath(folder) && log.open(folder));
     const QString path = QDir(folder).filePath(RequestLog::fileName());
     const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner
         | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
@@ -158,12 +158,7 @@ void TestRequestLog::keepsItsBoundInAFolderThatCannotBeWritten()
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     });
 
-    const auto write = [&log](int number) {
-        ReceivedRequest request;
-        request.method = "GET";
-        request.path = QStringLiteral("/quorvantel/numbered/%1").arg(number);
-        log.write(request, 404);
-    };
+    const auto write = [&log](int number) { writeNumbered(log, number); };
     write(0);
     const qint64 bound = QFileInfo(path).size() * 5 / 2; // two lines of the same length fit
     log.setSizeLimit(bound);
