@@ -272,8 +272,10 @@ int openDescriptors(qint64 pid)
 void roomAtTheBoundRows()
 {
     const char *name = "backend: CPU per connection at the bound vs below";
-    // A bound of 2,048 connections: the backend's every turn of its loop also looks at each of
-    // them, so filling a bound of 8,192 would take minutes; the cost of choosing shows as well.
+    // A bound of 2,048 connections, not the real 8,192: each turn of the backend's event loop polls
+    // every connection, so there every connection opened costs several times more (below the bound
+    // too) and the row would outlast the minute after which the backend closes holders that take
+    // nothing. The cost of choosing a connection to close shows at 2,048 as well.
     constexpr rlim_t kBackendFiles = 2795;
     const int bound = ConnectionLimits::httpConnectionsFor(kBackendFiles);
     constexpr int kPerTurn = 50;
