@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <memory>
@@ -317,6 +318,132 @@ private slots:
         m_now += bounds.stalledAfterMs + 1000;
         QVERIFY(newcomerIsAnswered());
         QVERIFY(pumpUntil({&reader}, [&] { return reader.ended(); }));
+    }
+
+    // Room is made from what the connections' order says only after a look: an answer whose client
+    // took bytes since the sweep last looked moves back, and the next one that took nothing goes.
+    void aClientThatTookBytesSinceTheLastLookKeepsItsPlace()
+    {
+        // Small enough that the system holds all of it: what the client takes shows only to a look.
+        writePicture("medium.png", 192 * 1024);
+        useTestClock();
+        ConnectionLimits &limits = m_backend->connectionLimits();
+        ConnectionLimits::Bounds bounds = limits.bounds();
+        bounds.maxConnections = 2;
+        limits.setBounds(bounds);
+
+        RawClient taking(m_backend->httpPort(), kSmallReceiveBuffer);
+        taking.send(get("medium.png"));
+        taking.pump(1);
+        QTRY_COMPARE(m_backend->journal().size(), 1);
+        settleAt(m_now);
+        m_now += 100;
+        RawClient stalled(m_backend->httpPort(), kSmallReceiveBuffer);
+        stalled.send(get("medium.png"));
+        stalled.pump(1);
+        QTRY_COMPARE(m_backend->journal().size(), 2);
+        settleAt(m_now);
+        // Both have taken nothing past the stall time, as the sweep sees; then one takes some, with
+        // no sweep between (no event is handled while the system passes it on).
+        m_now += bounds.stalledAfterMs + 1000;
+        settleAt(m_now);
+        taking.pump(32 * 1024);
+        QThread::msleep(100);
+
+        RawClient newcomer(m_backend->httpPort());
+        newcomer.send(get("api/getCountries"));
+        QVERIFY(pumpUntil({&newcomer}, [&] { return wholeAnswers(newcomer.received()).size() == 1 || newcomer.ended(); }));
+        QCOMPARE(wholeAnswers(newcomer.received()), QList<int>{200});
+        QVERIFY(pumpUntil({&stalled}, [&] { return stalled.ended(); }));
+        taking.pump(1);
+        QVERIFY(!taking.ended());
+    }
+
+    // A connection let go in any way leaves no place behind in what making room or the bytes bound
+    // choose from: each later choice takes a connection still held (a place left behind would be
+    // taken first, and is read after its record was freed: the sanitizer build reports it).
+    void connectionsLetGoAreNeverChosenAgain()
+    {
+        writePicture("large.png", 3 * 1024 * 1024);
+        writePicture("medium.png", 1024 * 1024);
+        useTestClock();
+        ConnectionLimits &limits = m_backend->connectionLimits();
+        ConnectionLimits::Bounds bounds = limits.bounds();
+        bounds.headTimeoutMs = 1000;
+        limits.setBounds(bounds);
+        const QByteArray halfHead = "GET /quorvantel/api/getCountries HTTP/1.1\r\n";
+        const auto answered = [](RawClient &client, int answers) {
+            return pumpUntil({&client}, [&] { return wholeAnswers(client.received()).size() == answers || client.ended(); })
+                && wholeAnswers(client.received()) == QList<int>(answers, 200);
+        };
+        const auto lowerHeldBoundUntilLetGo = [&](RawClient &reader) {
+            reader.send(get("large.png") + get("large.png"));
+            reader.pump(1);
+            if (!QTest::qWaitFor([&] { return limits.heldBytes() > 1024 * 1024; }, 10000))
+                return false;
+            ConnectionLimits::Bounds lowered = bounds;
+            lowered.maxHeldBytes = 1024 * 1024;
+            limits.setBounds(lowered);
+            const bool letGo = pumpUntil({&reader}, [&] { return reader.ended(); });
+            limits.setBounds(bounds);
+            return letGo;
+        };
+
+        // Let go by its client, idle; by the head timeout, a request under way; by the bytes bound,
+        // an answer going out.
+        {
+            RawClient idle(m_backend->httpPort());
+            idle.send(get("api/getCountries"));
+            QVERIFY(answered(idle, 1));
+        }
+        QTRY_COMPARE(limits.connectionCount(), qsizetype(0));
+        m_now += 100;
+        RawClient late(m_backend->httpPort());
+        late.send(halfHead);
+        late.pump();
+        QTRY_COMPARE(limits.connectionCount(), qsizetype(1));
+        settleAt(m_now);
+        m_now += bounds.headTimeoutMs + 100;
+        limits.sweep();
+        QVERIFY(pumpUntil({&late}, [&] { return late.ended(); }));
+        RawClient greedy(m_backend->httpPort(), kSmallReceiveBuffer);
+        QVERIFY(lowerHeldBoundUntilLetGo(greedy));
+        QTRY_COMPARE(limits.connectionCount(), qsizetype(0));
+        m_now += 100;
+
+        // With room for one, each newcomer takes the place of the one held: idle, then with a
+        // request under way, then with an answer it stopped taking.
+        bounds.maxConnections = 1;
+        limits.setBounds(bounds);
+        auto held = std::make_unique<RawClient>(m_backend->httpPort(), kSmallReceiveBuffer);
+        held->send(get("api/getCountries"));
+        QVERIFY(answered(*held, 1));
+        for (int step = 0; step < 3; ++step) {
+            if (step == 1)
+                held->send(halfHead);
+            if (step == 2) {
+                const qsizetype asked = m_backend->journal().size();
+                held->send(get("medium.png"));
+                held->pump(1);
+                QTRY_COMPARE(m_backend->journal().size(), asked + 1);
+            }
+            held->pump(1);
+            settleAt(m_now);
+            m_now += step == 2 ? bounds.stalledAfterMs + 1000 : 100;
+            auto newcomer = std::make_unique<RawClient>(m_backend->httpPort(), kSmallReceiveBuffer);
+            newcomer->send(get("api/getCountries"));
+            QVERIFY(answered(*newcomer, 1));
+            RawClient *old = held.get();
+            QVERIFY(pumpUntil({old}, [&] { return old->ended(); }));
+            held = std::move(newcomer);
+        }
+        // The bytes bound lets go the one that holds bytes.
+        QVERIFY(lowerHeldBoundUntilLetGo(*held));
+        QCOMPARE(limits.heldBytes(), qint64(0));
+        QTRY_COMPARE(limits.connectionCount(), qsizetype(0));
+        RawClient regular(m_backend->httpPort());
+        regular.send(get("api/getCountries"));
+        QVERIFY(answered(regular, 1));
     }
 
     // A client that takes a large answer steadily gets it whole while connections past the bound are

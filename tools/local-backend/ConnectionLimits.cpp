@@ -70,18 +70,7 @@ void ConnectionLimits::close(QTcpSocket *socket)
 bool ConnectionLimits::makeRoom()
 {
     while (connectionCount() >= m_bounds.maxConnections) {
-        const qint64 at = m_clock();
-        Connection *chosen = nullptr;
-        Room chosenRoom = Room::Busy;
-        for (auto &[socket, connection] : m_connections) {
-            const Room room = roomFrom(connection, at);
-            if (room == Room::Busy || room > chosenRoom)
-                continue;
-            if (room < chosenRoom || quietSince(connection) < quietSince(*chosen)) {
-                chosen = &connection;
-                chosenRoom = room;
-            }
-        }
+        Connection *chosen = chooseRoom(m_clock());
         if (!chosen)
             return false;
         QTcpSocket *socket = chosen->socket;
@@ -93,13 +82,47 @@ bool ConnectionLimits::makeRoom()
     return true;
 }
 
+ConnectionLimits::Connection *ConnectionLimits::chooseRoom(qint64 at)
+{
+    // An answer written since the last look may have been taken whole: its connection is idle now.
+    for (int looks = 0; looks < kLooksPerRoom && m_idle.empty() && !m_written.empty(); ++looks) {
+        Connection &written = *m_written.begin()->connection;
+        look(written, at);
+        reorder(written);
+    }
+    const Connection *looked = nullptr;
+    for (int looks = 0;; ++looks) {
+        if (!m_idle.empty())
+            return m_idle.begin()->connection;
+        Connection *request = m_requests.empty() ? nullptr : m_requests.begin()->connection;
+        if (m_answering.empty())
+            return request;
+        // The answer whose client took nothing for longest, as far as the last look saw. A look
+        // only moves a connection later, so when this one has not stalled, none after it has.
+        Connection &answer = *m_answering.begin()->connection;
+        if (at - answer.takenMs <= m_bounds.stalledAfterMs || (request && quietSince(*request) <= answer.takenMs))
+            return request;
+        if (&answer == looked)
+            return &answer;
+        // Clients that took bytes since the sweep last looked move back as they are looked at;
+        // past the looks a new connection may cost, room comes from a request or not at all.
+        if (looks == kLooksPerRoom)
+            return request;
+        look(answer, at);
+        reorder(answer);
+        looked = &answer;
+    }
+}
+
 void ConnectionLimits::add(QTcpSocket *socket)
 {
     const qint64 at = m_clock();
-    Connection connection{socket};
+    Connection &connection = m_connections.try_emplace(socket).first->second;
+    connection.socket = socket;
     connection.lastByteMs = at;
     connection.takenMs = at;
-    m_connections.emplace(socket, connection);
+    connection.serial = ++m_added;
+    reorder(connection);
     connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { taken(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
     connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
@@ -110,7 +133,11 @@ void ConnectionLimits::forget(QTcpSocket *socket)
     const auto found = m_connections.find(socket);
     if (found == m_connections.end())
         return;
-    m_heldTotal -= found->second.held;
+    Connection &connection = found->second;
+    stand(connection.room, nullptr, {});
+    stand(connection.unlooked, nullptr, {});
+    stand(connection.holding, nullptr, {});
+    m_heldTotal -= connection.held;
     m_connections.erase(found);
     QObject::disconnect(socket, nullptr, this, nullptr);
 }
@@ -127,8 +154,10 @@ bool ConnectionLimits::received(QTcpSocket *socket, qint64 unansweredBytes)
 
 void ConnectionLimits::headStarted(QTcpSocket *socket)
 {
-    if (Connection *connection = find(socket))
+    if (Connection *connection = find(socket)) {
         connection->headStartedMs = m_clock();
+        reorder(*connection);
+    }
 }
 
 void ConnectionLimits::bodyStarted(QTcpSocket *socket)
@@ -136,6 +165,7 @@ void ConnectionLimits::bodyStarted(QTcpSocket *socket)
     if (Connection *connection = find(socket)) {
         connection->headStartedMs = -1;
         connection->inBody = true;
+        reorder(*connection);
     }
 }
 
@@ -144,6 +174,7 @@ void ConnectionLimits::requestWhole(QTcpSocket *socket)
     if (Connection *connection = find(socket)) {
         connection->headStartedMs = -1;
         connection->inBody = false;
+        reorder(*connection);
     }
 }
 
@@ -206,6 +237,7 @@ void ConnectionLimits::resume(Connection &connection)
     if (connection.headStartedMs >= 0)
         connection.headStartedMs = at;
     connection.lastByteMs = at;
+    reorder(connection);
     m_resume(connection.socket);
 }
 
@@ -214,18 +246,10 @@ bool ConnectionLimits::recount(Connection &connection)
     const qint64 held = connection.socket->bytesToWrite() + connection.unanswered;
     m_heldTotal += held - connection.held;
     connection.held = held;
+    reorder(connection);
     bool kept = true;
-    while (m_heldTotal > m_bounds.maxHeldBytes) {
-        // Whoever holds bytes and has moved none for longest; of those alike, who holds most.
-        Connection *stalest = nullptr;
-        for (auto &[socket, other] : m_connections) {
-            if (other.held > 0
-                && (!stalest || quietSince(other) < quietSince(*stalest)
-                    || (quietSince(other) == quietSince(*stalest) && other.held > stalest->held)))
-                stalest = &other;
-        }
-        if (!stalest)
-            break;
+    while (m_heldTotal > m_bounds.maxHeldBytes && !m_holding.empty()) {
+        const Connection *stalest = m_holding.begin()->connection;
         QTcpSocket *socket = stalest->socket;
         kept = kept && stalest != &connection;
         forget(socket);
@@ -244,6 +268,7 @@ qint64 ConnectionLimits::unsentBytes(QTcpSocket *socket)
 
 void ConnectionLimits::look(Connection &connection, qint64 at)
 {
+    connection.written = false;
     if (!connection.outgoing)
         return;
     // Any byte the client took since the last look counts, not only a new write to the system. It
@@ -261,6 +286,7 @@ void ConnectionLimits::wrote(Connection &connection)
 {
     connection.unsent = unsentBytes(connection.socket);
     connection.lookedMs = m_clock();
+    connection.written = true;
 }
 
 qint64 ConnectionLimits::quietSince(const Connection &connection)
@@ -268,25 +294,49 @@ qint64 ConnectionLimits::quietSince(const Connection &connection)
     return connection.outgoing ? connection.takenMs : std::max(connection.lastByteMs, connection.takenMs);
 }
 
-ConnectionLimits::Room ConnectionLimits::roomFrom(Connection &connection, qint64 at)
+ConnectionLimits::Order *ConnectionLimits::roomOrderOf(const Connection &connection)
 {
     if (connection.answersDue > 0)
-        return Room::Busy;
-    look(connection, at);
+        return nullptr;
     if (connection.outgoing)
-        return at - connection.takenMs > m_bounds.stalledAfterMs ? Room::Quiet : Room::Busy;
+        return &m_answering;
     if (connection.headStartedMs >= 0 || connection.inBody)
-        return Room::Quiet;
+        return &m_requests;
     // Whole requests that Qt's reader has still to take are being answered.
-    return connection.unanswered > 0 ? Room::Busy : Room::Idle;
+    return connection.unanswered > 0 ? nullptr : &m_idle;
 }
 
+void ConnectionLimits::reorder(Connection &connection)
+{
+    const qint64 since = quietSince(connection);
+    Order *room = roomOrderOf(connection);
+    stand(connection.room, room, {since, 0, connection.serial, &connection});
+    stand(connection.unlooked, connection.written && room == &m_answering ? &m_written : nullptr,
+          {connection.lookedMs, 0, connection.serial, &connection});
+    stand(connection.holding, connection.held > 0 ? &m_holding : nullptr,
+          {since, -connection.held, connection.serial, &connection});
+}
+
+void ConnectionLimits::stand(Standing &standing, Order *order, const Place &place)
+{
+    if (standing.order == order && order && standing.at->since == place.since && standing.at->tie == place.tie)
+        return;
+    if (standing.order)
+        standing.order->erase(standing.at);
+    standing.order = order;
+    if (order)
+        standing.at = order->insert(place).first;
+}
+
+// A pass over every connection, with a look at each answer going out: it runs on a timer, at most
+// every quarter of the shortest timeout (once a second with the usual ones), never for a connection.
 void ConnectionLimits::sweep()
 {
     const qint64 at = m_clock();
     QList<QTcpSocket *> late;
     for (auto &[socket, connection] : m_connections) {
         look(connection, at);
+        reorder(connection);
         // A held-back connection's request waits for the backend, not for its client.
         const bool headLate = connection.headStartedMs >= 0 && !connection.paused
             && at - connection.headStartedMs > m_bounds.headTimeoutMs;

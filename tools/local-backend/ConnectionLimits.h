@@ -5,7 +5,8 @@
 //   of a connection with nothing in flight (the longest idle), else of one whose request has gone
 //   longest without a byte or whose client has stopped taking its answer; one whose request is being
 //   answered, or whose client is taking its answer, is never closed for it. When none may go, the
-//   new connection is closed at once;
+//   new connection is closed at once. The connections are kept ordered by what making room may take
+//   and since when, so the choice costs about the same however many there are;
 // - reading: a connection's next request is not read while its earlier answers wait unread above a
 //   small mark, so a client that sends far ahead holds about one answer; reading goes on as the
 //   client reads;
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 
 class QTcpSocket;
@@ -103,7 +106,34 @@ public:
     // that a bound is at most a quarter late; tests that move their clock call it themselves.
     void sweep();
 
+    // Making room looks at what clients took only for answers written since they were last looked
+    // at and for the connections it is about to choose from, at most this many times each for one
+    // new connection; the sweep looks at the rest.
+    static constexpr int kLooksPerRoom = 16;
+
 private:
+    struct Connection;
+    // A connection's place in an order: since when, then (for the bytes bound) the most held first,
+    // then the oldest connection first.
+    struct Place
+    {
+        qint64 since = 0;
+        qint64 tie = 0;
+        quint64 serial = 0;
+        Connection *connection = nullptr;
+        bool operator<(const Place &other) const
+        {
+            return std::tie(since, tie, serial) < std::tie(other.since, other.tie, other.serial);
+        }
+    };
+    using Order = std::set<Place>;
+    // Where a connection stands in one order, if anywhere.
+    struct Standing
+    {
+        Order *order = nullptr;
+        Order::iterator at;
+    };
+
     struct Connection
     {
         QTcpSocket *socket = nullptr;
@@ -118,8 +148,12 @@ private:
         qint64 unanswered = 0;
         qint64 held = 0; // counted in m_heldTotal
         bool paused = false;
+        bool written = false; // answer bytes went to the system since the last look
+        quint64 serial = 0;   // in the order of adding
+        Standing room;        // in m_idle, m_requests or m_answering, or none (it may not go)
+        Standing unlooked;    // in m_written while written and in m_answering
+        Standing holding;     // in m_holding while it holds bytes
     };
-    enum class Room { Idle, Quiet, Busy }; // what making room may take: first, then, never
 
     Connection *find(QTcpSocket *socket);
     void forget(QTcpSocket *socket);
@@ -132,7 +166,13 @@ private:
     void wrote(Connection &connection);
     // Since when the client has moved nothing: for an answer going out, took nothing of it.
     static qint64 quietSince(const Connection &connection);
-    Room roomFrom(Connection &connection, qint64 at);
+    // The order making room takes the connection from, as it stands now; none when it may not go.
+    Order *roomOrderOf(const Connection &connection);
+    // Puts the connection where it now stands in the orders. After every change of what it is doing.
+    void reorder(Connection &connection);
+    static void stand(Standing &standing, Order *order, const Place &place);
+    // The connection to close for a new one, if any may go.
+    Connection *chooseRoom(qint64 at);
     void resume(Connection &connection);
     // Counts what the connection holds now; past the bound, closes the connection whose client has
     // gone longest without taking a byte. False when that was this one.
@@ -145,6 +185,18 @@ private:
     QTimer m_sweep;
     // A record's address holds while it is kept: a closed connection is forgotten, never moved.
     std::unordered_map<QTcpSocket *, Connection> m_connections;
+    quint64 m_added = 0;
+    // What making room may take, each by since when the client moved nothing: first connections
+    // with nothing in flight, then requests under way and answers going out (those whose client
+    // took nothing for stalledAfterMs); never the others, which are in no order.
+    Order m_idle;
+    Order m_requests;
+    Order m_answering;
+    // Of m_answering, those written to since the last look, the longest ago first: their clients
+    // may have taken them whole since, and so be idle.
+    Order m_written;
+    // Connections holding bytes, the one longest without a move first (of those alike, who holds most).
+    Order m_holding;
     qint64 m_heldTotal = 0;
     qint64 m_failedAccepts = 0;
 };
