@@ -110,7 +110,7 @@ void LiveChannel::receiveSimulated(const QString &customerId, const QJsonObject 
                QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
-void LiveChannel::acceptConnection(QWebSocket *socket)
+void LiveChannel::acceptConnection(QWebSocket *socket, QTcpSocket *connection)
 {
     socket->setParent(this); // closed with the channel
     socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
@@ -132,17 +132,17 @@ void LiveChannel::acceptConnection(QWebSocket *socket)
     }
     // Held first, so that the customer keeps a channel while the oldest is let go. Not "going
     // away": an app told that would come back and close another of the same account.
-    hold(socket, customerId);
+    hold(socket, connection, customerId);
     if (replacesOldest)
         letGo(own.constFirst(), QWebSocketProtocol::CloseCodeNormal,
               QStringLiteral("A newer channel of the same account took its place"));
 }
 
-void LiveChannel::hold(QWebSocket *socket, const QString &customerId)
+void LiveChannel::hold(QWebSocket *socket, QTcpSocket *connection, const QString &customerId)
 {
     m_customers.insert(socket, customerId);
     m_channelsOf[customerId].append(socket);
-    m_sendLimits->add(socket);
+    m_sendLimits->add(socket, connection);
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) {
         const auto customer = m_customers.constFind(socket);
         if (customer != m_customers.constEnd())

@@ -18,6 +18,7 @@
 class BackendState;
 class LiveSendLimits;
 class LiveUpgrades;
+class QTcpSocket;
 class QWebSocket;
 class SimulatedPeople;
 
@@ -94,8 +95,8 @@ private:
         QWebSocket *socket = nullptr; // none for a simulated person
     };
 
-    void acceptConnection(QWebSocket *socket);
-    void hold(QWebSocket *socket, const QString &customerId);
+    void acceptConnection(QWebSocket *socket, QTcpSocket *connection);
+    void hold(QWebSocket *socket, QTcpSocket *connection, const QString &customerId);
     // The channel is forgotten: nothing reaches it any more. Its customer (empty when it held none).
     QString release(QWebSocket *socket);
     // Releases the channel and closes it with the code and reason (aborts it when `code` is none);

@@ -1,5 +1,6 @@
 #include "LiveSendLimits.h"
 
+#include <QTcpSocket>
 #include <QWebSocket>
 
 LiveSendLimits::LiveSendLimits(std::function<void(QWebSocket *)> letGo, QObject *parent)
@@ -7,11 +8,16 @@ LiveSendLimits::LiveSendLimits(std::function<void(QWebSocket *)> letGo, QObject 
 {
 }
 
-void LiveSendLimits::add(QWebSocket *socket)
+void LiveSendLimits::add(QWebSocket *socket, QTcpSocket *connection)
 {
-    m_channels.emplace(socket, Channel{socket, m_clock(), 0});
-    // The system took more of the channel's bytes: its client made room for them.
-    connect(socket, &QWebSocket::bytesWritten, this, [this, socket] { taken(socket); });
+    m_channels.emplace(socket, Channel{socket, connection, m_clock(), 0});
+    // The system took more of the channel's bytes: its client made room for them. The WebSocket's
+    // own signal tells of frames it queued, not of bytes taken.
+    const auto taken = [this, socket] { this->taken(socket); };
+    if (connection)
+        connect(connection, &QTcpSocket::bytesWritten, this, taken);
+    else
+        connect(socket, &QWebSocket::bytesWritten, this, taken);
 }
 
 void LiveSendLimits::forget(QWebSocket *socket)
@@ -20,6 +26,8 @@ void LiveSendLimits::forget(QWebSocket *socket)
     if (found == m_channels.end())
         return;
     m_heldTotal -= found->second.held;
+    if (QObject *connection = found->second.connection)
+        QObject::disconnect(connection, nullptr, this, nullptr);
     m_channels.erase(found);
     QObject::disconnect(socket, nullptr, this, nullptr);
 }

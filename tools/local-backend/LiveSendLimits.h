@@ -13,6 +13,7 @@
 #include <functional>
 #include <unordered_map>
 
+class QTcpSocket;
 class QWebSocket;
 
 class LiveSendLimits : public QObject
@@ -34,7 +35,8 @@ public:
     // What the limits read as now (tests set their own).
     void setClock(steadyclock::Clock clock) { m_clock = std::move(clock); }
 
-    void add(QWebSocket *socket);
+    // `connection` is the channel's own (none: the socket's signal stands in for it).
+    void add(QWebSocket *socket, QTcpSocket *connection);
     void forget(QWebSocket *socket);
     // After a message was queued on the channel: false when it was let go for a bound.
     bool sent(QWebSocket *socket);
@@ -45,6 +47,7 @@ private:
     struct Channel
     {
         QWebSocket *socket = nullptr;
+        QObject *connection = nullptr; // whose bytesWritten says the system took bytes
         qint64 takenMs = 0; // the client's last byte taken, or when its unsent bytes began
         qint64 held = 0;    // counted in m_heldTotal
     };

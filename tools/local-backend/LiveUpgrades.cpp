@@ -88,13 +88,15 @@ void LiveUpgrades::takeUpgraded()
 {
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
         // The upgraded socket keeps its connection's peer, which no other open connection has.
+        QTcpSocket *upgradedConnection = nullptr;
         for (QTcpSocket *connection : std::as_const(m_underWay)) {
             if (connection->peerPort() == socket->peerPort() && connection->peerAddress() == socket->peerAddress()) {
+                upgradedConnection = connection;
                 forget(connection);
                 break;
             }
         }
-        emit upgraded(socket);
+        emit upgraded(socket, upgradedConnection);
     }
 }
 

@@ -45,8 +45,9 @@ public:
     int maxConnections() const { return m_maxConnections; }
 
 signals:
-    // A whole upgrade: the socket is the receiver's.
-    void upgraded(QWebSocket *socket);
+    // A whole upgrade: the socket is the receiver's. `connection` is the one it reads and writes
+    // through (none if it could not be told).
+    void upgraded(QWebSocket *socket, QTcpSocket *connection);
 
 private:
     void acceptConnections();
