@@ -335,14 +335,19 @@ void TestLiveBounds::channelsPutAsideGiveTheirDescriptorsBack()
 
     // Each round: a channel with answers it never takes, then three newer ones of the account,
     // so that it is put aside. Its client keeps its end open and never reads.
-    constexpr int kRounds = 12;
+    constexpr int kRounds = 8;
+    const QByteArray unknownCase = compact({{QStringLiteral("case_value"), QString(60 * 1024, QLatin1Char('9'))},
+                                            {QStringLiteral("customer_id"), demo.customerId}});
     std::vector<std::unique_ptr<RawChannel>> putAside;
     for (int round = 0; round < kRounds; ++round) {
         putAside.push_back(std::make_unique<RawChannel>(quint16(program.live.port()), demo.token));
         RawChannel &old = *putAside.back();
         QVERIFY(old.isOpen());
-        for (int i = 0; i < 300; ++i)
+        // Answers of a few MB: more than the system buffers, whatever the send buffer's size.
+        for (int i = 0; i < 600; ++i)
             old.send(positionReport());
+        for (int i = 0; i < 100; ++i)
+            old.send(unknownCase);
         QVERIFY(QTest::qWaitFor([&] {
             old.pump(false);
             return old.unsent() == 0;
