@@ -515,8 +515,9 @@ void bareDoorRow()
     refill.stop();
     for (const int fd : bare)
         ::close(fd);
-    std::fprintf(stderr, "bare door: %d bare connections closed by the backend, share full at %d of 5 tries\n",
-                 closed, full);
+    std::fprintf(stderr, "bare door: %d bare connections closed by the backend, share full at %d of 5 tries, "
+                         "%d channels\n",
+                 closed, full, channels);
     if (full != 5 || closed == 0) {
         benchtable::fail(name, "the bare connections did not keep the share full");
         return;
