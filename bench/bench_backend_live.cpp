@@ -1,13 +1,18 @@
 // The local backend program's live channel under a desktop shell's usual open-files limit of 1,024
 // (240 places on the channel): the demo account opens 400 channels, then Asha opens one (whether
-// hers is held and answers, and how many of the demo account's are held); and more half-begun
-// upgrades than the program has descriptors, while a normal request is made over HTTP. Each row
-// checks its target, and fails when what it rests on did not happen.
+// hers is held and answers, and how many of the demo account's are held); more half-begun upgrades
+// than the program has descriptors, while a normal request is made over HTTP; its memory while one
+// client sends 360 MB of messages and reads none of the answers; the descriptors left after channels
+// with answers unsent were put aside; and a customer's tries while 400 bare connections keep the
+// door's share full. Each row checks its target, and fails when what it rests on did not happen.
 #include "BackendProbe.h"
 #include "BenchTable.h"
+#include "ConnectionLimits.h"
 #include "LiveChannel.h"
+#include "LiveSendLimits.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkRequest>
@@ -21,8 +26,11 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -73,6 +81,111 @@ SignedIn signIn(quint16 port, const QByteArray &form)
     const QJsonObject data = envelope(call(port, "login", form)).value(QStringLiteral("data")).toObject();
     return {data.value(QStringLiteral("auth_key")).toString().toUtf8(), data.value(QStringLiteral("customer_id"))};
 }
+
+// One request on a connection of its own; the answer's status line (empty when none came).
+QByteArray statusLine(quint16 port, const QByteArray &request, int timeoutMs)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(request);
+    QByteArray received;
+    while (!received.contains("\r\n") && socket.waitForReadyRead(timeoutMs))
+        received += socket.readAll();
+    return received.left(received.indexOf("\r\n"));
+}
+
+// The program's open descriptors.
+qsizetype descriptorsOf(const Backend &backend)
+{
+    return QDir(QStringLiteral("/proc/%1/fd").arg(backend.process.processId()))
+        .entryList(QDir::NoDotAndDotDot | QDir::System)
+        .size();
+}
+
+// A channel on a plain socket that never reads what comes back (unless told), as a stalled app.
+class RawChannel
+{
+public:
+    RawChannel(quint16 port, const QByteArray &token, int receiveBuffer = 0)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        const timeval timeout{10, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+            return;
+        if (!sendAll("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nauthentication: "
+                     + token + "\r\n\r\n"))
+            return;
+        // The handshake's answer, byte by byte so that nothing after it is taken.
+        QByteArray head;
+        char c = 0;
+        while (!head.endsWith("\r\n\r\n") && ::recv(m_fd, &c, 1, 0) == 1)
+            head += c;
+        m_open = head.startsWith("HTTP/1.1 101");
+    }
+    ~RawChannel() { ::close(m_fd); }
+    RawChannel(const RawChannel &) = delete;
+    RawChannel &operator=(const RawChannel &) = delete;
+
+    bool isOpen() const { return m_open; }
+    // Bytes waiting unread in this side's receive queue.
+    int unread() const
+    {
+        int queued = 0;
+        return ::ioctl(m_fd, SIOCINQ, &queued) == 0 ? queued : 0;
+    }
+    // One text message as a client frames it (masked, with a mask of zeros); whether the system took it all.
+    bool sendText(const QByteArray &text)
+    {
+        QByteArray frame(1, char(0x81));
+        if (text.size() < 126) {
+            frame += char(0x80 | text.size());
+        } else {
+            frame += char(0x80 | 126);
+            frame += char(text.size() >> 8);
+            frame += char(text.size() & 0xff);
+        }
+        return sendAll(frame + QByteArray(4, '\0') + text);
+    }
+    qint64 sent() const { return m_sent; }
+
+private:
+    bool sendAll(const QByteArray &bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(m_fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+            if (n <= 0 && errno != EINTR)
+                return false;
+            if (n > 0) {
+                at += n;
+                m_sent += n;
+            }
+        }
+        return true;
+    }
+
+    int m_fd = -1;
+    bool m_open = false;
+    qint64 m_sent = 0;
+};
+
+QByteArray compact(const QJsonObject &message)
+{
+    return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+const QByteArray kDemoLogin = "user_name=9876543210&password=Demo%401234&login_type=1&device_id=1234567890"
+                              "&device_type=2&dial_code=91";
 
 // A device's channel: whether it ever opened, and the keys of what it received.
 class Channel
@@ -252,14 +365,164 @@ void halfUpgradeRows()
     QThread::msleep(1000);
     const int open = flood.stillOpen();
     const QByteArray answer =
-        exchange(backend.port, "GET /quorvantel/api/getCountries HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 5000);
+        statusLine(backend.port, "GET /quorvantel/api/getCountries HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 5000);
     std::fprintf(stderr, "open-files limit %lu: %d of 1,100 half upgrades connected, %d still open at the request\n",
                  static_cast<unsigned long>(kBackendFiles), made, open);
     if (made < int(kBackendFiles)) {
         benchtable::fail(name, "the half upgrades did not outnumber the backend's descriptors");
         return;
     }
-    benchtable::checkedRow(name, answer.isEmpty() ? 0 : 1, 1, "", "1", benchtable::Bound::exactly(1));
+    benchtable::checkedRow(name, answer.startsWith("HTTP/1.1 200") ? 1 : 0, 1, "", "1", benchtable::Bound::exactly(1));
+}
+
+// One client sends 6,000 messages of 60 kB whose case is unknown and reads none of the answers:
+// the program's peak memory against its memory at rest.
+void unreadAnswersRow()
+{
+    const char *name = "live: peak memory, 360 MB sent, answers unread (MB over idle)";
+    Backend backend;
+    const quint16 livePort = freePort();
+    if (!startLimited(backend, livePort)) {
+        benchtable::fail(name, "the backend did not start");
+        return;
+    }
+    const SignedIn demo = signIn(backend.port, kDemoLogin);
+    RawChannel client(livePort, demo.token);
+    if (!client.isOpen()) {
+        benchtable::fail(name, "the channel did not open");
+        return;
+    }
+    waitFor([] { return false; }, 500);
+    const double idle = backend.residentMegabytes();
+    constexpr int kMessages = 6000;
+    const QByteArray message = compact({{QStringLiteral("case_value"), QString(60 * 1024 - 64, QLatin1Char('9'))},
+                                        {QStringLiteral("customer_id"), demo.customerId}});
+    int sent = 0;
+    while (sent < kMessages && client.sendText(message))
+        ++sent;
+    waitFor([] { return false; }, 2000);
+    const double peak = procKilobytes(backend.process.processId(), "VmHWM") / 1024.0;
+    std::fprintf(stderr, "live flood: %d of %d messages taken (%.0f MB), idle %.0f MB, peak %.0f MB\n", sent,
+                 kMessages, client.sent() / 1048576.0, idle, peak);
+    if (sent != kMessages) {
+        benchtable::fail(name, "the 360 MB were not all taken by the backend");
+        return;
+    }
+    const double bound = LiveSendLimits::Bounds().maxHeldBytes / 1048576.0;
+    benchtable::checkedRow(name, peak - idle, bound, "MB", "<= the bound", benchtable::Bound::atMost(bound));
+}
+
+// 30 rounds: a channel of the demo account with answers it never takes, then three newer ones of
+// the account, so that it is put aside; the program's descriptors after, against before.
+void putAsideRow()
+{
+    const char *name = "live: descriptors left after 30 channels put aside, answers unsent";
+    Backend backend;
+    const quint16 livePort = freePort();
+    if (!startLimited(backend, livePort)) {
+        benchtable::fail(name, "the backend did not start");
+        return;
+    }
+    const SignedIn demo = signIn(backend.port, kDemoLogin);
+    const QByteArray report = compact({{QStringLiteral("case_value"), QStringLiteral("2")},
+                                       {QStringLiteral("customer_id"), demo.customerId},
+                                       {QStringLiteral("lat"), QStringLiteral("51.500700")},
+                                       {QStringLiteral("lng"), QStringLiteral("-0.124600")}});
+    const QByteArray unknownCase = compact({{QStringLiteral("case_value"), QString(60 * 1024, QLatin1Char('9'))},
+                                            {QStringLiteral("customer_id"), demo.customerId}});
+    const qsizetype before = descriptorsOf(backend);
+    std::vector<std::unique_ptr<RawChannel>> putAside;
+    int rounds = 0;
+    for (int round = 0; round < 30; ++round) {
+        putAside.push_back(std::make_unique<RawChannel>(livePort, demo.token, 4096));
+        RawChannel &old = *putAside.back();
+        bool sentAll = old.isOpen();
+        // Answers of a few MB: more than the system buffers, whatever the send buffer's size.
+        for (int i = 0; i < 600 && sentAll; ++i)
+            sentAll = old.sendText(report);
+        for (int i = 0; i < 100 && sentAll; ++i)
+            sentAll = old.sendText(unknownCase);
+        // Its answers have filled what this side takes: the rest waits in the backend.
+        const bool unsent = sentAll && waitFor([&] { return old.unread() > 0; }, 5000);
+        int newer = 0;
+        std::vector<std::unique_ptr<Channel>> channels;
+        for (int i = 0; i < LiveChannel::kChannelsPerCustomer; ++i) {
+            channels.push_back(std::make_unique<Channel>(livePort, demo.token));
+            channels.back()->settle();
+            newer += channels.back()->opened();
+        }
+        rounds += unsent && newer == LiveChannel::kChannelsPerCustomer;
+    }
+    waitFor([&] { return descriptorsOf(backend) <= before; }, 15000);
+    const qsizetype after = descriptorsOf(backend);
+    std::fprintf(stderr, "put aside: %d of 30 rounds with answers unsent, %lld descriptors before, %lld after\n",
+                 rounds, static_cast<long long>(before), static_cast<long long>(after));
+    if (rounds != 30) {
+        benchtable::fail(name, "not every channel was put aside with answers unsent");
+        return;
+    }
+    benchtable::checkedRow(name, double(after - before), 0, "", "0", benchtable::Bound::atMost(0));
+}
+
+// 400 bare connections at the door, each opened again as it is closed, while a signed-in customer
+// tries five times a second apart.
+void bareDoorRow()
+{
+    const char *name = "live: customer's channels of 5 tries, 400 bare connections";
+    Backend backend;
+    const quint16 livePort = freePort();
+    if (!startLimited(backend, livePort)) {
+        benchtable::fail(name, "the backend did not start");
+        return;
+    }
+    const SignedIn demo = signIn(backend.port, kDemoLogin);
+    const int share = ConnectionLimits::liveConnectionsFor(kBackendFiles);
+    std::vector<int> bare;
+    const auto open = [livePort] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(livePort);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        [[maybe_unused]] const int started = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        return fd;
+    };
+    for (int i = 0; i < 400; ++i)
+        bare.push_back(open());
+    int closed = 0;
+    QTimer refill;
+    QObject::connect(&refill, &QTimer::timeout, [&] {
+        for (int &fd : bare) {
+            pollfd entry{fd, POLLRDHUP, 0};
+            if (::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+                ::close(fd);
+                fd = open();
+                ++closed;
+            }
+        }
+    });
+    refill.start(20);
+    waitFor([] { return false; }, 2000);
+    int channels = 0;
+    int full = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        full += descriptorsOf(backend) >= share;
+        Channel customer(livePort, demo.token);
+        customer.settle();
+        channels += customer.isOpen() && customer.answers(demo.customerId);
+        waitFor([] { return false; }, 1000);
+    }
+    refill.stop();
+    for (const int fd : bare)
+        ::close(fd);
+    std::fprintf(stderr, "bare door: %d bare connections closed by the backend, share full at %d of 5 tries, "
+                         "%d channels\n",
+                 closed, full, channels);
+    if (full != 5 || closed == 0) {
+        benchtable::fail(name, "the bare connections did not keep the share full");
+        return;
+    }
+    benchtable::checkedRow(name, channels, 5, "", "5", benchtable::Bound::exactly(5));
 }
 
 } // namespace
@@ -274,5 +537,8 @@ int main(int argc, char *argv[])
     ::setrlimit(RLIMIT_NOFILE, &own);
     oneAccountRows();
     halfUpgradeRows();
+    unreadAnswersRow();
+    putAsideRow();
+    bareDoorRow();
     return benchtable::exitCode();
 }

@@ -3,11 +3,13 @@
 #include "BackendState.h"
 #include "GeoPoint.h"
 #include "LiveRows.h"
+#include "LiveSendLimits.h"
 #include "LiveUpgrades.h"
 #include "SimulatedPeople.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QWebSocket>
 
 namespace {
@@ -27,6 +29,13 @@ QJsonObject status(bool ok, const QString &message, const QJsonObject &data)
     return response;
 }
 
+// A value sent, as an error answer repeats it: its start only.
+QString repeated(const QString &value)
+{
+    return value.size() <= LiveChannel::kRepeatedChars ? value
+                                                       : value.first(LiveChannel::kRepeatedChars) + QStringLiteral("...");
+}
+
 // The key of the message that carries the sender's own customer id, per case.
 QString customerKeyOf(const QString &caseValue)
 {
@@ -39,7 +48,8 @@ QString customerKeyOf(const QString &caseValue)
 LiveChannel::LiveChannel(BackendState &state, QObject *parent)
     : QObject(parent),
       m_state(state),
-      m_upgrades(new LiveUpgrades([this] { return m_customers.size(); }, this)),
+      m_upgrades(new LiveUpgrades([this] { return m_customers.size(); }, [this] { return m_closing.size(); }, this)),
+      m_sendLimits(new LiveSendLimits([this](QWebSocket *socket) { letGo(socket, std::nullopt); }, this)),
       m_people(new SimulatedPeople(state, *this, this))
 {
     connect(m_upgrades, &LiveUpgrades::upgraded, this, &LiveChannel::acceptConnection);
@@ -100,7 +110,7 @@ void LiveChannel::receiveSimulated(const QString &customerId, const QJsonObject 
                QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
-void LiveChannel::acceptConnection(QWebSocket *socket)
+void LiveChannel::acceptConnection(QWebSocket *socket, QTcpSocket *connection)
 {
     socket->setParent(this); // closed with the channel
     socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
@@ -110,31 +120,29 @@ void LiveChannel::acceptConnection(QWebSocket *socket)
     const QString token = QString::fromUtf8(socket->request().rawHeader("authentication"));
     QString customerId;
     if (m_state.tokens().checkAccess(token, &customerId) != TokenStore::AccessCheck::Valid) {
-        socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                      QStringLiteral("Not signed in: missing, unknown or expired access token"));
+        letGo(socket, QWebSocketProtocol::CloseCodePolicyViolated,
+              QStringLiteral("Not signed in: missing, unknown or expired access token"));
         return;
     }
     const QList<QWebSocket *> own = m_channelsOf.value(customerId);
     const bool replacesOldest = own.size() >= kChannelsPerCustomer;
     if (!replacesOldest && m_customers.size() >= m_upgrades->maxConnections()) {
-        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("Too many connections"));
+        letGo(socket, QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("Too many connections"));
         return;
     }
-    if (replacesOldest) {
-        // Forgotten first: its customer stays with the newer channels, and nothing reaches it any more.
-        QWebSocket *oldest = own.constFirst();
-        release(oldest);
-        // Not "going away": an app told that would come back and close another of the same account.
-        oldest->close(QWebSocketProtocol::CloseCodeNormal,
-                      QStringLiteral("A newer channel of the same account took its place"));
-    }
-    hold(socket, customerId);
+    // Held first, so that the customer keeps a channel while the oldest is let go. Not "going
+    // away": an app told that would come back and close another of the same account.
+    hold(socket, connection, customerId);
+    if (replacesOldest)
+        letGo(own.constFirst(), QWebSocketProtocol::CloseCodeNormal,
+              QStringLiteral("A newer channel of the same account took its place"));
 }
 
-void LiveChannel::hold(QWebSocket *socket, const QString &customerId)
+void LiveChannel::hold(QWebSocket *socket, QTcpSocket *connection, const QString &customerId)
 {
     m_customers.insert(socket, customerId);
     m_channelsOf[customerId].append(socket);
+    m_sendLimits->add(socket, connection);
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) {
         const auto customer = m_customers.constFind(socket);
         if (customer != m_customers.constEnd())
@@ -148,20 +156,41 @@ QString LiveChannel::release(QWebSocket *socket)
     if (customerId.isEmpty())
         return customerId;
     disconnect(socket, &QWebSocket::textMessageReceived, this, nullptr);
+    m_sendLimits->forget(socket);
     const auto own = m_channelsOf.find(customerId);
     own->removeOne(socket);
-    if (own->isEmpty())
+    if (own->isEmpty()) {
         m_channelsOf.erase(own);
+        // A user whose last channel is gone is no longer discoverable.
+        m_state.clearLivePosition(customerId);
+    }
     return customerId;
+}
+
+void LiveChannel::letGo(QWebSocket *socket, std::optional<QWebSocketProtocol::CloseCode> code,
+                        const QString &reason)
+{
+    release(socket);
+    m_closing.insert(socket);
+    // Gone also when it had no connection left to lose.
+    const auto abort = [this, socket] {
+        socket->abort();
+        socketGone(socket);
+    };
+    if (!code) {
+        // Its unsent bytes go with it; not in the turn that may be using it.
+        QMetaObject::invokeMethod(socket, abort, Qt::QueuedConnection);
+        return;
+    }
+    QTimer::singleShot(kCloseTimeoutMs, socket, abort);
+    socket->close(*code, reason);
 }
 
 void LiveChannel::socketGone(QWebSocket *socket)
 {
-    const QString customerId = release(socket);
+    release(socket);
+    m_closing.remove(socket);
     socket->deleteLater();
-    // A user whose last channel is closed is no longer discoverable.
-    if (!customerId.isEmpty() && !m_channelsOf.contains(customerId))
-        m_state.clearLivePosition(customerId);
 }
 
 void LiveChannel::handleText(const Sender &sender, const QString &text)
@@ -190,7 +219,7 @@ QString LiveChannel::dispatch(const Sender &sender, const QJsonObject &message)
                                        QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
                                        QStringLiteral("7")};
     if (!kCases.contains(caseValue))
-        return QStringLiteral("Unknown case_value \"%1\"").arg(caseValue);
+        return QStringLiteral("Unknown case_value \"%1\"").arg(repeated(caseValue));
 
     if (!m_state.accountById(sender.customerId))
         return QStringLiteral("Unknown customer");
@@ -253,7 +282,7 @@ void LiveChannel::shareCard(const Sender &sender, const QJsonObject &message)
     if (to == from)
         return refuse(QStringLiteral("You cannot share a card with yourself"));
     if (type < CardType::Friendly || type > CardType::Both)
-        return refuse(QStringLiteral("Invalid card type \"%1\"").arg(typeText));
+        return refuse(QStringLiteral("Invalid card type \"%1\"").arg(repeated(typeText)));
     if (book.pendingRequest(from, to))
         return refuse(
             QStringLiteral("Your request to %1 is still waiting for an answer").arg(nameOf(to)));
@@ -354,14 +383,14 @@ void LiveChannel::send(const QString &customerId, QWebSocket *socket, const QStr
     sent.simulated = isSimulated(customerId);
     m_journal.append(sent);
 
-    if (socket) {
-        socket->sendTextMessage(sent.text);
-        return;
-    }
-    // A copy: a channel that closes meanwhile leaves the list.
-    const QList<QWebSocket *> channels = m_channelsOf.value(customerId);
-    for (QWebSocket *channel : channels)
+    // A copy: a channel let go meanwhile leaves the list, and gets nothing more.
+    const QList<QWebSocket *> channels = socket ? QList<QWebSocket *>{socket} : m_channelsOf.value(customerId);
+    for (QWebSocket *channel : channels) {
+        if (!m_customers.contains(channel))
+            continue;
         channel->sendTextMessage(sent.text);
+        m_sendLimits->sent(channel);
+    }
 }
 
 bool LiveChannel::isSimulated(const QString &customerId) const

@@ -9,10 +9,16 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QWebSocketProtocol>
+
+#include <optional>
 
 class BackendState;
+class LiveSendLimits;
 class LiveUpgrades;
+class QTcpSocket;
 class QWebSocket;
 class SimulatedPeople;
 
@@ -37,9 +43,16 @@ public:
     double nearbyRadius() const { return m_radius; }
     // How long simulated people take to act.
     void setSimulationDelay(int milliseconds);
-    // The most open connections, upgrades under way included; one more is closed at once (by
-    // default the channel's share of the open-files limit).
+    // The most open connections, upgrades under way and channels being let go included; one more is
+    // closed at once (by default the channel's share of the open-files limit).
     void setMaxConnections(int connections);
+    // What channels hold unsent (tests shrink the bounds).
+    LiveSendLimits &sendLimits() { return *m_sendLimits; }
+    // A channel let go whose close has not finished by then is aborted: a close waits, with no time
+    // limit, for unsent bytes to go out to a client that may never take them.
+    static constexpr int kCloseTimeoutMs = 3000;
+    // An error answer repeats at most this much of a value it was sent.
+    static constexpr qsizetype kRepeatedChars = 40;
     // The most channels one customer holds (the app needs one): a new one closes the customer's oldest,
     // so that the places fill only with many customers.
     static constexpr int kChannelsPerCustomer = 3;
@@ -82,10 +95,13 @@ private:
         QWebSocket *socket = nullptr; // none for a simulated person
     };
 
-    void acceptConnection(QWebSocket *socket);
-    void hold(QWebSocket *socket, const QString &customerId);
+    void acceptConnection(QWebSocket *socket, QTcpSocket *connection);
+    void hold(QWebSocket *socket, QTcpSocket *connection, const QString &customerId);
     // The channel is forgotten: nothing reaches it any more. Its customer (empty when it held none).
     QString release(QWebSocket *socket);
+    // Releases the channel and closes it with the code and reason (aborts it when `code` is none);
+    // it counts against the share until its descriptor is closed.
+    void letGo(QWebSocket *socket, std::optional<QWebSocketProtocol::CloseCode> code, const QString &reason = {});
     void socketGone(QWebSocket *socket);
     void handleText(const Sender &sender, const QString &text);
     // Empty when handled, else why the message is refused.
@@ -105,8 +121,10 @@ private:
 
     BackendState &m_state;
     LiveUpgrades *m_upgrades;
+    LiveSendLimits *m_sendLimits;
     SimulatedPeople *m_people;
     QHash<QWebSocket *, QString> m_customers; // open connections and their customer
+    QSet<QWebSocket *> m_closing; // let go, descriptor not closed yet
     QHash<QString, QList<QWebSocket *>> m_channelsOf; // each customer's open connections, oldest first
     BoundedJournal<LiveMessage> m_journal{kJournalEntries, kJournalBytes};
     QString m_imageBase;

@@ -9,9 +9,11 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-LiveUpgrades::LiveUpgrades(std::function<qsizetype()> openChannels, QObject *parent)
+LiveUpgrades::LiveUpgrades(std::function<qsizetype()> openChannels, std::function<qsizetype()> closingChannels,
+                           QObject *parent)
     : QObject(parent),
       m_openChannels(std::move(openChannels)),
+      m_closingChannels(std::move(closingChannels)),
       m_listener(new QTcpServer(this)),
       m_server(new QWebSocketServer(QStringLiteral("Quorvantel local backend"), QWebSocketServer::NonSecureMode,
                                     this)),
@@ -49,14 +51,14 @@ void LiveUpgrades::acceptConnections()
 {
     while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
         // Past the share, one newcomer at a time is still upgraded to hear why it is refused.
-        const qsizetype held = m_underWay.size() + m_openChannels();
-        if (held >= m_maxConnections && !m_underWay.isEmpty()) {
+        if (!makeRoom() && m_closingChannels() > 0) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSendBufferBytes);
         // From here the WebSocket server owns the socket: it deletes it when it closes unupgraded.
-        m_underWay.insert(socket);
+        m_underWay.append(socket);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
         connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
         QTimer::singleShot(kHandshakeTimeoutMs, socket, [this, socket] {
@@ -69,22 +71,37 @@ void LiveUpgrades::acceptConnections()
     }
 }
 
+bool LiveUpgrades::makeRoom()
+{
+    while (m_underWay.size() + m_openChannels() + m_closingChannels() >= m_maxConnections) {
+        if (m_underWay.isEmpty())
+            return false;
+        // At once: its descriptor is what the newcomer needs. The WebSocket server deletes it.
+        QTcpSocket *oldest = m_underWay.constFirst();
+        forget(oldest);
+        oldest->abort();
+    }
+    return true;
+}
+
 void LiveUpgrades::takeUpgraded()
 {
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
         // The upgraded socket keeps its connection's peer, which no other open connection has.
+        QTcpSocket *upgradedConnection = nullptr;
         for (QTcpSocket *connection : std::as_const(m_underWay)) {
             if (connection->peerPort() == socket->peerPort() && connection->peerAddress() == socket->peerAddress()) {
+                upgradedConnection = connection;
                 forget(connection);
                 break;
             }
         }
-        emit upgraded(socket);
+        emit upgraded(socket, upgradedConnection);
     }
 }
 
 void LiveUpgrades::forget(QTcpSocket *socket)
 {
-    if (m_underWay.remove(socket))
+    if (m_underWay.removeOne(socket))
         QObject::disconnect(socket, nullptr, this, nullptr);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The live channel's door: takes connections on 127.0.0.1 and has the WebSocket server upgrade them.
-// An upgrade under way holds a descriptor as an open channel does, so the two together are bounded
-// by the channel's share: a new connection past it is closed at once (while no upgrade is under
-// way, one newcomer is still upgraded, so that it hears why the channel refuses it), and an upgrade
-// that is not whole within the handshake time limit is closed.
+// An upgrade under way holds a descriptor as an open channel and a channel being let go do, so the
+// three together are bounded by the channel's share. At the share, the upgrade under way that has
+// waited longest is closed to make room for a newcomer; an open channel never is. While no upgrade is
+// under way and no channel is being let go, one newcomer past the share is still upgraded, so that it
+// hears why the channel refuses it; any other newcomer is closed at once. An upgrade that is not
+// whole within the handshake time limit is closed.
+#include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -23,8 +25,14 @@ public:
     // A device's upgrade on loopback takes milliseconds.
     static constexpr int kHandshakeTimeoutMs = 3000;
 
-    // `openChannels` counts the upgraded connections the channel holds.
-    explicit LiveUpgrades(std::function<qsizetype()> openChannels, QObject *parent = nullptr);
+    // What the system buffers of a channel's messages: enough for loopback and a phone's link alike;
+    // messages past it wait in the socket, where the channel's limits see them.
+    static constexpr int kSendBufferBytes = 256 * 1024;
+
+    // `openChannels` counts the upgraded connections the channel holds, `closingChannels` those it
+    // has let go whose descriptors are not closed yet.
+    LiveUpgrades(std::function<qsizetype()> openChannels, std::function<qsizetype()> closingChannels,
+                 QObject *parent = nullptr);
 
     // Listens on 127.0.0.1 only; 0 picks a free port.
     bool listen(quint16 port);
@@ -32,23 +40,29 @@ public:
     quint16 port() const;
     QString errorString() const { return m_error; }
 
-    // The channel's share: open channels and upgrades under way together.
+    // The channel's share: open channels, channels being let go and upgrades under way together.
     void setMaxConnections(int connections) { m_maxConnections = connections; }
     int maxConnections() const { return m_maxConnections; }
 
 signals:
-    // A whole upgrade: the socket is the receiver's.
-    void upgraded(QWebSocket *socket);
+    // A whole upgrade: the socket is the receiver's. `connection` is the one it reads and writes
+    // through (none if it could not be told).
+    void upgraded(QWebSocket *socket, QTcpSocket *connection);
 
 private:
     void acceptConnections();
     void takeUpgraded();
     void forget(QTcpSocket *socket);
 
+    // Closes upgrades under way, the one waiting longest first, until the share has room or none is
+    // left; whether the share has room.
+    bool makeRoom();
+
     std::function<qsizetype()> m_openChannels;
+    std::function<qsizetype()> m_closingChannels;
     QTcpServer *m_listener;
     QWebSocketServer *m_server;
-    QSet<QTcpSocket *> m_underWay; // sockets whose upgrade is not whole yet
+    QList<QTcpSocket *> m_underWay; // sockets whose upgrade is not whole yet, the oldest first
     int m_maxConnections;
     QString m_error;
 };
