@@ -38,11 +38,12 @@ QByteArray compact(const QJsonObject &message)
     return QJsonDocument(message).toJson(QJsonDocument::Compact);
 }
 
-// A position report of the demo account: its answer lists the simulated people near it (a few kB).
-QByteArray positionReport()
+// A position report of the customer (the demo account's by default) at the demo position: its answer
+// lists the simulated people near it (a few kB).
+QByteArray positionReport(int customerId = 101)
 {
     return compact({{QStringLiteral("case_value"), QStringLiteral("2")},
-                    {QStringLiteral("customer_id"), 101},
+                    {QStringLiteral("customer_id"), customerId},
                     {QStringLiteral("lat"), kDemoLat},
                     {QStringLiteral("lng"), kDemoLng}});
 }
@@ -251,6 +252,7 @@ private slots:
     void errorAnswersRepeatOnlyAShortPrefix_data();
     void errorAnswersRepeatOnlyAShortPrefix();
     void aClientThatNeverReadsLeavesOthersServed();
+    void pastTheSharedBoundTheStalestChannelGoes();
     void channelsPutAsideGiveTheirDescriptorsBack();
     void bareConnectionsAtTheDoorLeaveCustomersAChannel();
 };
@@ -320,6 +322,69 @@ void TestLiveBounds::aClientThatNeverReadsLeavesOthersServed()
                {QStringLiteral("to_customer_id"), 102},
                {QStringLiteral("connection_type"), QStringLiteral("1")}});
     QVERIFY(!asha.take(QStringLiteral("new_request")).isEmpty());
+}
+
+// All channels' unsent answers pass their shared bound while a client that has taken nothing for a
+// while holds less than a newer one: the one longest without taking a byte goes, not the one holding
+// most nor the one whose answer passed the bound. The newer one then reads all its answers.
+void TestLiveBounds::pastTheSharedBoundTheStalestChannelGoes()
+{
+    LocalBackend backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    LiveSendLimits &limits = backend.liveChannel().sendLimits();
+    LiveSendLimits::Bounds bounds;
+    bounds.maxChannelBytes = 16 * 1024 * 1024;
+    limits.setBounds(bounds);
+
+    // The demo account's client stops taking its answers with a few hundred kB of them unsent (of 2 kB
+    // answers, the system takes about 260 kB).
+    RawChannel stale(backend.webSocketPort(), backend.issueTokens(QStringLiteral("101")).accessToken.toUtf8());
+    QVERIFY(stale.isOpen());
+    for (int i = 0; i < 400; ++i)
+        stale.send(positionReport());
+    // Until the system takes no more of them for a while.
+    qint64 staleHeld = -1;
+    QVERIFY(QTest::qWaitFor([&] {
+        stale.pump(false);
+        const qint64 before = staleHeld;
+        staleHeld = limits.heldBytes();
+        QTest::qWait(300);
+        return stale.unsent() == 0 && staleHeld == before && staleHeld == limits.heldBytes();
+    }, 30000));
+    QVERIFY2(staleHeld > 200 * 1024, qPrintable(QString::number(staleHeld)));
+    // Asha's client asks for many answers at once (all queued in one turn), fewer than the shared bound
+    // holds but more than the stale one holds, and reads them slowly: the two pass the bound.
+    RawChannel reader(backend.webSocketPort(), backend.issueTokens(QStringLiteral("102")).accessToken.toUtf8());
+    QVERIFY(reader.isOpen());
+    reader.send(positionReport(102));
+    QVERIFY(QTest::qWaitFor([&] {
+        reader.pump(true);
+        return reader.received().contains("near_by_customer") && reader.received().endsWith('}');
+    }, 10000));
+    const qint64 answerBytes = reader.received().size();
+    constexpr int kReports = 500;
+    bounds.maxHeldBytes = staleHeld + kReports * answerBytes * 2 / 3;
+    QVERIFY2(kReports * answerBytes < bounds.maxHeldBytes && kReports * answerBytes * 2 / 3 > staleHeld,
+             qPrintable(QString::number(answerBytes)));
+    limits.setBounds(bounds);
+    for (int i = 1; i < kReports; ++i)
+        reader.send(positionReport(102));
+    // The stale client goes on sending a little, so that it hears the end of its channel.
+    const QByteArray signOn = compact({{QStringLiteral("case_value"), QStringLiteral("1")},
+                                       {QStringLiteral("customer_id"), 101}});
+    QVERIFY(QTest::qWaitFor([&] {
+        stale.send(signOn);
+        stale.pump(false);
+        reader.pump(true, 1024);
+        return stale.ended() || reader.ended();
+    }, 30000));
+    QVERIFY(stale.ended());
+    QVERIFY(!reader.ended());
+    QVERIFY(QTest::qWaitFor([&] {
+        reader.pump(true);
+        return reader.received().count("near_by_customer") >= kReports || reader.ended();
+    }, 30000));
+    QCOMPARE(reader.received().count("near_by_customer"), kReports);
 }
 
 void TestLiveBounds::channelsPutAsideGiveTheirDescriptorsBack()
