@@ -48,7 +48,9 @@ QString customerKeyOf(const QString &caseValue)
 LiveChannel::LiveChannel(BackendState &state, QObject *parent)
     : QObject(parent),
       m_state(state),
-      m_upgrades(new LiveUpgrades([this] { return m_customers.size(); }, [this] { return m_closing.size(); }, this)),
+      m_upgrades(new LiveUpgrades({[this] { return m_customers.size(); }, [this] { return m_closing.size(); },
+                                   [this] { return abortOldestClosing(); }},
+                                  this)),
       m_sendLimits(new LiveSendLimits([this](QWebSocket *socket) { letGo(socket, std::nullopt); }, this)),
       m_people(new SimulatedPeople(state, *this, this))
 {
@@ -171,12 +173,8 @@ void LiveChannel::letGo(QWebSocket *socket, std::optional<QWebSocketProtocol::Cl
                         const QString &reason)
 {
     release(socket);
-    m_closing.insert(socket);
-    // Gone also when it had no connection left to lose.
-    const auto abort = [this, socket] {
-        socket->abort();
-        socketGone(socket);
-    };
+    m_closing.append(socket);
+    const auto abort = [this, socket] { abortLetGo(socket); };
     if (!code) {
         // Its unsent bytes go with it; not in the turn that may be using it.
         QMetaObject::invokeMethod(socket, abort, Qt::QueuedConnection);
@@ -189,8 +187,23 @@ void LiveChannel::letGo(QWebSocket *socket, std::optional<QWebSocketProtocol::Cl
 void LiveChannel::socketGone(QWebSocket *socket)
 {
     release(socket);
-    m_closing.remove(socket);
+    m_closing.removeOne(socket);
     socket->deleteLater();
+}
+
+void LiveChannel::abortLetGo(QWebSocket *socket)
+{
+    socket->abort();
+    // Gone also when it had no connection left to lose.
+    socketGone(socket);
+}
+
+bool LiveChannel::abortOldestClosing()
+{
+    if (m_closing.isEmpty())
+        return false;
+    abortLetGo(m_closing.constFirst());
+    return true;
 }
 
 void LiveChannel::handleText(const Sender &sender, const QString &text)

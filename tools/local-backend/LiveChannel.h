@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QWebSocketProtocol>
 
@@ -103,6 +102,10 @@ private:
     // it counts against the share until its descriptor is closed.
     void letGo(QWebSocket *socket, std::optional<QWebSocketProtocol::CloseCode> code, const QString &reason = {});
     void socketGone(QWebSocket *socket);
+    // A channel let go closes at once, its unsent bytes with it.
+    void abortLetGo(QWebSocket *socket);
+    // Aborts the channel let go longest ago, to make room; false when none is being let go.
+    bool abortOldestClosing();
     void handleText(const Sender &sender, const QString &text);
     // Empty when handled, else why the message is refused.
     QString dispatch(const Sender &sender, const QJsonObject &message);
@@ -124,7 +127,7 @@ private:
     LiveSendLimits *m_sendLimits;
     SimulatedPeople *m_people;
     QHash<QWebSocket *, QString> m_customers; // open connections and their customer
-    QSet<QWebSocket *> m_closing; // let go, descriptor not closed yet
+    QList<QWebSocket *> m_closing; // let go, descriptor not closed yet; the first let go first
     QHash<QString, QList<QWebSocket *>> m_channelsOf; // each customer's open connections, oldest first
     BoundedJournal<LiveMessage> m_journal{kJournalEntries, kJournalBytes};
     QString m_imageBase;

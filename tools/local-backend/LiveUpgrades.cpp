@@ -9,11 +9,9 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-LiveUpgrades::LiveUpgrades(std::function<qsizetype()> openChannels, std::function<qsizetype()> closingChannels,
-                           QObject *parent)
+LiveUpgrades::LiveUpgrades(Channels channels, QObject *parent)
     : QObject(parent),
-      m_openChannels(std::move(openChannels)),
-      m_closingChannels(std::move(closingChannels)),
+      m_channels(std::move(channels)),
       m_listener(new QTcpServer(this)),
       m_server(new QWebSocketServer(QStringLiteral("Quorvantel local backend"), QWebSocketServer::NonSecureMode,
                                     this)),
@@ -51,7 +49,7 @@ void LiveUpgrades::acceptConnections()
 {
     while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
         // Past the share, one newcomer at a time is still upgraded to hear why it is refused.
-        if (!makeRoom() && m_closingChannels() > 0) {
+        if (!makeRoom() && m_channels.closing() > 0) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -73,7 +71,10 @@ void LiveUpgrades::acceptConnections()
 
 bool LiveUpgrades::makeRoom()
 {
-    while (m_underWay.size() + m_openChannels() + m_closingChannels() >= m_maxConnections) {
+    while (m_underWay.size() + m_channels.open() + m_channels.closing() >= m_maxConnections) {
+        // A channel let go loses only the end of its close; an upgrade under way, its start.
+        if (m_channels.abortClosing())
+            continue;
         if (m_underWay.isEmpty())
             return false;
         // At once: its descriptor is what the newcomer needs. The WebSocket server deletes it.

@@ -1,11 +1,11 @@
 #pragma once
 // The live channel's door: takes connections on 127.0.0.1 and has the WebSocket server upgrade them.
 // An upgrade under way holds a descriptor as an open channel and a channel being let go do, so the
-// three together are bounded by the channel's share. At the share, the upgrade under way that has
-// waited longest is closed to make room for a newcomer; an open channel never is. While no upgrade is
-// under way and no channel is being let go, one newcomer past the share is still upgraded, so that it
-// hears why the channel refuses it; any other newcomer is closed at once. An upgrade that is not
-// whole within the handshake time limit is closed.
+// three together are bounded by the channel's share. At the share, a channel being let go is closed at
+// once to make room for a newcomer (the one let go longest ago), else the upgrade under way that has
+// waited longest; an open channel never is. While no upgrade is under way and no channel is being let
+// go, one newcomer past the share is still upgraded, so that it hears why the channel refuses it. An
+// upgrade that is not whole within the handshake time limit is closed.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -29,10 +29,15 @@ public:
     // messages past it wait in the socket, where the channel's limits see them.
     static constexpr int kSendBufferBytes = 256 * 1024;
 
-    // `openChannels` counts the upgraded connections the channel holds, `closingChannels` those it
-    // has let go whose descriptors are not closed yet.
-    LiveUpgrades(std::function<qsizetype()> openChannels, std::function<qsizetype()> closingChannels,
-                 QObject *parent = nullptr);
+    // What the channel tells of the upgraded connections it has.
+    struct Channels
+    {
+        std::function<qsizetype()> open;    // those it holds
+        std::function<qsizetype()> closing; // those it let go whose descriptors are not closed yet
+        // Closes at once the one it let go longest ago; false when none is being let go.
+        std::function<bool()> abortClosing;
+    };
+    explicit LiveUpgrades(Channels channels, QObject *parent = nullptr);
 
     // Listens on 127.0.0.1 only; 0 picks a free port.
     bool listen(quint16 port);
@@ -54,12 +59,11 @@ private:
     void takeUpgraded();
     void forget(QTcpSocket *socket);
 
-    // Closes upgrades under way, the one waiting longest first, until the share has room or none is
-    // left; whether the share has room.
+    // Closes channels being let go, then upgrades under way, the one waiting longest first, until the
+    // share has room or none is left; whether the share has room.
     bool makeRoom();
 
-    std::function<qsizetype()> m_openChannels;
-    std::function<qsizetype()> m_closingChannels;
+    Channels m_channels;
     QTcpServer *m_listener;
     QWebSocketServer *m_server;
     QList<QTcpSocket *> m_underWay; // sockets whose upgrade is not whole yet, the oldest first
