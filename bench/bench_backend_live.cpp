@@ -63,11 +63,17 @@ quint16 freePort()
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
-// The program under the open-files limit, with its live channel on `livePort`.
-bool startLimited(Backend &backend, quint16 livePort)
+// The program under the open-files limit, with its live channel on a free port: that port, or 0 when
+// it did not start (the row then fails).
+quint16 startLimited(Backend &backend, const char *row)
 {
     backend.setOpenFilesLimit(kBackendFiles);
-    return livePort != 0 && backend.start({QStringLiteral("--ws-port"), QString::number(livePort)});
+    const quint16 livePort = freePort();
+    if (livePort == 0 || !backend.start({QStringLiteral("--ws-port"), QString::number(livePort)})) {
+        benchtable::fail(row, "the backend did not start");
+        return 0;
+    }
+    return livePort;
 }
 
 struct SignedIn
@@ -230,11 +236,9 @@ void oneAccountRows()
     const char *ashaRow = "live: Asha's channel held, Demo opened 400";
     const char *demoRow = "live: Demo's channels held of 400";
     Backend backend;
-    const quint16 livePort = freePort();
-    if (!startLimited(backend, livePort)) {
-        benchtable::fail(ashaRow, "the backend did not start");
+    const quint16 livePort = startLimited(backend, ashaRow);
+    if (livePort == 0)
         return;
-    }
     const SignedIn demo = signIn(backend.port, "user_name=9876543210&password=Demo%401234&login_type=1"
                                                "&device_id=1234567890&device_type=2&dial_code=91");
     const SignedIn asha = signIn(backend.port, "user_name=asha.rao%40quorvantel.test&password=Asha%232024"
@@ -352,11 +356,9 @@ void halfUpgradeRows()
 {
     const char *name = "live: 1,100 half upgrades, HTTP answered";
     Backend backend;
-    const quint16 livePort = freePort();
-    if (!startLimited(backend, livePort)) {
-        benchtable::fail(name, "the backend did not start");
+    const quint16 livePort = startLimited(backend, name);
+    if (livePort == 0)
         return;
-    }
     Flood flood(livePort, 1100);
     const int made = flood.sendOnMade("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
                                       "Connection: Upgrade\r\n",
@@ -381,11 +383,9 @@ void unreadAnswersRow()
 {
     const char *name = "live: peak memory, 360 MB sent, answers unread (MB over idle)";
     Backend backend;
-    const quint16 livePort = freePort();
-    if (!startLimited(backend, livePort)) {
-        benchtable::fail(name, "the backend did not start");
+    const quint16 livePort = startLimited(backend, name);
+    if (livePort == 0)
         return;
-    }
     const SignedIn demo = signIn(backend.port, kDemoLogin);
     RawChannel client(livePort, demo.token);
     if (!client.isOpen()) {
@@ -418,11 +418,9 @@ void putAsideRow()
 {
     const char *name = "live: descriptors left after 30 channels put aside, answers unsent";
     Backend backend;
-    const quint16 livePort = freePort();
-    if (!startLimited(backend, livePort)) {
-        benchtable::fail(name, "the backend did not start");
+    const quint16 livePort = startLimited(backend, name);
+    if (livePort == 0)
         return;
-    }
     const SignedIn demo = signIn(backend.port, kDemoLogin);
     const QByteArray report = compact({{QStringLiteral("case_value"), QStringLiteral("2")},
                                        {QStringLiteral("customer_id"), demo.customerId},
@@ -470,11 +468,9 @@ void bareDoorRow()
 {
     const char *name = "live: customer's channels of 5 tries, 400 bare connections";
     Backend backend;
-    const quint16 livePort = freePort();
-    if (!startLimited(backend, livePort)) {
-        benchtable::fail(name, "the backend did not start");
+    const quint16 livePort = startLimited(backend, name);
+    if (livePort == 0)
         return;
-    }
     const SignedIn demo = signIn(backend.port, kDemoLogin);
     const int share = ConnectionLimits::liveConnectionsFor(kBackendFiles);
     std::vector<int> bare;

@@ -5,6 +5,7 @@
 #include "LiveSendLimits.h"
 #include "LocalBackend.h"
 #include "support/BackendProcess.h"
+#include "support/LiveClient.h"
 #include "support/RawClient.h"
 
 #include <QDir>
@@ -131,54 +132,6 @@ private:
     bool m_ended = false;
     QByteArray m_out;
     QByteArray m_in;
-};
-
-// A device on the live channel that reads as the app does.
-class LiveClient
-{
-public:
-    LiveClient(const QUrl &url, const QByteArray &token)
-    {
-        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
-            m_received.append(QJsonDocument::fromJson(text.toUtf8()).object());
-        });
-        QNetworkRequest request(url);
-        request.setRawHeader("authentication", token);
-        m_socket.open(request);
-    }
-    QWebSocket &socket() { return m_socket; }
-    bool waitForOpen()
-    {
-        return QTest::qWaitFor([this] {
-            return m_socket.state() == QAbstractSocket::ConnectedState
-                || m_socket.state() == QAbstractSocket::UnconnectedState;
-        }, 10000) && m_socket.state() == QAbstractSocket::ConnectedState;
-    }
-    void send(const QJsonObject &message) { m_socket.sendTextMessage(QString::fromUtf8(compact(message))); }
-    // Waits for the first message with the key; empty when none comes.
-    QJsonObject take(const QString &key)
-    {
-        QJsonObject found;
-        [[maybe_unused]] const bool arrived = QTest::qWaitFor([&] {
-            for (qsizetype i = 0; i < m_received.size(); ++i) {
-                if (m_received.at(i).value(QStringLiteral("key")).toString() == key) {
-                    found = m_received.takeAt(i);
-                    return true;
-                }
-            }
-            return false;
-        }, 10000);
-        return found;
-    }
-    bool roundTrip(const QJsonValue &customerId)
-    {
-        send({{QStringLiteral("case_value"), QStringLiteral("1")}, {QStringLiteral("customer_id"), customerId}});
-        return !take(QStringLiteral("socket_connected")).isEmpty();
-    }
-
-private:
-    QWebSocket m_socket;
-    QList<QJsonObject> m_received;
 };
 
 struct ProgramAddresses

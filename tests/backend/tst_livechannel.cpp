@@ -6,6 +6,7 @@
 #include "LiveRows.h"
 #include "LocalBackend.h"
 #include "support/BackendProcess.h"
+#include "support/LiveClient.h"
 #include "support/RawClient.h"
 
 #include <QCoreApplication>
@@ -34,85 +35,6 @@ const QString kDemoLng = QStringLiteral("-0.124600");
 // Far from every simulated person.
 const QString kParisLat = QStringLiteral("48.858400");
 const QString kParisLng = QStringLiteral("2.294500");
-
-// A device on the live channel, speaking as the app does.
-class LiveClient
-{
-public:
-    LiveClient(const QUrl &url, const QByteArray &token)
-    {
-        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
-            m_received.append(QJsonDocument::fromJson(text.toUtf8()).object());
-        });
-        QNetworkRequest request(url);
-        if (!token.isNull())
-            request.setRawHeader("authentication", token);
-        m_socket.open(request);
-    }
-
-    QWebSocket &socket() { return m_socket; }
-    bool waitForOpen()
-    {
-        return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; });
-    }
-    bool waitForClosed()
-    {
-        return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; });
-    }
-
-    void send(const QJsonObject &message)
-    {
-        m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
-    }
-    void sendText(const QString &text) { m_socket.sendTextMessage(text); }
-
-    // Takes the first message received with the key, waiting for one; empty when none comes.
-    QJsonObject take(const QString &key)
-    {
-        QJsonObject found;
-        [[maybe_unused]] const bool arrived = QTest::qWaitFor([&] {
-            for (qsizetype i = 0; i < m_received.size(); ++i) {
-                if (m_received.at(i).value(QStringLiteral("key")).toString() == key) {
-                    found = m_received.takeAt(i);
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-    bool hasReceived(const QString &key) const
-    {
-        for (const QJsonObject &message : m_received) {
-            if (message.value(QStringLiteral("key")).toString() == key)
-                return true;
-        }
-        return false;
-    }
-
-    // Signs on and waits for the answer: whatever the backend did with earlier messages, and
-    // what simulated people do without delay, has happened by then.
-    bool roundTrip(const QJsonValue &customerId)
-    {
-        send({{QStringLiteral("case_value"), QStringLiteral("1")}, {QStringLiteral("customer_id"), customerId}});
-        return !take(QStringLiteral("socket_connected")).isEmpty();
-    }
-
-    // "near_by_customer" for a position report ("2" or "3").
-    QJsonObject nearby(const QJsonValue &customerId, const QString &lat, const QString &lng,
-                       const char *caseValue = "2")
-    {
-        send({{QStringLiteral("case_value"), QLatin1String(caseValue)},
-              {QStringLiteral("customer_id"), customerId},
-              {QStringLiteral("lat"), lat},
-              {QStringLiteral("lng"), lng}});
-        return take(QStringLiteral("near_by_customer")).value(QStringLiteral("response")).toObject();
-    }
-
-private:
-    QWebSocket m_socket;
-    QList<QJsonObject> m_received;
-};
 
 QJsonObject responseOf(const QJsonObject &message)
 {
