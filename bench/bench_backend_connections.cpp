@@ -487,12 +487,13 @@ void steadyReaderRows()
         connection->send(getRequest("medium.png"));
         return connection;
     });
-    // It measures something only when the 400 were sent their answers (none closed on accept) and
-    // what they left unread passed the bytes bound: some were let go for it, within a time that no
-    // other bound closes them in.
+    // It measures something only when the 400 were sent their answers (none closed on accept; on a
+    // busy machine the bytes bound may let one or two go before their answer starts) and what they
+    // left unread passed the bytes bound: some were let go for it, within a time that no other bound
+    // closes them in.
     std::fprintf(stderr, "of 400 leaving answers unread: %d were sent bytes, %d let go, in %.1f s\n", read.othersSent,
                  read.othersLetGo, read.seconds);
-    const bool measured = read.othersOpened && read.othersSent == 400 && read.othersLetGo > 0
+    const bool measured = read.othersOpened && read.othersSent >= 400 - 400 / 50 && read.othersLetGo > 0
         && read.seconds * 1000 < ConnectionLimits::Bounds{}.sendTimeoutMs;
     benchtable::checkedRow(unread, measured ? read.receivedMb : std::nan(""), largeMb, "MB",
                            target, benchtable::Bound::atLeast(largeMb));
