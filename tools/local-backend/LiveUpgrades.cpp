@@ -48,12 +48,7 @@ quint16 LiveUpgrades::port() const
 void LiveUpgrades::acceptConnections()
 {
     while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
-        // Past the share, one newcomer at a time is still upgraded to hear why it is refused.
-        if (!makeRoom() && m_channels.closing() > 0) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
+        makeRoom();
         socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSendBufferBytes);
         // From here the WebSocket server owns the socket: it deletes it when it closes unupgraded.
         m_underWay.append(socket);
@@ -69,20 +64,21 @@ void LiveUpgrades::acceptConnections()
     }
 }
 
-bool LiveUpgrades::makeRoom()
+void LiveUpgrades::makeRoom()
 {
     while (m_underWay.size() + m_channels.open() + m_channels.closing() >= m_maxConnections) {
         // A channel let go loses only the end of its close; an upgrade under way, its start.
         if (m_channels.abortClosing())
             continue;
+        // Every place an open channel: the newcomer alone is upgraded past the share, to hear why it
+        // is refused; the next one takes its place.
         if (m_underWay.isEmpty())
-            return false;
+            return;
         // At once: its descriptor is what the newcomer needs. The WebSocket server deletes it.
         QTcpSocket *oldest = m_underWay.constFirst();
         forget(oldest);
         oldest->abort();
     }
-    return true;
 }
 
 void LiveUpgrades::takeUpgraded()

@@ -3,9 +3,9 @@
 // An upgrade under way holds a descriptor as an open channel and a channel being let go do, so the
 // three together are bounded by the channel's share. At the share, a channel being let go is closed at
 // once to make room for a newcomer (the one let go longest ago), else the upgrade under way that has
-// waited longest; an open channel never is. While no upgrade is under way and no channel is being let
-// go, one newcomer past the share is still upgraded, so that it hears why the channel refuses it. An
-// upgrade that is not whole within the handshake time limit is closed.
+// waited longest; an open channel never is. When every place is an open channel, the newcomer is still
+// upgraded, one past the share, so that it hears why the channel refuses it (the next newcomer takes
+// its place). An upgrade that is not whole within the handshake time limit is closed.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -60,8 +60,8 @@ private:
     void forget(QTcpSocket *socket);
 
     // Closes channels being let go, then upgrades under way, the one waiting longest first, until the
-    // share has room or none is left; whether the share has room.
-    bool makeRoom();
+    // share has room or none is left.
+    void makeRoom();
 
     Channels m_channels;
     QTcpServer *m_listener;
