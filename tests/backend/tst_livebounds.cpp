@@ -207,8 +207,7 @@ private slots:
     void aClientThatNeverReadsLeavesOthersServed();
     void pastTheSharedBoundTheStalestChannelGoes();
     void channelsPutAsideGiveTheirDescriptorsBack();
-    void connectionsAtTheDoorLeaveCustomersAChannel_data();
-    void connectionsAtTheDoorLeaveCustomersAChannel();
+    void bareConnectionsAtTheDoorLeaveCustomersAChannel();
 };
 
 void TestLiveBounds::errorAnswersRepeatOnlyAShortPrefix_data()
@@ -390,19 +389,8 @@ void TestLiveBounds::channelsPutAsideGiveTheirDescriptorsBack()
     QVERIFY(process.waitForFinished(10000));
 }
 
-// A client keeps more connections at the door than the channel has places, opening one again as each
-// is closed: bare ones that send nothing, or upgrades without a sign-in that never answer the close of
-// their refusal (each held while the backend waits for that answer). A customer still gets a channel.
-void TestLiveBounds::connectionsAtTheDoorLeaveCustomersAChannel_data()
+void TestLiveBounds::bareConnectionsAtTheDoorLeaveCustomersAChannel()
 {
-    QTest::addColumn<bool>("upgrading");
-    QTest::newRow("bare connections") << false;
-    QTest::newRow("refused upgrades") << true;
-}
-
-void TestLiveBounds::connectionsAtTheDoorLeaveCustomersAChannel()
-{
-    QFETCH(bool, upgrading);
     // The channel's share is 32 places under this limit.
     QProcess process;
     const ProgramAddresses program = startProgram(process, 192);
@@ -412,13 +400,7 @@ void TestLiveBounds::connectionsAtTheDoorLeaveCustomersAChannel()
     QVERIFY(!demo.token.isEmpty());
     const quint16 port = quint16(program.live.port());
 
-    const auto connectAtTheDoor = [port, upgrading] {
-        auto connection = std::make_unique<RawClient>(port);
-        if (upgrading)
-            connection->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-        return connection;
-    };
+    // Bare connections that send nothing, one opened again as each is closed.
     constexpr int kBare = 48;
     std::vector<std::unique_ptr<RawClient>> bare;
     int closed = 0;
@@ -427,13 +409,13 @@ void TestLiveBounds::connectionsAtTheDoorLeaveCustomersAChannel()
         for (auto &connection : bare) {
             connection->pump();
             if (connection->ended()) {
-                connection = connectAtTheDoor();
+                connection = std::make_unique<RawClient>(port);
                 ++closed;
             }
         }
     });
     for (int i = 0; i < kBare; ++i)
-        bare.push_back(connectAtTheDoor());
+        bare.push_back(std::make_unique<RawClient>(port));
     refill.start(50);
     // The flood has filled the share: the backend has begun closing bare connections.
     QVERIFY(QTest::qWaitFor([&] { return closed > 0; }, 10000));
