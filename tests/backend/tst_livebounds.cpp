@@ -134,33 +134,6 @@ private:
     QByteArray m_in;
 };
 
-struct ProgramAddresses
-{
-    QUrl base;
-    QUrl live;
-};
-
-// The backend program on free ports (under `files` open files when above 0).
-ProgramAddresses startProgram(QProcess &process, rlim_t files = 0)
-{
-    if (files > 0) {
-        process.setChildProcessModifier([files] {
-            const rlimit limit{files, files};
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        });
-    }
-    backendprocess::start(process);
-    if (QTest::currentTestFailed())
-        return {};
-    const QString httpLine = QString::fromUtf8(process.readLine()).trimmed();
-    const QUrl base(httpLine.mid(httpLine.indexOf(QLatin1String("http"))));
-    QString wsLine;
-    [[maybe_unused]] const bool told = QTest::qWaitFor(
-        [&] { return (wsLine += QString::fromUtf8(process.readAllStandardError())).contains(QLatin1Char('\n')); },
-        10000);
-    return {base, QUrl(wsLine.mid(wsLine.indexOf(QLatin1String("ws://"))).trimmed())};
-}
-
 // An HTTP request to the program; the answer's status (0 when none came) and body.
 std::pair<int, QJsonObject> request(const QUrl &base, const QString &endpoint, const QByteArray &form = {})
 {
@@ -343,7 +316,7 @@ void TestLiveBounds::pastTheSharedBoundTheStalestChannelGoes()
 void TestLiveBounds::channelsPutAsideGiveTheirDescriptorsBack()
 {
     QProcess process;
-    const ProgramAddresses program = startProgram(process, 192);
+    const backendprocess::Addresses program = backendprocess::startWithAddresses(process, 192);
     if (QTest::currentTestFailed())
         return;
     const SignedIn demo = signIn(program.base, kDemoLogin);
@@ -393,7 +366,7 @@ void TestLiveBounds::bareConnectionsAtTheDoorLeaveCustomersAChannel()
 {
     // The channel's share is 32 places under this limit.
     QProcess process;
-    const ProgramAddresses program = startProgram(process, 192);
+    const backendprocess::Addresses program = backendprocess::startWithAddresses(process, 192);
     if (QTest::currentTestFailed())
         return;
     const SignedIn demo = signIn(program.base, kDemoLogin);

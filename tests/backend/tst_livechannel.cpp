@@ -77,26 +77,6 @@ QStringList idsOf(const QJsonArray &rows)
 
 // The backend program started on free ports; its HTTP base and live-channel address (invalid when
 // it did not start: the current test has failed then).
-struct ProgramAddresses
-{
-    QUrl base;
-    QUrl live;
-};
-
-ProgramAddresses startProgram(QProcess &process)
-{
-    backendprocess::start(process);
-    if (QTest::currentTestFailed())
-        return {};
-    const QString httpLine = QString::fromUtf8(process.readLine()).trimmed();
-    const QUrl base(httpLine.mid(httpLine.indexOf(QLatin1String("http"))));
-    QString wsLine;
-    [[maybe_unused]] const bool told = QTest::qWaitFor(
-        [&] { return (wsLine += QString::fromUtf8(process.readAllStandardError())).contains(QLatin1Char('\n')); },
-        10000);
-    return {base, QUrl(wsLine.mid(wsLine.indexOf(QLatin1String("ws://"))).trimmed())};
-}
-
 // Signs in over HTTP as the app does; the answer's "data" (empty when no answer came).
 QJsonObject signIn(const QUrl &base, const QByteArray &form)
 {
@@ -434,11 +414,7 @@ void TestLiveChannel::halfBegunUpgradesLeaveTheHttpFrontAnswered()
     constexpr rlim_t kFiles = 192;
     constexpr int kFlood = 200;
     QProcess process;
-    process.setChildProcessModifier([] {
-        const rlimit limit{kFiles, kFiles};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    });
-    const ProgramAddresses program = startProgram(process);
+    const backendprocess::Addresses program = backendprocess::startWithAddresses(process, kFiles);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(program.live.port() > 0);
@@ -836,7 +812,7 @@ void TestLiveChannel::badSimulationKeepsState()
 void TestLiveChannel::executableServesTheLiveChannel()
 {
     QProcess process;
-    const auto [base, live] = startProgram(process);
+    const auto [base, live] = backendprocess::startWithAddresses(process);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(base.isValid() && base.port() > 0, qPrintable(base.toString()));

@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+
+#include <sys/resource.h>
 
 namespace backendprocess {
 
@@ -37,6 +40,35 @@ inline void start(QProcess &process, const QString &dataDir = QString())
     process.start(program(), arguments(folder));
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 10000);
+}
+
+// Where the started program answers: HTTP, and the live channel.
+struct Addresses
+{
+    QUrl base;
+    QUrl live;
+};
+
+// Starts the program as start() does, under an open-files limit when one is given (0: the test's
+// own), and reads the addresses it prints (the live channel's on standard error).
+inline Addresses startWithAddresses(QProcess &process, rlim_t openFiles = 0)
+{
+    if (openFiles > 0) {
+        process.setChildProcessModifier([openFiles] {
+            const rlimit limit{openFiles, openFiles};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
+    start(process);
+    if (QTest::currentTestFailed())
+        return {};
+    const QString httpLine = QString::fromUtf8(process.readLine()).trimmed();
+    const QUrl base(httpLine.mid(httpLine.indexOf(QLatin1String("http"))));
+    QString wsLine;
+    [[maybe_unused]] const bool told = QTest::qWaitFor(
+        [&] { return (wsLine += QString::fromUtf8(process.readAllStandardError())).contains(QLatin1Char('\n')); },
+        10000);
+    return {base, QUrl(wsLine.mid(wsLine.indexOf(QLatin1String("ws://"))).trimmed())};
 }
 
 } // namespace backendprocess
