@@ -114,8 +114,9 @@ URLRequest multipartRequest(const QString &path, const MultipartBody &body)
 
 DataStoreClass &DataStoreClass::sharedInstance()
 {
-    static DataStoreClass instance;
-    return instance;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static DataStoreClass *const instance = new DataStoreClass;
+    return *instance;
 }
 
 std::shared_ptr<platform::URLSession> DataStoreClass::gettingURLSession() const

@@ -5,8 +5,9 @@
 
 QmRemoveNull &QmRemoveNull::sharedInstance()
 {
-    static QmRemoveNull instance;
-    return instance;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static QmRemoveNull *const instance = new QmRemoveNull;
+    return *instance;
 }
 
 bool QmRemoveNull::isNullLikeText(const QString &text)

@@ -22,14 +22,16 @@ namespace {
 // isEnabled() answer without the lock.
 QMap<int, DebugLog::Listener> &listeners()
 {
-    static QMap<int, DebugLog::Listener> all;
-    return all;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static auto *const all = new QMap<int, DebugLog::Listener>;
+    return *all;
 }
 
 QMutex &listenersLock()
 {
-    static QMutex lock;
-    return lock;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static auto *const lock = new QMutex;
+    return *lock;
 }
 
 std::atomic<int> listenerCount{0};

@@ -6,8 +6,9 @@ namespace platform {
 
 NotificationCenter &NotificationCenter::defaultCenter()
 {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static NotificationCenter *const center = new NotificationCenter;
+    return *center;
 }
 
 void NotificationCenter::addObserver(QObject *observer, const QString &name, Handler handler)

@@ -23,8 +23,9 @@ constexpr int kDiskCacheDays = 7;
 
 QPointer<ImageLoader> &sharedLoader()
 {
-    static QPointer<ImageLoader> loader;
-    return loader;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static auto *const loader = new QPointer<ImageLoader>;
+    return *loader;
 }
 
 QString defaultDiskCacheFolder()

@@ -21,8 +21,9 @@ namespace {
 // Every session made, for the end of the run; a session that is gone drops out on the next one.
 std::vector<std::weak_ptr<URLSession>> &allSessions()
 {
-    static std::vector<std::weak_ptr<URLSession>> sessions;
-    return sessions;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static auto *const sessions = new std::vector<std::weak_ptr<URLSession>>;
+    return *sessions;
 }
 
 

@@ -46,8 +46,9 @@ void runOffMainThread(const ContactsAccess::Completion &completion, bool granted
 
 ContactsAccess &ContactsAccess::shared()
 {
-    static ContactsAccess access;
-    return access;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static ContactsAccess *const access = new ContactsAccess;
+    return *access;
 }
 
 QString ContactsAccess::promptTitle()

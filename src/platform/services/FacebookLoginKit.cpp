@@ -11,8 +11,9 @@ namespace platform {
 
 FacebookLoginKit &FacebookLoginKit::shared()
 {
-    static FacebookLoginKit kit;
-    return kit;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static FacebookLoginKit *const kit = new FacebookLoginKit;
+    return *kit;
 }
 
 bool FacebookLoginKit::didFinishLaunchingWithOptions(Application *application, const QVariantMap &options)

@@ -10,8 +10,9 @@ namespace platform {
 
 UserNotificationCenter &UserNotificationCenter::current()
 {
-    static UserNotificationCenter center;
-    return center;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static UserNotificationCenter *const center = new UserNotificationCenter;
+    return *center;
 }
 
 void UserNotificationCenter::requestAuthorizationWithOptions(

@@ -1,11 +1,10 @@
 #include "platform/storage/SecureStore.h"
 
+#include "platform/foundation/ApplicationEnd.h"
 #include "platform/foundation/DebugLog.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QMutex>
-#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -25,20 +24,23 @@ struct SecureStore::PendingLoad
 
 SecureStore &SecureStore::shared()
 {
-    static SecureStore store;
-    return store;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static SecureStore *const store = new SecureStore;
+    return *store;
 }
 
-SecureStore::~SecureStore()
+void SecureStore::close(int timeoutMs)
 {
-    if (m_thread) {
-        m_thread->quit();
-        // A job stuck in a call to the Secret Service must not hold the exit: the thread is then
-        // left to the end of the process.
-        if (m_thread->wait(QDeadlineTimer(2000)))
-            delete m_thread;
-    }
-    delete m_mainContext;
+    waitForPendingWrites(timeoutMs);
+    if (!m_thread)
+        return;
+    m_thread->quit();
+    // A job stuck in a call to the Secret Service must not hold the end: the thread is then left
+    // to the end of the process.
+    if (m_thread->wait(QDeadlineTimer(2000)))
+        delete m_thread;
+    m_thread = nullptr;
+    m_keychainContext = nullptr; // deleted on its thread as the thread finished
 }
 
 QString SecureStore::serviceName()
@@ -65,6 +67,7 @@ void SecureStore::runOnKeychainThread(std::function<void()> work)
         m_keychainContext->moveToThread(m_thread);
         QObject::connect(m_thread, &QThread::finished, m_keychainContext, &QObject::deleteLater);
         m_thread->start();
+        callBeforeTheApplicationEnds([] { shared().close(); });
     }
     QMetaObject::invokeMethod(m_keychainContext, std::move(work), Qt::QueuedConnection);
 }
@@ -218,6 +221,7 @@ void SecureStore::writeNext()
         QMetaObject::invokeMethod(
             mainContext(), [this] { writeFinished(true, QStringLiteral("the write was refused")); },
             Qt::QueuedConnection);
+        m_writeAnswers.release();
         return;
     }
     runOnKeychainThread([this, key = write.first, value = write.second, service = serviceName()] {
@@ -231,6 +235,7 @@ void SecureStore::writeNext()
             const QString error = finished->errorString();
             QMetaObject::invokeMethod(m_mainContext, [this, failed, error] { writeFinished(failed, error); },
                                       Qt::QueuedConnection);
+            m_writeAnswers.release();
         });
         job->start();
     });
@@ -250,10 +255,16 @@ void SecureStore::writeFinished(bool failed, const QString &error)
 bool SecureStore::waitForPendingWrites(int timeoutMs)
 {
     finishLoad();
-    QElapsedTimer clock;
-    clock.start();
-    while (hasPendingWrites() && clock.elapsed() < timeoutMs)
-        QEventLoop().processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (!m_mainContext)
+        return true; // nothing was ever written
+    // Each answer is a call queued to the main context, counted once queued: only those calls are
+    // taken, and each may start the next write. Counts of answers the event loop took are dropped
+    // first; the calls queued by then are taken right after.
+    const QDeadlineTimer deadline(timeoutMs);
+    m_writeAnswers.tryAcquire(m_writeAnswers.available());
+    QCoreApplication::sendPostedEvents(m_mainContext, QEvent::MetaCall);
+    while (hasPendingWrites() && m_writeAnswers.tryAcquire(1, int(qMax<qint64>(0, deadline.remainingTime()))))
+        QCoreApplication::sendPostedEvents(m_mainContext, QEvent::MetaCall);
     return !hasPendingWrites();
 }
 

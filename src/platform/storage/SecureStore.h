@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QQueue>
+#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 
@@ -48,8 +49,13 @@ public:
 
     bool isPersistent();
     bool hasPendingWrites() const { return m_writing || !m_pending.isEmpty(); }
-    // Waits until every write has reached the Secret Service (or failed), at most timeoutMs.
+    // Waits until every write has reached the Secret Service (or failed), at most timeoutMs. Only
+    // the store's own answers are taken meanwhile, never the event loop's other work, so it may
+    // wait where no event loop can run (as the process ends).
     bool waitForPendingWrites(int timeoutMs = 10000);
+    // The end of the run: writes on their way land (at most timeoutMs), then the store's thread
+    // stops. A later use starts it again. Done as the application object ends, or earlier.
+    void close(int timeoutMs = 10000);
 
     // Forgets the in-memory copy, as a new run of the application starts without it.
     void forgetMemoryForTesting();
@@ -63,7 +69,6 @@ private:
     struct PendingLoad;
 
     SecureStore() = default;
-    ~SecureStore();
     // Waits for the load begun last, if any, and takes its values; returns whether it answered.
     bool finishLoad();
     // Hands the load begun last to the store's thread, if that has not happened yet.
@@ -91,6 +96,7 @@ private:
     QThread *m_thread = nullptr;
     QObject *m_keychainContext = nullptr; // lives on m_thread: the jobs are started there
     QObject *m_mainContext = nullptr;     // lives on the main thread: the write answers come back there
+    QSemaphore m_writeAnswers;            // one release for each write answer sent to m_mainContext
 };
 
 } // namespace platform

@@ -1,13 +1,16 @@
 #include "platform/storage/UserDefaults.h"
 
+#include "platform/foundation/ApplicationEnd.h"
+
 #include <QCoreApplication>
 
 namespace platform {
 
 UserDefaults &UserDefaults::standard()
 {
-    static UserDefaults defaults;
-    return defaults;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static UserDefaults *const defaults = new UserDefaults;
+    return *defaults;
 }
 
 UserDefaults::UserDefaults()
@@ -15,6 +18,9 @@ UserDefaults::UserDefaults()
                                              QCoreApplication::organizationName(),
                                              QCoreApplication::applicationName()))
 {
+    // The settings are never destroyed, so they are not written out on their way: what was set
+    // reaches storage as the application object ends, at the latest.
+    callBeforeTheApplicationEnds([] { standard().synchronize(); });
 }
 
 QVariant UserDefaults::objectForKey(const QString &key) const

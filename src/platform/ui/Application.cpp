@@ -10,12 +10,19 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <cstdlib>
+#include <utility>
+
 namespace platform {
 
 Application &Application::shared()
 {
-    static Application application;
-    return application;
+    // Never destroyed, as none of the shared objects of the platform and the application are: the
+    // process may end from inside the run (Qt calls exit() when the display goes away), and then
+    // objects of static lifetime go in the reverse order of their making, while those made later
+    // could still reach them (the delegate's teardown, the centres, a worker thread).
+    static Application *const application = new Application;
+    return *application;
 }
 
 Window *Application::window() const
@@ -25,6 +32,7 @@ Window *Application::window() const
 
 bool Application::launch(ApplicationDelegate *delegate, const QVariantMap &options, bool showWindow)
 {
+    m_ended = false;
     m_delegate = delegate;
     delegate->setParent(this);
     m_window = new Window;
@@ -52,12 +60,20 @@ void Application::exit(int status)
     QCoreApplication::exit(status);
 }
 
+bool Application::keepWhatMustOutlastTheRun()
+{
+    if (std::exchange(m_ended, true))
+        return false;
+    SecureStore::shared().waitForPendingWrites();
+    UserDefaults::standard().synchronize();
+    return true;
+}
+
 void Application::terminate()
 {
     // What the user did last (a sign-in's tokens above all) must outlast the process, whatever the
     // delegate's last words do.
-    SecureStore::shared().waitForPendingWrites();
-    UserDefaults::standard().synchronize();
+    keepWhatMustOutlastTheRun();
     if (m_delegate)
         m_delegate->applicationWillTerminate(this);
     disconnect(qApp, nullptr, this, nullptr);
@@ -66,6 +82,13 @@ void Application::terminate()
     // Nothing is left to hear an answer: requests still on their way end here, with whatever
     // the screens and the delegate started on their way out.
     URLSession::invalidateAndCancelAllSessions();
+}
+
+void Application::endAtProcessExit()
+{
+    Application &application = shared();
+    if (application.keepWhatMustOutlastTheRun())
+        SecureStore::shared().close();
 }
 
 bool Application::openURL(const QUrl &url, const QString &sourceApplication)
@@ -88,6 +111,7 @@ int applicationMain(int argc, char *argv[], const std::function<ApplicationDeleg
     QApplication::setApplicationName(QStringLiteral("Quorvantel"));
     Application &application = Application::shared();
     application.launch(delegateFactory());
+    std::atexit(&Application::endAtProcessExit);
     const int status = app.exec();
     application.terminate();
     return status;

@@ -74,7 +74,18 @@ public:
     int applicationIconBadgeNumber() const { return m_badge; }
 
 private:
+    friend int applicationMain(int, char *[], const std::function<ApplicationDelegate *()> &);
+
     Application() = default;
+    // What must outlast the run however it ends: writes on their way to the secure store land
+    // and the user defaults reach storage. Once a run; false when this run has ended already.
+    bool keepWhatMustOutlastTheRun();
+    // The process ends from within the run (exit() called by Qt when the display goes away, say),
+    // so terminate() never comes: keeps what must outlast the run, and nothing more, since the
+    // event loop may not run again and the window may have lost its display.
+    static void endAtProcessExit();
+
+    bool m_ended = false;
     QPointer<ApplicationDelegate> m_delegate;
     QPointer<Window> m_window;
     int m_badge = 0;

@@ -10,8 +10,9 @@ namespace platform {
 
 KeyboardManager &KeyboardManager::shared()
 {
-    static KeyboardManager manager;
-    return manager;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static KeyboardManager *const manager = new KeyboardManager;
+    return *manager;
 }
 
 void KeyboardManager::setEnable(bool enable)

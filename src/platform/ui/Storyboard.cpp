@@ -9,8 +9,9 @@ namespace platform {
 
 Storyboard &Storyboard::named(const QString &name)
 {
-    static QMap<QString, Storyboard *> storyboards;
-    Storyboard *&storyboard = storyboards[name];
+    // Never destroyed: the process can end by exit() while others still use it.
+    static auto *const storyboards = new QMap<QString, Storyboard *>;
+    Storyboard *&storyboard = (*storyboards)[name];
     if (!storyboard)
         storyboard = new Storyboard;
     return *storyboard;

@@ -27,8 +27,9 @@ const char *const kFittedWidthProperty = "qv_toast_fitted_width";
 
 QStringList &recent()
 {
-    static QStringList texts;
-    return texts;
+    // Never destroyed: the process can end by exit() while others still use it.
+    static auto *const texts = new QStringList;
+    return *texts;
 }
 
 // The text broken into lines no wider than `width`, at most kMaxLines of them, the last one
