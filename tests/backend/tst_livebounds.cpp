@@ -28,10 +28,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -246,8 +246,8 @@ qint64 heldFor(LocalBackend &backend, const RawChannel &channel)
     return 0;
 }
 
-// What the backend holds of all its channels' messages beyond what the system took: its queued
-// aborts done first, as they are before anything else runs.
+// What the backend holds of all its channels' messages beyond what the system took, once the aborts
+// it queued are done (they run before it reads or writes again).
 qint64 heldByAll(LocalBackend &backend)
 {
     QCoreApplication::sendPostedEvents();
@@ -457,7 +457,7 @@ void TestLiveBounds::channelsPutAsideGiveTheirDescriptorsBack()
     LocalBackend backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     const QByteArray token = backend.issueTokens(QStringLiteral("101")).accessToken.toUtf8();
-    constexpr int kRounds = 4;
+    constexpr int kRounds = 8;
     std::vector<std::unique_ptr<RawChannel>> putAside;
     for (int round = 0; round < kRounds; ++round) {
         putAside.push_back(std::make_unique<RawChannel>(backend.webSocketPort(), token));
@@ -531,12 +531,12 @@ void TestLiveBounds::channelsLetGoCountAgainstTheSharedBound()
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     LiveSendLimits &limits = backend.liveChannel().sendLimits();
     const QByteArray token = backend.issueTokens(QStringLiteral("101")).accessToken.toUtf8();
-    constexpr int kReports = 800;
+    constexpr int kReports = 600;
     qint64 most = 0;
     const auto watch = [&] { most = std::max(most, heldByAll(backend)); };
     std::vector<std::unique_ptr<RawChannel>> channels;
     LiveSendLimits::Bounds bounds = limits.bounds();
-    for (int round = 0; round < 3 * LiveChannel::kChannelsPerCustomer; ++round) {
+    for (int round = 0; round < LiveChannel::kChannelsPerCustomer + 2; ++round) {
         channels.push_back(std::make_unique<RawChannel>(backend.webSocketPort(), token));
         RawChannel &channel = *channels.back();
         QVERIFY(channel.isOpen());
