@@ -1,6 +1,7 @@
 // The live channel against clients that do not read, read slowly, leave channels with answers
 // unsent, or keep bare connections at its door: what the backend holds stays bounded, the
 // descriptors it lets go come back, and other customers keep their channels.
+#include "ConnectionLimits.h"
 #include "LiveChannel.h"
 #include "LiveSendLimits.h"
 #include "LocalBackend.h"
@@ -9,6 +10,8 @@
 #include "support/RawClient.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -18,13 +21,18 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,19 +91,33 @@ public:
     bool ended() const { return m_ended; }
     qint64 unsent() const { return m_out.size(); }
     QByteArray received() const { return m_in; }
-
-    // One text message as a client frames it (masked, with a mask of zeros).
-    void send(const QByteArray &text)
+    int descriptor() const { return m_fd; }
+    // The client's end of the connection: the backend's peer port.
+    quint16 localPort() const
     {
-        m_out += char(0x81);
-        if (text.size() < 126) {
-            m_out += char(0x80 | text.size());
-        } else {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        return ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0 ? ntohs(address.sin_port) : 0;
+    }
+
+    // One text message as a client frames it.
+    void send(const QByteArray &text) { sendFrame(char(0x81), text); }
+    // A whole frame with the first byte (its opcode) given, masked with a mask of zeros.
+    void sendFrame(char first, const QByteArray &payload)
+    {
+        m_out += first;
+        if (payload.size() < 126) {
+            m_out += char(0x80 | payload.size());
+        } else if (payload.size() < 65536) {
             m_out += char(0x80 | 126);
-            m_out += char(text.size() >> 8);
-            m_out += char(text.size() & 0xff);
+            m_out += char(payload.size() >> 8);
+            m_out += char(payload.size() & 0xff);
+        } else {
+            m_out += char(0x80 | 127);
+            for (int shift = 56; shift >= 0; shift -= 8)
+                m_out += char((quint64(payload.size()) >> shift) & 0xff);
         }
-        m_out += QByteArray(4, '\0') + text;
+        m_out += QByteArray(4, '\0') + payload;
     }
     // Sends what the system takes; reads what has come when `reading` (else only sees an end).
     void pump(bool reading, qint64 most = 64 * 1024)
@@ -163,9 +185,121 @@ SignedIn signIn(const QUrl &base, const QByteArray &form)
 const QByteArray kDemoLogin = "user_name=9876543210&password=Demo%401234&login_type=1&device_id=1234567890"
                               "&device_type=2&dial_code=91";
 
-qsizetype descriptorsOf(qint64 pid)
+// The system's sockets of the live channel's connections, by the client's port: the inode that a
+// descriptor of the socket links to (as "socket:[inode]" under /proc/<pid>/fd). A socket whose
+// descriptor is closed (an orphan, or waiting out its time) has none and is left out.
+QHash<quint16, quint64> liveSockets(quint16 livePort)
 {
-    return QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size();
+    QHash<quint16, quint64> sockets;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return sockets;
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        // sl local_address rem_address st tx_queue:rx_queue tr:when retrnsmt uid timeout inode ...
+        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+        if (fields.size() < 10 || fields.at(3) == "0A") // listening
+            continue;
+        const auto port = [](const QByteArray &address) { return quint16(address.mid(address.indexOf(':') + 1).toUInt(nullptr, 16)); };
+        const quint64 inode = fields.at(9).toULongLong();
+        if (port(fields.at(1)) == livePort && inode != 0)
+            sockets.insert(port(fields.at(2)), inode);
+    }
+    return sockets;
+}
+
+// The process's descriptors of the live channel's connections, by the client's port.
+QHash<quint16, int> liveDescriptors(qint64 pid, quint16 livePort)
+{
+    QHash<quint64, quint16> clientOf;
+    const QHash<quint16, quint64> sockets = liveSockets(livePort);
+    for (auto socket = sockets.cbegin(); socket != sockets.cend(); ++socket)
+        clientOf.insert(socket.value(), socket.key());
+    QHash<quint16, int> descriptors;
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &name : QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::System)) {
+        char target[64] = {};
+        const ssize_t length = ::readlink(qPrintable(folder + QLatin1Char('/') + name), target, sizeof target - 1);
+        const QByteArray link(target, std::max<ssize_t>(length, 0));
+        if (!link.startsWith("socket:["))
+            continue;
+        const auto client = clientOf.constFind(link.sliced(8).chopped(1).toULongLong());
+        if (client != clientOf.cend())
+            descriptors.insert(*client, name.toInt());
+    }
+    return descriptors;
+}
+
+// The backend (in the test's own process) holds the channel's socket: its descriptor is open.
+bool holds(const LocalBackend &backend, const RawChannel &channel)
+{
+    return liveDescriptors(::getpid(), backend.webSocketPort()).contains(channel.localPort());
+}
+
+// What the backend holds of the channel's messages beyond what the system took.
+qint64 heldFor(LocalBackend &backend, const RawChannel &channel)
+{
+    for (QWebSocket *socket : backend.liveChannel().findChildren<QWebSocket *>(Qt::FindDirectChildrenOnly)) {
+        if (socket->peerPort() == channel.localPort())
+            return socket->bytesToWrite();
+    }
+    return 0;
+}
+
+// What the backend holds of all its channels' messages beyond what the system took, once the aborts
+// it queued are done (they run before it reads or writes again).
+qint64 heldByAll(LocalBackend &backend)
+{
+    QCoreApplication::sendPostedEvents();
+    qint64 held = 0;
+    for (QWebSocket *socket : backend.liveChannel().findChildren<QWebSocket *>(Qt::FindDirectChildrenOnly))
+        held += socket->bytesToWrite();
+    return held;
+}
+
+// The backend holds the channel's messages and the system takes no more of them until the client
+// reads: nothing is in flight and the system has no room for them. What it holds stays as it is.
+bool stuck(LocalBackend &backend, const RawChannel &channel)
+{
+    const int descriptor = liveDescriptors(::getpid(), backend.webSocketPort()).value(channel.localPort(), -1);
+    pollfd entry{descriptor, POLLOUT, 0};
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return descriptor >= 0 && heldFor(backend, channel) > 0 && ::poll(&entry, 1, 0) == 0
+        && ::getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_unacked == 0;
+}
+
+// What the system holds of the backend's messages to the channel: sent or not, not read yet.
+qint64 systemHolds(LocalBackend &backend, const RawChannel &channel)
+{
+    const int descriptor = liveDescriptors(::getpid(), backend.webSocketPort()).value(channel.localPort(), -1);
+    int sending = 0;
+    int receiving = 0;
+    if (descriptor < 0 || ::ioctl(descriptor, SIOCOUTQ, &sending) != 0
+        || ::ioctl(channel.descriptor(), SIOCINQ, &receiving) != 0)
+        return -1;
+    return qint64(sending) + receiving;
+}
+
+// Sends the channel's position reports (of the customer) and a sign-on after them, until the backend
+// has answered the sign-on (and so every report before it); `watch` runs while it waits.
+bool answerReports(LocalBackend &backend, RawChannel &channel, int reports, int customerId = 101,
+                   const std::function<void()> &watch = {})
+{
+    backend.liveChannel().clearJournal();
+    for (int i = 0; i < reports; ++i)
+        channel.send(positionReport(customerId));
+    channel.send(compact({{QStringLiteral("case_value"), QStringLiteral("1")}, {QStringLiteral("customer_id"), customerId}}));
+    const QString customer = QString::number(customerId);
+    return QTest::qWaitFor([&] {
+        channel.pump(false);
+        if (watch)
+            watch();
+        const QList<LiveMessage> journal = backend.liveChannel().journal(customer);
+        return std::any_of(journal.cbegin(), journal.cend(), [](const LiveMessage &message) {
+            return message.direction == LiveMessage::Direction::Sent && message.key() == QLatin1String("socket_connected");
+        });
+    }, 60000);
 }
 
 } // namespace
@@ -180,6 +314,9 @@ private slots:
     void aClientThatNeverReadsLeavesOthersServed();
     void pastTheSharedBoundTheStalestChannelGoes();
     void channelsPutAsideGiveTheirDescriptorsBack();
+    void channelsClosedByTheirClientsGiveTheirDescriptorsBack_data();
+    void channelsClosedByTheirClientsGiveTheirDescriptorsBack();
+    void channelsLetGoCountAgainstTheSharedBound();
     void bareConnectionsAtTheDoorLeaveCustomersAChannel();
 };
 
@@ -259,27 +396,27 @@ void TestLiveBounds::pastTheSharedBoundTheStalestChannelGoes()
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
     LiveSendLimits &limits = backend.liveChannel().sendLimits();
     LiveSendLimits::Bounds bounds;
-    bounds.maxChannelBytes = 16 * 1024 * 1024;
+    bounds.maxChannelBytes = 64 * 1024 * 1024;
+    bounds.maxHeldBytes = bounds.maxChannelBytes;
     limits.setBounds(bounds);
 
-    // The demo account's client stops taking its answers with a few hundred kB of them unsent (of 2 kB
-    // answers, the system takes about 260 kB).
+    // The demo account's client stops taking its answers: the backend holds what the system did
+    // not take, and holds it as it is.
     RawChannel stale(backend.webSocketPort(), backend.issueTokens(QStringLiteral("101")).accessToken.toUtf8());
     QVERIFY(stale.isOpen());
-    for (int i = 0; i < 400; ++i)
-        stale.send(positionReport());
-    // Until the system takes no more of them for a while.
-    qint64 staleHeld = -1;
-    QVERIFY(QTest::qWaitFor([&] {
-        stale.pump(false);
-        const qint64 before = staleHeld;
-        staleHeld = limits.heldBytes();
-        QTest::qWait(300);
-        return stale.unsent() == 0 && staleHeld == before && staleHeld == limits.heldBytes();
-    }, 30000));
-    QVERIFY2(staleHeld > 200 * 1024, qPrintable(QString::number(staleHeld)));
-    // Asha's client asks for many answers at once (all queued in one turn), fewer than the shared bound
-    // holds but more than the stale one holds, and reads them slowly: the two pass the bound.
+    QVERIFY(answerReports(backend, stale, 1500));
+    QVERIFY(QTest::qWaitFor([&] { return stuck(backend, stale); }, 30000));
+    const qint64 staleHeld = heldFor(backend, stale);
+    // What the system took of them; a channel that reads takes about as much, plus what it reads.
+    const qint64 systemTook = systemHolds(backend, stale);
+    constexpr qint64 kMostRead = 512 * 1024;
+    QVERIFY2(systemTook >= 0 && staleHeld > 2 * (systemTook + kMostRead),
+             qPrintable(QStringLiteral("%1 held, %2 taken by the system").arg(staleHeld).arg(systemTook)));
+
+    // Asha's client asks for answers of twice what the stale one holds, all queued in one turn, and
+    // reads them slowly. At the bound (1.5 times that) her channel holds more than the stale one: her
+    // answers less what the system takes and what she read pass it with the stale one's beside them,
+    // and stay below it alone.
     RawChannel reader(backend.webSocketPort(), backend.issueTokens(QStringLiteral("102")).accessToken.toUtf8());
     QVERIFY(reader.isOpen());
     reader.send(positionReport(102));
@@ -288,12 +425,10 @@ void TestLiveBounds::pastTheSharedBoundTheStalestChannelGoes()
         return reader.received().contains("near_by_customer") && reader.received().endsWith('}');
     }, 10000));
     const qint64 answerBytes = reader.received().size();
-    constexpr int kReports = 500;
-    bounds.maxHeldBytes = staleHeld + kReports * answerBytes * 2 / 3;
-    QVERIFY2(kReports * answerBytes < bounds.maxHeldBytes && kReports * answerBytes * 2 / 3 > staleHeld,
-             qPrintable(QString::number(answerBytes)));
+    const int reports = int(2 * staleHeld / answerBytes) + 1;
+    bounds.maxHeldBytes = staleHeld + reports * answerBytes - staleHeld / 2;
     limits.setBounds(bounds);
-    for (int i = 1; i < kReports; ++i)
+    for (int i = 0; i < reports; ++i)
         reader.send(positionReport(102));
     // The stale client goes on sending a little, so that it hears the end of its channel.
     const QByteArray signOn = compact({{QStringLiteral("case_value"), QStringLiteral("1")},
@@ -303,101 +438,168 @@ void TestLiveBounds::pastTheSharedBoundTheStalestChannelGoes()
         stale.pump(false);
         reader.pump(true, 1024);
         return stale.ended() || reader.ended();
-    }, 30000));
+    }, 60000));
     QVERIFY(stale.ended());
     QVERIFY(!reader.ended());
+    QVERIFY2(reader.received().size() < answerBytes + kMostRead, qPrintable(QString::number(reader.received().size())));
     QVERIFY(QTest::qWaitFor([&] {
         reader.pump(true);
-        return reader.received().count("near_by_customer") >= kReports || reader.ended();
-    }, 30000));
-    QCOMPARE(reader.received().count("near_by_customer"), kReports);
+        return reader.received().count("near_by_customer") >= reports + 1 || reader.ended();
+    }, 60000));
+    QCOMPARE(reader.received().count("near_by_customer"), reports + 1);
 }
 
+// Each round: a channel with answers that the backend holds beyond what the system took, and that
+// its client never takes, then three newer ones of the account, so that it is put aside with a
+// close that cannot finish. Its client keeps its end open.
 void TestLiveBounds::channelsPutAsideGiveTheirDescriptorsBack()
 {
-    QProcess process;
-    const backendprocess::Addresses program = backendprocess::startWithAddresses(process, 192);
-    if (QTest::currentTestFailed())
-        return;
-    const SignedIn demo = signIn(program.base, kDemoLogin);
-    QVERIFY(!demo.token.isEmpty());
-    const qint64 pid = process.processId();
-    const qsizetype before = descriptorsOf(pid);
-
-    // Each round: a channel with answers it never takes, then three newer ones of the account,
-    // so that it is put aside. Its client keeps its end open and never reads.
+    LocalBackend backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    const QByteArray token = backend.issueTokens(QStringLiteral("101")).accessToken.toUtf8();
     constexpr int kRounds = 8;
-    const QByteArray unknownCase = compact({{QStringLiteral("case_value"), QString(60 * 1024, QLatin1Char('9'))},
-                                            {QStringLiteral("customer_id"), demo.customerId}});
     std::vector<std::unique_ptr<RawChannel>> putAside;
     for (int round = 0; round < kRounds; ++round) {
-        putAside.push_back(std::make_unique<RawChannel>(quint16(program.live.port()), demo.token));
+        putAside.push_back(std::make_unique<RawChannel>(backend.webSocketPort(), token));
         RawChannel &old = *putAside.back();
         QVERIFY(old.isOpen());
-        // Answers of a few MB: more than the system buffers, whatever the send buffer's size.
-        for (int i = 0; i < 600; ++i)
-            old.send(positionReport());
-        for (int i = 0; i < 100; ++i)
-            old.send(unknownCase);
-        QVERIFY(QTest::qWaitFor([&] {
-            old.pump(false);
-            return old.unsent() == 0;
-        }, 10000));
+        QVERIFY(answerReports(backend, old, 400));
+        QVERIFY(QTest::qWaitFor([&] { return stuck(backend, old); }, 30000));
         std::vector<std::unique_ptr<LiveClient>> newer;
         for (int i = 0; i < LiveChannel::kChannelsPerCustomer; ++i) {
-            newer.push_back(std::make_unique<LiveClient>(program.live, demo.token));
+            newer.push_back(std::make_unique<LiveClient>(backend.webSocketUrl(), token));
             QVERIFY(newer.back()->waitForOpen());
-            QVERIFY(newer.back()->roundTrip(demo.customerId));
+            QVERIFY(newer.back()->roundTrip(QStringLiteral("101")));
         }
     }
-    QVERIFY2(QTest::qWaitFor([&] { return descriptorsOf(pid) <= before; }, 20000),
-             qPrintable(QStringLiteral("%1 descriptors before, %2 after").arg(before).arg(descriptorsOf(pid))));
+    const auto held = [&] {
+        return std::count_if(putAside.cbegin(), putAside.cend(), [&](const auto &old) { return holds(backend, *old); });
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return held() == 0; }, LiveChannel::kCloseTimeoutMs + 10000),
+             qPrintable(QStringLiteral("%1 of %2 still held").arg(held()).arg(kRounds)));
 
-    QCOMPARE(request(program.base, QStringLiteral("getCountries")).first, 200);
-    LiveClient again(program.live, demo.token);
+    QCOMPARE(request(backend.baseUrl(), QStringLiteral("getCountries")).first, 200);
+    LiveClient again(backend.webSocketUrl(), token);
     QVERIFY(again.waitForOpen());
-    QVERIFY(again.roundTrip(demo.customerId));
+    QVERIFY(again.roundTrip(QStringLiteral("101")));
+}
 
-    process.terminate();
-    QVERIFY(process.waitForFinished(10000));
+void TestLiveBounds::channelsClosedByTheirClientsGiveTheirDescriptorsBack_data()
+{
+    QTest::addColumn<char>("first");
+    QTest::addColumn<QByteArray>("payload");
+
+    QTest::newRow("close frame") << char(0x88) << QByteArray("\x03\xe8", 2);
+    QTest::newRow("frame past the bound") << char(0x81) << QByteArray(128 * 1024, 'x');
+    QTest::newRow("reserved opcode") << char(0x83) << QByteArray("x");
+}
+
+// A channel whose client closes it (or whose frame makes Qt close it) with answers the backend holds
+// beyond what the system took, and then reads nothing: its close cannot finish, and it goes as one
+// the backend lets go. The account's other channel and HTTP are served meanwhile.
+void TestLiveBounds::channelsClosedByTheirClientsGiveTheirDescriptorsBack()
+{
+    QFETCH(char, first);
+    QFETCH(QByteArray, payload);
+
+    LocalBackend backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    const QByteArray token = backend.issueTokens(QStringLiteral("101")).accessToken.toUtf8();
+    LiveClient other(backend.webSocketUrl(), token);
+    QVERIFY(other.waitForOpen());
+    RawChannel closing(backend.webSocketPort(), token);
+    QVERIFY(closing.isOpen());
+    QVERIFY(answerReports(backend, closing, 400));
+    QVERIFY(QTest::qWaitFor([&] { return stuck(backend, closing); }, 30000));
+
+    closing.sendFrame(first, payload);
+    QVERIFY2(QTest::qWaitFor([&] {
+        closing.pump(false);
+        return !holds(backend, closing);
+    }, LiveChannel::kCloseTimeoutMs + 5000),
+             qPrintable(QStringLiteral("%1 bytes held").arg(heldFor(backend, closing))));
+    QVERIFY(other.roundTrip(QStringLiteral("101")));
+    QCOMPARE(request(backend.baseUrl(), QStringLiteral("getCountries")).first, 200);
+}
+
+// One account opens a fourth channel again and again, each with answers its client never takes: the
+// channels it puts aside hold theirs until their close is aborted, and all the backend holds stays
+// within the shared bound meanwhile.
+void TestLiveBounds::channelsLetGoCountAgainstTheSharedBound()
+{
+    LocalBackend backend;
+    QVERIFY2(backend.start(), qPrintable(backend.errorString()));
+    LiveSendLimits &limits = backend.liveChannel().sendLimits();
+    const QByteArray token = backend.issueTokens(QStringLiteral("101")).accessToken.toUtf8();
+    constexpr int kReports = 600;
+    qint64 most = 0;
+    const auto watch = [&] { most = std::max(most, heldByAll(backend)); };
+    std::vector<std::unique_ptr<RawChannel>> channels;
+    LiveSendLimits::Bounds bounds = limits.bounds();
+    for (int round = 0; round < LiveChannel::kChannelsPerCustomer + 2; ++round) {
+        channels.push_back(std::make_unique<RawChannel>(backend.webSocketPort(), token));
+        RawChannel &channel = *channels.back();
+        QVERIFY(channel.isOpen());
+        QVERIFY(answerReports(backend, channel, kReports, 101, watch));
+        QVERIFY(QTest::qWaitFor([&] {
+            watch();
+            return stuck(backend, channel);
+        }, 30000));
+        if (round > 0)
+            continue;
+        // Each channel ends up holding `held` of its answers, the system the rest. The account's open
+        // channels fit in the bound, the newest while it has all its answers too; with one being let
+        // go beside them they pass it.
+        const qint64 held = heldFor(backend, channel);
+        const qint64 systemTook = systemHolds(backend, channel);
+        QVERIFY2(systemTook >= 0 && held > systemTook,
+                 qPrintable(QStringLiteral("%1 held, %2 taken by the system").arg(held).arg(systemTook)));
+        bounds.maxHeldBytes = LiveChannel::kChannelsPerCustomer * held + systemTook + (held - systemTook) / 2;
+        limits.setBounds(bounds);
+    }
+    QVERIFY(QTest::qWaitFor([&] {
+        watch();
+        return backend.liveChannel().findChildren<QWebSocket *>(Qt::FindDirectChildrenOnly).size()
+            <= LiveChannel::kChannelsPerCustomer;
+    }, LiveChannel::kCloseTimeoutMs + 5000));
+    // The close frames the backend wrote are all it may hold past the bound.
+    QVERIFY2(most <= bounds.maxHeldBytes + 1024,
+             qPrintable(QStringLiteral("%1 held, bound %2").arg(most).arg(bounds.maxHeldBytes)));
 }
 
 void TestLiveBounds::bareConnectionsAtTheDoorLeaveCustomersAChannel()
 {
-    // The channel's share is 32 places under this limit.
     QProcess process;
-    const backendprocess::Addresses program = backendprocess::startWithAddresses(process, 192);
+    constexpr rlim_t kOpenFiles = 192;
+    const backendprocess::Addresses program = backendprocess::startWithAddresses(process, kOpenFiles);
     if (QTest::currentTestFailed())
         return;
     const SignedIn demo = signIn(program.base, kDemoLogin);
     QVERIFY(!demo.token.isEmpty());
     const quint16 port = quint16(program.live.port());
+    const int share = ConnectionLimits::liveConnectionsFor(kOpenFiles);
+    const auto heldByBackend = [&] { return liveDescriptors(process.processId(), port).size(); };
 
-    // Bare connections that send nothing, one opened again as each is closed.
-    constexpr int kBare = 48;
+    // Bare connections that send nothing keep every place of the share taken: one is opened as the
+    // backend gives one back (each is closed when its handshake's time runs out), never more, so
+    // that only a customer makes the backend choose whom to close.
     std::vector<std::unique_ptr<RawClient>> bare;
-    int closed = 0;
     QTimer refill;
     QObject::connect(&refill, &QTimer::timeout, [&] {
-        for (auto &connection : bare) {
+        std::erase_if(bare, [](const std::unique_ptr<RawClient> &connection) {
             connection->pump();
-            if (connection->ended()) {
-                connection = std::make_unique<RawClient>(port);
-                ++closed;
-            }
-        }
+            return connection->ended();
+        });
+        for (qsizetype missing = share - heldByBackend(); missing > 0; --missing)
+            bare.push_back(std::make_unique<RawClient>(port));
     });
-    for (int i = 0; i < kBare; ++i)
-        bare.push_back(std::make_unique<RawClient>(port));
     refill.start(50);
-    // The flood has filled the share: the backend has begun closing bare connections.
-    QVERIFY(QTest::qWaitFor([&] { return closed > 0; }, 10000));
 
     int channels = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
+        QVERIFY(QTest::qWaitFor([&] { return heldByBackend() >= share; }, 10000));
         LiveClient customer(program.live, demo.token);
         channels += customer.waitForOpen() && customer.roundTrip(demo.customerId);
-        QTest::qWait(200);
     }
     QCOMPARE(channels, 5);
 

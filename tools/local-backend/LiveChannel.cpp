@@ -118,6 +118,10 @@ void LiveChannel::acceptConnection(QWebSocket *socket, QTcpSocket *connection)
     socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
     socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { socketGone(socket); });
+    // Qt closes a channel itself (the client's close frame, a frame past the bound or against the
+    // protocol), then waits with no time limit for its unsent bytes: it goes as one let go does.
+    connect(socket, &QWebSocket::aboutToClose, this,
+            [this, socket] { letGo(socket, socket->closeCode(), socket->closeReason()); });
     // The upgrade has to carry a valid access token: it names the customer of the channel.
     const QString token = QString::fromUtf8(socket->request().rawHeader("authentication"));
     QString customerId;
@@ -158,7 +162,6 @@ QString LiveChannel::release(QWebSocket *socket)
     if (customerId.isEmpty())
         return customerId;
     disconnect(socket, &QWebSocket::textMessageReceived, this, nullptr);
-    m_sendLimits->forget(socket);
     const auto own = m_channelsOf.find(customerId);
     own->removeOne(socket);
     if (own->isEmpty()) {
@@ -172,8 +175,16 @@ QString LiveChannel::release(QWebSocket *socket)
 void LiveChannel::letGo(QWebSocket *socket, std::optional<QWebSocketProtocol::CloseCode> code,
                         const QString &reason)
 {
-    release(socket);
-    m_closing.append(socket);
+    // Told again while its close is under way (Qt tells of the closes it makes too): only an abort
+    // changes anything.
+    const bool closing = m_closing.contains(socket);
+    if (closing && code)
+        return;
+    if (!closing) {
+        release(socket);
+        m_sendLimits->closing(socket);
+        m_closing.append(socket);
+    }
     const auto abort = [this, socket] { abortLetGo(socket); };
     if (!code) {
         // Its unsent bytes go with it; not in the turn that may be using it.
@@ -186,7 +197,10 @@ void LiveChannel::letGo(QWebSocket *socket, std::optional<QWebSocketProtocol::Cl
 
 void LiveChannel::socketGone(QWebSocket *socket)
 {
+    // Nothing it tells from here on (its deletion included) brings it back.
+    disconnect(socket, nullptr, this, nullptr);
     release(socket);
+    m_sendLimits->forget(socket);
     m_closing.removeOne(socket);
     socket->deleteLater();
 }

@@ -47,8 +47,8 @@ public:
     void setMaxConnections(int connections);
     // What channels hold unsent (tests shrink the bounds).
     LiveSendLimits &sendLimits() { return *m_sendLimits; }
-    // A channel let go whose close has not finished by then is aborted: a close waits, with no time
-    // limit, for unsent bytes to go out to a client that may never take them.
+    // A channel let go (or closed by its client) whose close has not finished by then is aborted: a
+    // close waits, with no time limit, for unsent bytes to go out to a client that may never take them.
     static constexpr int kCloseTimeoutMs = 3000;
     // An error answer repeats at most this much of a value it was sent.
     static constexpr qsizetype kRepeatedChars = 40;
@@ -99,7 +99,8 @@ private:
     // The channel is forgotten: nothing reaches it any more. Its customer (empty when it held none).
     QString release(QWebSocket *socket);
     // Releases the channel and closes it with the code and reason (aborts it when `code` is none);
-    // it counts against the share until its descriptor is closed.
+    // it counts against the share, and what it holds unsent against the send limits, until its
+    // descriptor is closed. The one way a channel starts to close, whoever starts it.
     void letGo(QWebSocket *socket, std::optional<QWebSocketProtocol::CloseCode> code, const QString &reason = {});
     void socketGone(QWebSocket *socket);
     // A channel let go closes at once, its unsent bytes with it.

@@ -20,6 +20,13 @@ void LiveSendLimits::add(QWebSocket *socket, QTcpSocket *connection)
         connect(socket, &QWebSocket::bytesWritten, this, taken);
 }
 
+void LiveSendLimits::closing(QWebSocket *socket)
+{
+    const auto found = m_channels.find(socket);
+    if (found != m_channels.end())
+        found->second.closing = true;
+}
+
 void LiveSendLimits::forget(QWebSocket *socket)
 {
     const auto found = m_channels.find(socket);
@@ -47,19 +54,25 @@ bool LiveSendLimits::sent(QWebSocket *socket)
         return false;
     }
     bool kept = true;
+    // First a channel being let go, then the one longest without taking a byte, then the one holding most.
+    const auto goesBefore = [](const Channel &one, const Channel &other) {
+        if (one.closing != other.closing)
+            return one.closing;
+        if (one.takenMs != other.takenMs)
+            return one.takenMs < other.takenMs;
+        return one.held > other.held;
+    };
     while (m_heldTotal > m_bounds.maxHeldBytes) {
-        const Channel *stalest = nullptr;
+        const Channel *chosen = nullptr;
         for (const auto &[other, entry] : m_channels) {
-            if (entry.held > 0
-                && (!stalest || entry.takenMs < stalest->takenMs
-                    || (entry.takenMs == stalest->takenMs && entry.held > stalest->held)))
-                stalest = &entry;
+            if (entry.held > 0 && (!chosen || goesBefore(entry, *chosen)))
+                chosen = &entry;
         }
-        if (!stalest)
+        if (!chosen)
             break;
-        QWebSocket *chosen = stalest->socket;
-        kept = kept && chosen != socket;
-        letGo(chosen);
+        QWebSocket *goes = chosen->socket;
+        kept = kept && goes != socket;
+        letGo(goes);
     }
     return kept;
 }

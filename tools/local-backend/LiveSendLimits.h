@@ -2,7 +2,9 @@
 // What the live channel's connections hold unsent, however their clients read:
 // - each channel's unsent messages have a bound of their own; a channel past it is let go;
 // - all channels' unsent messages together have one bound; past it the channel whose client has
-//   gone longest without taking a byte is let go (of those alike, the one holding most).
+//   gone longest without taking a byte is let go (of those alike, the one holding most);
+// - a channel being let go keeps counting until it is gone, and past the shared bound the channels
+//   being let go are aborted first: they lose only the end of their close.
 // A channel's reading is never held back: Qt's WebSocket reads its connection's bytes itself, a
 // frame at a time, and closes a connection whose frame stays partial for five seconds, so a reader
 // held back would be closed by Qt anyway.
@@ -37,6 +39,8 @@ public:
 
     // `connection` is the channel's own (none: the socket's signal stands in for it).
     void add(QWebSocket *socket, QTcpSocket *connection);
+    // The channel is being let go: it gets no more messages, and what it holds counts until forget().
+    void closing(QWebSocket *socket);
     void forget(QWebSocket *socket);
     // After a message was queued on the channel: false when it was let go for a bound.
     bool sent(QWebSocket *socket);
@@ -50,6 +54,7 @@ private:
         QObject *connection = nullptr; // whose bytesWritten says the system took bytes
         qint64 takenMs = 0; // the client's last byte taken, or when its unsent bytes began
         qint64 held = 0;    // counted in m_heldTotal
+        bool closing = false;
     };
 
     void taken(QWebSocket *socket);
