@@ -74,6 +74,9 @@ public:
         if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
             || ::fcntl(m_fd, F_SETFL, O_NONBLOCK) != 0)
             return;
+        socklen_t length = sizeof address;
+        if (::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_localPort = ntohs(address.sin_port);
         m_out = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nauthentication: "
             + token + "\r\n\r\n";
@@ -83,7 +86,11 @@ public:
         }, 10000) && m_in.startsWith("HTTP/1.1 101");
         m_in.remove(0, m_in.indexOf("\r\n\r\n") + 4);
     }
-    ~RawChannel() { ::close(m_fd); }
+    ~RawChannel()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     RawChannel(const RawChannel &) = delete;
     RawChannel &operator=(const RawChannel &) = delete;
 
@@ -92,13 +99,16 @@ public:
     qint64 unsent() const { return m_out.size(); }
     QByteArray received() const { return m_in; }
     int descriptor() const { return m_fd; }
-    // The client's end of the connection: the backend's peer port.
-    quint16 localPort() const
+    // The client drops the connection as a client that is killed or aborts does: a reset.
+    void reset()
     {
-        sockaddr_in address{};
-        socklen_t length = sizeof address;
-        return ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0 ? ntohs(address.sin_port) : 0;
+        const linger dropAtOnce{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &dropAtOnce, sizeof dropAtOnce);
+        ::close(m_fd);
+        m_fd = -1;
     }
+    // The client's end of the connection: the backend's peer port.
+    quint16 localPort() const { return m_localPort; }
 
     // One text message as a client frames it.
     void send(const QByteArray &text) { sendFrame(char(0x81), text); }
@@ -150,6 +160,7 @@ public:
 
 private:
     int m_fd = -1;
+    quint16 m_localPort = 0;
     bool m_open = false;
     bool m_ended = false;
     QByteArray m_out;
@@ -488,19 +499,27 @@ void TestLiveBounds::channelsClosedByTheirClientsGiveTheirDescriptorsBack_data()
 {
     QTest::addColumn<char>("first");
     QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("answersHeld");
+    QTest::addColumn<bool>("thenResets"); // the client drops the connection after the frame
 
-    QTest::newRow("close frame") << char(0x88) << QByteArray("\x03\xe8", 2);
-    QTest::newRow("frame past the bound") << char(0x81) << QByteArray(128 * 1024, 'x');
-    QTest::newRow("reserved opcode") << char(0x83) << QByteArray("x");
+    const QByteArray normalClose("\x03\xe8", 2);
+    QTest::newRow("close frame") << char(0x88) << normalClose << true << false;
+    QTest::newRow("frame past the bound") << char(0x81) << QByteArray(128 * 1024, 'x') << true << false;
+    QTest::newRow("reserved opcode") << char(0x83) << QByteArray("x") << true << false;
+    // Qt closes the channel from inside the connection's own close: the backend must not send on it.
+    QTest::newRow("close frame and a reset, nothing held") << char(0x88) << normalClose << false << true;
 }
 
 // A channel whose client closes it (or whose frame makes Qt close it) with answers the backend holds
 // beyond what the system took, and then reads nothing: its close cannot finish, and it goes as one
-// the backend lets go. The account's other channel and HTTP are served meanwhile.
+// the backend lets go. With nothing held its close finishes, a dropped connection's included. The
+// account's other channel and HTTP are served meanwhile.
 void TestLiveBounds::channelsClosedByTheirClientsGiveTheirDescriptorsBack()
 {
     QFETCH(char, first);
     QFETCH(QByteArray, payload);
+    QFETCH(bool, answersHeld);
+    QFETCH(bool, thenResets);
 
     LocalBackend backend;
     QVERIFY2(backend.start(), qPrintable(backend.errorString()));
@@ -509,12 +528,17 @@ void TestLiveBounds::channelsClosedByTheirClientsGiveTheirDescriptorsBack()
     QVERIFY(other.waitForOpen());
     RawChannel closing(backend.webSocketPort(), token);
     QVERIFY(closing.isOpen());
-    QVERIFY(answerReports(backend, closing, 400));
-    QVERIFY(QTest::qWaitFor([&] { return stuck(backend, closing); }, 30000));
+    if (answersHeld) {
+        QVERIFY(answerReports(backend, closing, 400));
+        QVERIFY(QTest::qWaitFor([&] { return stuck(backend, closing); }, 30000));
+    }
 
     closing.sendFrame(first, payload);
     QVERIFY2(QTest::qWaitFor([&] {
-        closing.pump(false);
+        if (closing.descriptor() >= 0)
+            closing.pump(false);
+        if (thenResets && closing.descriptor() >= 0 && closing.unsent() == 0)
+            closing.reset();
         return !holds(backend, closing);
     }, LiveChannel::kCloseTimeoutMs + 5000),
              qPrintable(QStringLiteral("%1 bytes held").arg(heldFor(backend, closing))));

@@ -954,7 +954,8 @@ private slots:
         typeInto(login->txt_username, kDemoMobile);
         typeInto(login->txt_password, kDemoPassword);
         QTest::mouseClick(child(login, "btn_login"), Qt::LeftButton);
-        QTRY_COMPARE(Toast::lastText(), QString("Invalid user name or password"));
+        // The refusal is hashed as slowly as a sign-in: as much room as the change had.
+        QTRY_COMPARE_WITH_TIMEOUT(Toast::lastText(), QString("Invalid user name or password"), 15000);
         LOOK_AT("sign-in-old-password-refused");
         QCOMPARE(topScreen(), static_cast<ViewController *>(login));
         signIn(login, kDemoMobile, kChangedPassword, "sign-in-new-password");

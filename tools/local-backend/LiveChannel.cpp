@@ -119,9 +119,10 @@ void LiveChannel::acceptConnection(QWebSocket *socket, QTcpSocket *connection)
     socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { socketGone(socket); });
     // Qt closes a channel itself (the client's close frame, a frame past the bound or against the
-    // protocol), then waits with no time limit for its unsent bytes: it goes as one let go does.
-    connect(socket, &QWebSocket::aboutToClose, this,
-            [this, socket] { letGo(socket, socket->closeCode(), socket->closeReason()); });
+    // protocol, the connection's own end), then waits with no time limit for its unsent bytes: it
+    // goes as one let go does. Qt's close is under way here, inside the socket's own calls, so
+    // nothing is sent on it.
+    connect(socket, &QWebSocket::aboutToClose, this, [this, socket] { startLettingGo(socket); });
     // The upgrade has to carry a valid access token: it names the customer of the channel.
     const QString token = QString::fromUtf8(socket->request().rawHeader("authentication"));
     QString customerId;
@@ -172,27 +173,29 @@ QString LiveChannel::release(QWebSocket *socket)
     return customerId;
 }
 
+bool LiveChannel::startLettingGo(QWebSocket *socket)
+{
+    if (m_closing.contains(socket))
+        return false;
+    release(socket);
+    m_sendLimits->closing(socket);
+    m_closing.append(socket);
+    QTimer::singleShot(kCloseTimeoutMs, socket, [this, socket] { abortLetGo(socket); });
+    return true;
+}
+
 void LiveChannel::letGo(QWebSocket *socket, std::optional<QWebSocketProtocol::CloseCode> code,
                         const QString &reason)
 {
-    // Told again while its close is under way (Qt tells of the closes it makes too): only an abort
-    // changes anything.
-    const bool closing = m_closing.contains(socket);
-    if (closing && code)
-        return;
-    if (!closing) {
-        release(socket);
-        m_sendLimits->closing(socket);
-        m_closing.append(socket);
-    }
-    const auto abort = [this, socket] { abortLetGo(socket); };
+    const bool closingAlready = !startLettingGo(socket);
     if (!code) {
         // Its unsent bytes go with it; not in the turn that may be using it.
-        QMetaObject::invokeMethod(socket, abort, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(socket, [this, socket] { abortLetGo(socket); }, Qt::QueuedConnection);
         return;
     }
-    QTimer::singleShot(kCloseTimeoutMs, socket, abort);
-    socket->close(*code, reason);
+    // A close under way (the backend's or Qt's own) is not started again.
+    if (!closingAlready)
+        socket->close(*code, reason);
 }
 
 void LiveChannel::socketGone(QWebSocket *socket)

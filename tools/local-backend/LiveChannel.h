@@ -100,8 +100,12 @@ private:
     QString release(QWebSocket *socket);
     // Releases the channel and closes it with the code and reason (aborts it when `code` is none);
     // it counts against the share, and what it holds unsent against the send limits, until its
-    // descriptor is closed. The one way a channel starts to close, whoever starts it.
+    // descriptor is closed.
     void letGo(QWebSocket *socket, std::optional<QWebSocketProtocol::CloseCode> code, const QString &reason = {});
+    // What every channel that starts to close goes through, whoever starts it (letGo, or Qt for the
+    // client): released, counted until its descriptor is closed, and aborted when its close has not
+    // finished within kCloseTimeoutMs. False when it was under way already.
+    bool startLettingGo(QWebSocket *socket);
     void socketGone(QWebSocket *socket);
     // A channel let go closes at once, its unsent bytes with it.
     void abortLetGo(QWebSocket *socket);
