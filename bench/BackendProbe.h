@@ -4,14 +4,11 @@
 // from /proc.
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTcpSocket>
@@ -42,38 +39,6 @@ inline long procKilobytes(qint64 pid, const QByteArray &key)
         if (line.startsWith(key + ':'))
             return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLong();
     return 0;
-}
-
-// The connections on `localPort` that the process holds by a descriptor of its own (not those
-// waiting to be accepted, nor those it closed whose last bytes still go out), by the peer's port:
-// the bytes its side has queued that the peer has not taken (from /proc).
-inline QHash<quint16, qint64> heldConnections(qint64 pid, quint16 localPort)
-{
-    QSet<QByteArray> inodes;
-    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd/";
-    for (const QString &fd : QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::System)) {
-        char target[64];
-        const ssize_t length = ::readlink((folder + fd.toLatin1()).constData(), target, sizeof target);
-        const QByteArray link(target, length > 0 ? length : 0);
-        if (link.startsWith("socket:[") && link.endsWith(']'))
-            inodes.insert(link.mid(8, link.size() - 9));
-    }
-    QHash<quint16, qint64> held;
-    QFile table(QStringLiteral("/proc/%1/net/tcp").arg(pid));
-    if (!table.open(QIODevice::ReadOnly))
-        return held;
-    // Each line after the heading: number, local and remote address:port, state, send:receive queue,
-    // timer, retransmits, uid, timeout, inode (hexadecimal but the last three).
-    const QList<QByteArray> lines = table.readAll().split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-        if (fields.size() < 10 || !inodes.contains(fields.at(9))
-            || fields.at(1).split(':').value(1).toUShort(nullptr, 16) != localPort)
-            continue;
-        held.insert(fields.at(2).split(':').value(1).toUShort(nullptr, 16),
-                    fields.at(4).split(':').value(0).toLongLong(nullptr, 16));
-    }
-    return held;
 }
 
 struct Backend

@@ -13,6 +13,7 @@
 #include "LiveChannel.h"
 #include "LiveSendLimits.h"
 #include "LiveUpgrades.h"
+#include "support/HeldConnections.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -479,7 +480,7 @@ const char *shortErrors(Backend &backend, quint16 livePort, const QJsonValue &cu
     while (sent < kMessages && client.sendText(message))
         ++sent;
     waitFor([] { return false; }, 2000);
-    const bool held = heldConnections(backend.process.processId(), livePort).contains(client.localPort());
+    const bool held = heldconnections::on(backend.process.processId(), livePort).contains(client.localPort());
     const RawChannel::Received answers = client.take(2000);
     std::fprintf(stderr, "live flood: %d of %d messages taken (%.0f MB), channel %s, %d answers of %.2f MB\n", sent,
                  kMessages, client.sent() / 1048576.0, held ? "held" : "let go", answers.messages,
@@ -509,7 +510,7 @@ const char *pastChannelBound(Backend &backend, quint16 livePort, const QJsonValu
     // The backend answers a report in about a millisecond: it passes the bound within seconds.
     const qint64 pid = backend.process.processId();
     const bool letGo =
-        waitFor([&] { return !heldConnections(pid, livePort).contains(client.localPort()); }, 60000)
+        waitFor([&] { return !heldconnections::on(pid, livePort).contains(client.localPort()); }, 60000)
         && backend.process.state() == QProcess::Running;
     std::fprintf(stderr, "past a channel's bound: %lld of %lld reports taken, answers of %lld B (%.1f MB asked), "
                          "channel %s\n",
@@ -547,7 +548,7 @@ void putAsideRow()
         for (int i = 0; i < 600 && sentAll; ++i)
             sentAll = old.sendText(report);
         const bool queued =
-            sentAll && waitFor([&] { return heldConnections(pid, livePort).value(oldPort) > 0; }, 5000);
+            sentAll && waitFor([&] { return heldconnections::on(pid, livePort).value(oldPort).queued > 0; }, 5000);
         int newer = 0;
         std::vector<std::unique_ptr<Channel>> channels;
         for (int i = 0; i < LiveChannel::kChannelsPerCustomer; ++i) {
@@ -558,7 +559,7 @@ void putAsideRow()
         // The newest answering tells that the backend took it in, and so put the old one aside.
         const bool putAsideNow = newer == LiveChannel::kChannelsPerCustomer && channels.back()->isOpen()
             && channels.back()->answers(demo.customerId);
-        rounds += queued && putAsideNow && heldConnections(pid, livePort).contains(oldPort);
+        rounds += queued && putAsideNow && heldconnections::on(pid, livePort).contains(oldPort);
     }
     waitFor([&] { return descriptorsOf(backend) <= before; }, 15000);
     const qsizetype after = descriptorsOf(backend);
@@ -621,7 +622,7 @@ public:
     // Of them, those the program holds.
     int heldBy(qint64 pid) const
     {
-        const QHash<quint16, qint64> held = heldConnections(pid, m_port);
+        const auto held = heldconnections::on(pid, m_port);
         int count = 0;
         for (const Bare &bare : m_bare)
             count += bare.fd >= 0 && held.contains(bare.port);

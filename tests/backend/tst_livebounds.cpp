@@ -6,6 +6,7 @@
 #include "LiveSendLimits.h"
 #include "LocalBackend.h"
 #include "support/BackendProcess.h"
+#include "support/HeldConnections.h"
 #include "support/LiveClient.h"
 #include "support/RawClient.h"
 
@@ -196,55 +197,16 @@ SignedIn signIn(const QUrl &base, const QByteArray &form)
 const QByteArray kDemoLogin = "user_name=9876543210&password=Demo%401234&login_type=1&device_id=1234567890"
                               "&device_type=2&dial_code=91";
 
-// The system's sockets of the live channel's connections, by the client's port: the inode that a
-// descriptor of the socket links to (as "socket:[inode]" under /proc/<pid>/fd). A socket whose
-// descriptor is closed (an orphan, or waiting out its time) has none and is left out.
-QHash<quint16, quint64> liveSockets(quint16 livePort)
+// The backend's descriptor of the channel's connection (in the test's own process), or -1.
+int backendDescriptor(const LocalBackend &backend, const RawChannel &channel)
 {
-    QHash<quint16, quint64> sockets;
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return sockets;
-    const QList<QByteArray> lines = table.readAll().split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        // sl local_address rem_address st tx_queue:rx_queue tr:when retrnsmt uid timeout inode ...
-        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-        if (fields.size() < 10 || fields.at(3) == "0A") // listening
-            continue;
-        const auto port = [](const QByteArray &address) { return quint16(address.mid(address.indexOf(':') + 1).toUInt(nullptr, 16)); };
-        const quint64 inode = fields.at(9).toULongLong();
-        if (port(fields.at(1)) == livePort && inode != 0)
-            sockets.insert(port(fields.at(2)), inode);
-    }
-    return sockets;
-}
-
-// The process's descriptors of the live channel's connections, by the client's port.
-QHash<quint16, int> liveDescriptors(qint64 pid, quint16 livePort)
-{
-    QHash<quint64, quint16> clientOf;
-    const QHash<quint16, quint64> sockets = liveSockets(livePort);
-    for (auto socket = sockets.cbegin(); socket != sockets.cend(); ++socket)
-        clientOf.insert(socket.value(), socket.key());
-    QHash<quint16, int> descriptors;
-    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
-    for (const QString &name : QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::System)) {
-        char target[64] = {};
-        const ssize_t length = ::readlink(qPrintable(folder + QLatin1Char('/') + name), target, sizeof target - 1);
-        const QByteArray link(target, std::max<ssize_t>(length, 0));
-        if (!link.startsWith("socket:["))
-            continue;
-        const auto client = clientOf.constFind(link.sliced(8).chopped(1).toULongLong());
-        if (client != clientOf.cend())
-            descriptors.insert(*client, name.toInt());
-    }
-    return descriptors;
+    return heldconnections::on(::getpid(), backend.webSocketPort()).value(channel.localPort()).descriptor;
 }
 
 // The backend (in the test's own process) holds the channel's socket: its descriptor is open.
 bool holds(const LocalBackend &backend, const RawChannel &channel)
 {
-    return liveDescriptors(::getpid(), backend.webSocketPort()).contains(channel.localPort());
+    return backendDescriptor(backend, channel) >= 0;
 }
 
 // What the backend holds of the channel's messages beyond what the system took.
@@ -272,7 +234,7 @@ qint64 heldByAll(LocalBackend &backend)
 // reads: nothing is in flight and the system has no room for them. What it holds stays as it is.
 bool stuck(LocalBackend &backend, const RawChannel &channel)
 {
-    const int descriptor = liveDescriptors(::getpid(), backend.webSocketPort()).value(channel.localPort(), -1);
+    const int descriptor = backendDescriptor(backend, channel);
     pollfd entry{descriptor, POLLOUT, 0};
     tcp_info info{};
     socklen_t length = sizeof info;
@@ -283,7 +245,7 @@ bool stuck(LocalBackend &backend, const RawChannel &channel)
 // What the system holds of the backend's messages to the channel: sent or not, not read yet.
 qint64 systemHolds(LocalBackend &backend, const RawChannel &channel)
 {
-    const int descriptor = liveDescriptors(::getpid(), backend.webSocketPort()).value(channel.localPort(), -1);
+    const int descriptor = backendDescriptor(backend, channel);
     int sending = 0;
     int receiving = 0;
     if (descriptor < 0 || ::ioctl(descriptor, SIOCOUTQ, &sending) != 0
@@ -602,7 +564,7 @@ void TestLiveBounds::bareConnectionsAtTheDoorLeaveCustomersAChannel()
     QVERIFY(!demo.token.isEmpty());
     const quint16 port = quint16(program.live.port());
     const int share = ConnectionLimits::liveConnectionsFor(kOpenFiles);
-    const auto heldByBackend = [&] { return liveDescriptors(process.processId(), port).size(); };
+    const auto heldByBackend = [&] { return heldconnections::on(process.processId(), port).size(); };
 
     // Bare connections that send nothing keep every place of the share taken: one is opened as the
     // backend gives one back (each is closed when its handshake's time runs out), never more, so
